@@ -14,10 +14,22 @@ void free_gdi_temporaries();
 // Runs f as one modal run of the library: the outermost run frees the temporaries after.
 template <class F>
 auto modal_run(F&& f) {
-  ++modal_depth();
-  auto result = f();
-  if (--modal_depth() == 0) free_temporaries();
-  return result;
+  struct Depth {
+    Depth() { ++modal_depth(); }
+    ~Depth() {
+      if (--modal_depth() == 0) free_temporaries();
+    }
+  } depth;
+  return f();
 }
+
+// Attaches the next window made to an object for the life of a scope.
+struct CreationHook {
+  explicit CreationHook(CWnd* window) : window(window) { hook_window_create(window); }
+  ~CreationHook() { unhook_window_create(window); }
+  CreationHook(const CreationHook&) = delete;
+  CreationHook& operator=(const CreationHook&) = delete;
+  CWnd* window;
+};
 
 }  // namespace afx_internal

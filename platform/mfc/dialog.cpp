@@ -36,10 +36,12 @@ CDialog::~CDialog() = default;
 BOOL CDialog::Create(UINT template_id, CWnd* parent) {
   m_lpszTemplateName = MAKEINTRESOURCEW(template_id);
   m_pParentWnd = parent;
-  afx_internal::hook_window_create(this);
-  HWND window = ::CreateDialogParamW(AfxGetResourceHandle(), m_lpszTemplateName, parent ? parent->m_hWnd : nullptr,
-                                     &AfxDlgProc, 0);
-  afx_internal::unhook_window_create(this);
+  HWND window;
+  {
+    afx_internal::CreationHook hook(this);
+    window = ::CreateDialogParamW(AfxGetResourceHandle(), m_lpszTemplateName, parent ? parent->m_hWnd : nullptr,
+                                  &AfxDlgProc, 0);
+  }
   if (!window) afx_internal::problem(L"CDialog::Create: no dialog " + template_text(m_lpszTemplateName));
   return window ? TRUE : FALSE;
 }
@@ -54,9 +56,8 @@ INT_PTR CDialog::DoModal() {
     return -1;
   }
   return afx_internal::modal_run([&] {
-    afx_internal::hook_window_create(this);
+    afx_internal::CreationHook hook(this);
     INT_PTR result = ::DialogBoxParamW(instance, m_lpszTemplateName, owner, &AfxDlgProc, 0);
-    afx_internal::unhook_window_create(this);
     if (m_hWnd) UnsubclassWindow();
     return result;
   });

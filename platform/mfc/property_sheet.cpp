@@ -203,12 +203,14 @@ BOOL CPropertySheet::SetActivePage(int index) {
       return FALSE;
     }
     winres::DialogTemplate child = *t;
-    child.style = (t->style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_THICKFRAME | DS_MODALFRAME)) |
+    child.style = (t->style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_DISABLED | WS_THICKFRAME |
+                               DS_MODALFRAME)) |
                   WS_CHILD | DS_CONTROL;
     child.ex_style = t->ex_style | WS_EX_CONTROLPARENT;
-    afx_internal::hook_window_create(page);
-    ::CreateDialogIndirectParamW(page->m_psp.hInstance, &child, m_hWnd, &AfxDlgProc, 0);
-    afx_internal::unhook_window_create(page);
+    {
+      afx_internal::CreationHook hook(page);
+      ::CreateDialogIndirectParamW(page->m_psp.hInstance, &child, m_hWnd, &AfxDlgProc, 0);
+    }
     if (!page->m_hWnd) return FALSE;
     RECT r = page_rect();
     ::SetWindowPos(page->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -310,10 +312,9 @@ INT_PTR CPropertySheet::DoModal() {
   HWND owner = m_pParentWnd && m_pParentWnd->m_hWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
   return afx_internal::modal_run([&] {
     m_active = -1;
-    afx_internal::hook_window_create(this);
+    afx_internal::CreationHook hook(this);
     INT_PTR result = ::DialogBoxIndirectParamW(AfxGetResourceHandle(), &sheet, owner, &sheet_dialog_proc,
                                                reinterpret_cast<LPARAM>(this));
-    afx_internal::unhook_window_create(this);
     if (m_hWnd) UnsubclassWindow();
     m_active = -1;
     for (CPropertyPage* page : m_pages) page->m_first_set_active = true;

@@ -98,10 +98,15 @@ void problem(const std::wstring& text) { winmodel::problem(text); }
 LRESULT AfxWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   CWnd* w = CWnd::FromHandlePermanent(window);
   if (!w) return ::DefWindowProcW(window, message, wparam, lparam);
-  Maps& m = maps();
-  m.current.push_back(MSG{window, message, wparam, lparam, 0, POINT{0, 0}});
-  LRESULT result = w->WindowProc(message, wparam, lparam);
-  m.current.pop_back();
+  struct Current {  // the message Default() hands on, kept also when a handler throws
+    Current(const MSG& m) { maps().current.push_back(m); }
+    ~Current() { maps().current.pop_back(); }
+  };
+  LRESULT result;
+  {
+    Current current(MSG{window, message, wparam, lparam, 0, POINT{0, 0}});
+    result = w->WindowProc(message, wparam, lparam);
+  }
   if (message == WM_NCDESTROY) {
     // The window is gone: the object lets go of it.
     if (CWnd* still = CWnd::FromHandlePermanent(window)) {
@@ -215,10 +220,9 @@ BOOL CWnd::CreateEx(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DWO
   cs.hInstance = AfxGetInstanceHandle();
   cs.lpCreateParams = param;
   if (!PreCreateWindow(cs)) return FALSE;
-  afx_internal::hook_window_create(this);
+  afx_internal::CreationHook hook(this);
   HWND window = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, DWORD(cs.style), cs.x, cs.y, cs.cx, cs.cy,
                                   cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-  afx_internal::unhook_window_create(this);
   return window ? TRUE : FALSE;
 }
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "testing/afx_stub.h"
 #include "testing/hoststub_internal.h"
 
 namespace hoststub {
@@ -32,6 +33,7 @@ void reset() {
   auto sink = state().box_sink;  // the host's printer of message boxes stays
   state() = State();
   state().box_sink = sink;
+  afx_stub::reset();
 }
 
 void fail_allocation(int nth, bool and_after) {

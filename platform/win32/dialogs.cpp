@@ -30,9 +30,22 @@ std::vector<HWND> dialog_controls(HWND dialog) {
   return out;
 }
 
+// A control counts as shown and enabled in its dialog by its own style and those of the windows
+// between it and the dialog (a dialog is not visible yet while it starts).
+bool usable_in_dialog(HWND h) {
+  Window* w = find(h);
+  while (w && (w->style & WS_CHILD)) {
+    if (!(w->style & WS_VISIBLE) || (w->style & WS_DISABLED)) return false;
+    Window* parent = find(w->parent);
+    if (!parent || !(parent->style & WS_CHILD)) return true;  // the dialog itself
+    w = parent;
+  }
+  return false;
+}
+
 bool can_take_focus(HWND h) {
   Window* w = find(h);
-  return w && !is_label(w) && IsWindowVisible(h) && IsWindowEnabled(h);
+  return w && !is_label(w) && usable_in_dialog(h);
 }
 
 // The letter after a single '&' in a control's text (upper case), or 0.
@@ -57,7 +70,7 @@ bool handle_mnemonic(HWND dialog, wchar_t letter) {
   for (size_t k = 0; k < controls.size(); ++k) {
     HWND h = controls[(first + k) % controls.size()];
     Window* w = find(h);
-    if (!w || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+    if (!w || !usable_in_dialog(h)) continue;
     if (w->kind == Kind::Static && (w->style & SS_NOPREFIX)) continue;
     if (mnemonic_of(w->text) != letter) continue;
     if (is_label(w)) {

@@ -85,6 +85,8 @@ bool choose_tab(HWND tab, int index) {
   Window* w = find(tab);
   if (!w || w->kind != Kind::Tab || !accepts_input(tab)) return false;
   if (index < 0 || size_t(index) >= w->tab.labels.size()) return false;
+  SetFocus(tab);
+  if (!(w = find(tab)) || !accepts_input(tab)) return false;
   if (index == w->tab.cursel) return true;
   NMHDR header{};
   header.code = TCN_SELCHANGING;

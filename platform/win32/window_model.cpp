@@ -54,6 +54,16 @@ std::wstring lower(const std::wstring& s) {
   return out;
 }
 
+// Counts deliveries under way, also when a procedure throws (host exceptions pass through).
+struct Delivery {
+  Delivery() { ++desk().depth; }
+  ~Delivery() {
+    if (--desk().depth == 0) desk().graveyard.clear();
+  }
+  Delivery(const Delivery&) = delete;
+  Delivery& operator=(const Delivery&) = delete;
+};
+
 LRESULT deliver(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Window* w = find(window);
   if (!w || !w->proc) {
@@ -61,11 +71,8 @@ LRESULT deliver(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return 0;
   }
   WNDPROC proc = w->proc;
-  Desktop& d = desk();
-  ++d.depth;
-  LRESULT result = proc(window, message, wparam, lparam);
-  if (--d.depth == 0) d.graveyard.clear();
-  return result;
+  Delivery delivery;
+  return proc(window, message, wparam, lparam);
 }
 
 WNDPROC proc_of_kind(Kind kind) {
@@ -277,12 +284,18 @@ INT_PTR run_modal(HWND dialog) {
   HWND owner = w->owner;
   bool disabled_owner = owner && IsWindowEnabled(owner);
   if (disabled_owner) EnableWindow(owner, FALSE);
-  PumpMessages();
-  w = find(dialog);
-  if (w && !w->dialog.ended) {
-    if (!(w->style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOW);
-    if (desk().modal_runner) desk().modal_runner(dialog);
+  // The runner sees every modal dialog, also one that ended while it was being made.
+  try {
     PumpMessages();
+    w = find(dialog);
+    if (w && !w->dialog.ended && !(w->style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOW);
+    if (w && desk().modal_runner) desk().modal_runner(dialog);
+    PumpMessages();
+  } catch (...) {
+    // An exception from a handler leaves the loop: the dialog goes, the owner comes back.
+    DestroyWindow(dialog);
+    if (disabled_owner && find(owner)) EnableWindow(owner, TRUE);
+    throw;
   }
   INT_PTR result = -1;
   if ((w = find(dialog)) != nullptr) {
@@ -314,7 +327,6 @@ void fail_creation(const std::wstring& class_name) { desk().failing_classes.inse
 void reset() {
   Desktop& d = desk();
   d.events.clear();
-  d.sink = nullptr;
   d.posted.clear();
   d.failing_classes.clear();
   d.problems.clear();
@@ -471,11 +483,8 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (!proc) return 0;
-  Desktop& d = desk();
-  ++d.depth;
-  LRESULT result = proc(window, message, wparam, lparam);
-  if (--d.depth == 0) d.graveyard.clear();
-  return result;
+  Delivery delivery;
+  return proc(window, message, wparam, lparam);
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -215,7 +215,7 @@ BYTE* keyboard_state();
 // when the system is out of resources. Cleared by reset().
 void fail_creation(const std::wstring& class_name);
 
-// Back to the start state: logs, queue, keys, injected failures (windows themselves stay).
+// Back to the start state: logs, queue, keys, injected failures (windows and the sink stay).
 void reset();
 
 // Creates a window of a built-in class; the shared path of CreateWindowExW and dialog items.
