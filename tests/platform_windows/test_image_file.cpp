@@ -193,7 +193,7 @@ TEST(PictureFiles, IconsTakeTheLargestImageAndItsTransparency) {
   EXPECT_EQ(image.argb, (std::vector<uint32_t>{0x00FF0000u, 0xFF0000FFu}));
 
   // The committed test icon: a disc, transparent in its corners.
-  std::ifstream in(testenv::source_dir() / "tests/platform_windows/resources/test_icon.ico", std::ios::binary);
+  std::ifstream in(std::string(TEST_RESOURCES_DIR) + "/test_icon.ico", std::ios::binary);
   std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_TRUE(rescomp::read_ico(file.data(), file.size(), image, error)) << error;
   EXPECT_EQ(image.argb[0] >> 24, 0u);
