@@ -7,6 +7,7 @@
 class CDialog : public CWnd {
   DECLARE_DYNAMIC(CDialog)
  public:
+  using CWnd::Create;
   CDialog();
   explicit CDialog(UINT template_id, CWnd* parent = nullptr);
   ~CDialog() override;
