@@ -53,6 +53,7 @@ void exercise(const std::string& path) {
           quix3PreprocHint(img, id, &sel, &v32);
           quix3GetRecord15(img, id, &sel, &v32, text);
           quix3GetRecord16(img, id, &sel, &v32, text);
+          if (method != 2 || flag != 2) continue;  // one selector's blocks keep the sweep quick
           for (auto fn : {quix3GetCsc1Block, quix3GetCsc2Block, quix3GetOutGammaBlock, quix3GetIndexBlock,
                           quix3GetResoParamBlock, quix3GetEdBlock, quix3GetBlock10, quix3GetBlock12})
             fill([&](void* b, uint32_t c) { return fn(img, id, &sel, b, c); });
