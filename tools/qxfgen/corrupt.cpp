@@ -156,10 +156,10 @@ const std::vector<Corruption>& corruptions() {
   return list;
 }
 
-Bytes build_corrupt(std::string_view name, uint16_t* target_id) {
+Bytes build_corrupt(std::string_view name, uint16_t* target_id, const Variants& variants) {
   for (const Case& c : cases()) {
     if (c.info.name != name) continue;
-    Database d = describe(kLPR300);
+    Database d = describe(kLPR300, variants);
     if (c.edit) c.edit(d);
     Layout layout;
     Bytes b = build_file(d, &layout);

@@ -11,7 +11,7 @@ void usage(std::FILE* to) {
   std::fputs(
       "usage: qxfgen --driver-dir DIR\n"
       "       qxfgen --model N --out FILE [--variant NAME]...\n"
-      "       qxfgen --corrupt NAME --out FILE\n"
+      "       qxfgen --corrupt NAME --out FILE [--variant NAME]...\n"
       "       qxfgen --list | --help\n"
       "\n"
       "  --driver-dir DIR  write DIR/3/ORLP200M.QXF, ORLP300M.QXF and ORLP400M.QXF\n"
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   }
   qxfgen::Bytes bytes;
   if (!corrupt.empty()) {
-    bytes = qxfgen::build_corrupt(corrupt);
+    bytes = qxfgen::build_corrupt(corrupt, nullptr, variants);
     if (bytes.empty()) {
       std::fprintf(stderr, "qxfgen: unknown corruption '%s'\n", corrupt.c_str());
       return 2;

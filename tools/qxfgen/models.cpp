@@ -409,6 +409,15 @@ Database describe(int model, const Variants& v) {
     d.media.push_back(m);
   }
   if (v.test_blocks || model == kLPR300) add_test_blocks(d);
+  if (v.small_blocks) {
+    auto shrink = [](Sections& s) {
+      for (auto& [section, blocks] : s.blocks)
+        for (Block& b : blocks) b.payload = small_container(section);
+    };
+    shrink(d.db);
+    for (Media& m : d.media)
+      if (m.own) shrink(*m.own);
+  }
   return d;
 }
 
@@ -429,6 +438,7 @@ const VariantSwitch kSwitches[] = {
     {"no-own-blocks", &Variants::no_own_blocks},
     {"test-blocks", &Variants::test_blocks},
     {"media-zero", &Variants::media_zero},
+    {"small-blocks", &Variants::small_blocks},
 };
 }  // namespace
 

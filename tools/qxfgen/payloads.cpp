@@ -168,4 +168,10 @@ Bytes test_block(int section) {
   return tablegen::write_container({{"x_std", noise(64, uint32_t(section), 0, 255)}});
 }
 
+Bytes small_container(int section) {
+  Bytes t(96);
+  for (size_t i = 0; i < t.size(); ++i) t[i] = uint8_t((i % 12) * section);
+  return tablegen::write_container({{"x_std", t}});
+}
+
 }  // namespace qxfgen

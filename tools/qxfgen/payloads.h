@@ -18,5 +18,7 @@ Bytes resoparam_container(int model, int dpi, Tuning t);
 Bytes ed_container(int model, uint16_t method, Tuning t);
 // The small blocks of sections 7, 10, 11 and 12.
 Bytes test_block(int section);
+// A container of one small, repetitive table, standing in for any block.
+Bytes small_container(int section);
 
 }  // namespace qxfgen

@@ -163,6 +163,7 @@ struct Variants {
   bool no_own_blocks = false;           // no media has its own media block
   bool test_blocks = false;             // one block in sections 7, 10, 11 and 12 (LPR300 has them)
   bool media_zero = false;              // id 0x0000, plain, for jobs without custom settings
+  bool small_blocks = false;            // every block a container of one small table (fuzz seeds)
 };
 // Names of the variant switches ("duplicate-hidden-first", ...) and setting one by name.
 std::vector<std::string> variant_names();
@@ -197,9 +198,9 @@ struct Corruption {
   FailsAt fails_at = FailsAt::Load;
 };
 const std::vector<Corruption>& corruptions();
-// The LPR300 file (no variants) with one corruption, or an empty result for an unknown name.
-// For FailsAt::Csc1/Csc2 the extractor fails for the media `target` (method 2, flag 2).
-Bytes build_corrupt(std::string_view name, uint16_t* target = nullptr);
+// The LPR300 file with one corruption, or an empty result for an unknown name. For
+// FailsAt::Csc1/Csc2 the extractor fails for the media `target` (method 2, flag 2).
+Bytes build_corrupt(std::string_view name, uint16_t* target = nullptr, const Variants& variants = {});
 
 // ---- Output --------------------------------------------------------------------------------
 
