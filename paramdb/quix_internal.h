@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace quix {
@@ -119,7 +120,7 @@ struct Record {
 };
 bool unpack_entry(const Image& img, uint16_t n, Record& rec);
 
-// ---- Accessors (Part of every query) ---------------------------------------------------------
+// ---- Accessors under every query ------------------------------------------------------------
 
 int entry_get(const Image& img, uint16_t n, uint16_t id, uint8_t* out8, uint16_t* io16, uint32_t* out32);
 int entry_set(const Image& img, uint16_t n, uint16_t id, uint8_t v8, uint16_t v16, uint32_t v32);

@@ -6,6 +6,14 @@
 //   Bytes file = build_file(db);                  // the file's bytes, deterministic
 //   write_driver_dir("sample-drivers");           // <dir>/3/ORLP200M.QXF, ORLP300M.QXF, ...
 //
+// Every model's file holds plain paper 0x0100, coated paper 0x0400 (its own csc1 block), glossy
+// photo paper 0x0300 (its own media block, Image mode first), CAD film 0x0700 (Line Drawing/Text
+// only), special paper 0x8101 (named only by the database, in every build language) and a
+// hidden service media 0x0E01; LPR300 adds cloth 0x0D00 and one block in each of sections 7,
+// 10, 11 and 12, LPR400 adds POP board 0xD001. Flag 1 prints at 300 dpi and flag 2 at 600 dpi;
+// in the Image mode of LPR300 and LPR400 method 4 prints at 600 dpi only. Ask the description
+// rather than relying on these ids.
+//
 // Test-only variants (Variants) add media and sections the realistic files lack; corruptions
 // (Corruption) break one field each, for the loader's and the extractors' failure paths.
 #pragma once
