@@ -139,7 +139,7 @@ TEST(JobFile, BrokenPacketsAreReportedWhereTheyGoWrong) {
       {"data flag", [&](auto& j) { j[data + 3] = 0x01; }, data + 3, "flags 1"},
       {"data marker", [&](auto& j) { j[data + 20] = 0x00; }, data + 20, "01"},
       {"payload past the end", [&](auto& j) { j[j.size() - 12] = 0x09; }, good.size() - 21 + 8, "past the end"},
-      {"trailer cut", [&](auto& j) { j.resize(j.size() - 10); }, good.size() - 21, "inside a packet head"},
+      {"trailer cut", [&](auto& j) { j.erase(j.end() - 10, j.end()); }, good.size() - 21, "inside a packet head"},
       {"trailer op 22 missing",
        [&](auto& j) { j.erase(j.begin() + trailer + 20, j.begin() + trailer + 40); }, trailer + 20, "needs op 22"},
       {"empty file", [&](auto& j) { j.clear(); }, 0, "empty"},

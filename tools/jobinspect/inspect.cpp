@@ -17,6 +17,7 @@ Inspection inspect_job(const uint8_t* data, size_t size, const ZemoOptions& opti
 std::optional<DecodedPage> decode_page(const Inspection& in) {
   if (!in.stream || !in.stream->complete) return std::nullopt;
   const ZemoStream& z = *in.stream;
+  if (uint64_t(z.row_bytes) * z.height * z.planes > (uint64_t(1) << 30)) return std::nullopt;
   DecodedPage page;
   page.kind = z.kind;
   page.planes = z.planes;

@@ -26,7 +26,8 @@ struct Inspection {
 
 Inspection inspect_job(const uint8_t* data, size_t size, const ZemoOptions& options = {});
 
-// The printed page decoded whole (for small pages): plane p holds height rows of row_bytes.
+// The printed page decoded whole (for small pages; none above 1 GiB): plane p holds height
+// rows of row_bytes.
 struct DecodedPage {
   PageKind kind = PageKind::colour;
   unsigned planes = 0;

@@ -4,6 +4,7 @@
 #include "tools/jobinspect/preview_png.h"
 #include "tools/jobinspect/report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>

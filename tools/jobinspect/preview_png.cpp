@@ -23,6 +23,7 @@ class PngFile {
     if (!info_) return false;
     if (setjmp(png_jmpbuf(png_))) return false;
     png_init_io(png_, file_);
+    png_set_user_limits(png_, 0x7FFFFFFF, 0x7FFFFFFF);  // long roll pages exceed the default
     png_set_IHDR(png_, info_, width, height, depth, colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png_, 3);

@@ -16,6 +16,7 @@ using namespace std::string_view_literals;
 constexpr std::string_view kUel = "\x1B%-12345X"sv;
 constexpr size_t kMaxRow = size_t(1) << 24;  // far above the widest roll at the highest resolution
 constexpr size_t kMaxTables = 6;
+constexpr uint32_t kMaxHeight = uint32_t(1) << 24;  // device rows: over 170 m of roll at 2400 dpi
 
 struct Fatal {};
 
@@ -275,7 +276,7 @@ class Parser {
         if (after_skip) issue(at, "two skips in a row");
         if (sv > 1 && count % sv) issue(at, "skip of " + std::to_string(count) + " rows is not a multiple of " + std::to_string(sv));
         end_stretch(at);
-        if (uint64_t(y) + count > INT32_MAX) fatal(at, "page taller than 2^31 rows");
+        if (uint64_t(y) + count > kMaxHeight) fatal(at, "page taller than 2^24 rows");
         y += count;
         z_.skipped_rows += count;
         ++z_.skips;
@@ -298,7 +299,7 @@ class Parser {
         ++stretch;
       }
       z_.rows.push_back(row);
-      if (y == INT32_MAX) fatal(at, "page taller than 2^31 rows");
+      if (y == kMaxHeight) fatal(at, "page taller than 2^24 rows");
       ++y;
       after_skip = false;
     }
