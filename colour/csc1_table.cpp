@@ -12,7 +12,7 @@ namespace {
 using orlw::load_u16be;
 using orlw::load_u32be;
 
-constexpr uint32_t kMagic = 0x63737331;       // "csc1"
+constexpr uint32_t kMagic = 0x63736331;       // "csc1"
 constexpr uint32_t kKindGray = 0x67726179;    // "gray"
 constexpr uint32_t kKindThru = 0x74687268;    // "thrh"
 constexpr uint32_t kKindBlack = 0x626C636B;   // "blck"
