@@ -123,6 +123,20 @@ TEST(Csc1Convert, GridTransformsMatchTheReferenceBitForBit) {
       }
 }
 
+TEST(Csc1Convert, SteepCellsFarBeyondTheLastPointMatchTheReference) {
+  // Axes ending at 1/64 of full scale: inputs above them get fractions of 15 bits and more,
+  // and sums that wrap; the arithmetic must still be the reference's.
+  std::mt19937 rng(77);
+  for (uint32_t flags : {0u, 4u, 2u, 3u, 1u}) {
+    SCOPED_TRACE("flags " + std::to_string(flags));
+    Csc1Table t = random_table(3, 0, rng, true);
+    for (auto& a : t.axes) a = {0, 0x200, 0x400};
+    Object obj(tablegen::write_csc1(t), flags);
+    const auto px = stress_pixels(rng, 4000, flags & 1);
+    check_line(obj.get(), Csc1Reference(t, flags), px, {}, flags, 0);
+  }
+}
+
 TEST(Csc1Convert, ValuesOnTheGrid) {
   // 8-bit grid, identity on 16 points (axis gap 17 in high bytes): interior axis points give
   // their node, white gives the last node, but the last point in one channel alone comes out
