@@ -218,3 +218,27 @@ TEST(Csc1Table, BlockAtAnyAddressBuildsTheSameObject) {
     EXPECT_EQ(out, first) << shift;
   }
 }
+
+TEST(Csc1Table, DeltaStreamBelowSixteenPointsLoadsOnlyWithinSizeMinus108) {
+  // N = 2: before a delta, the window takes a new word only when it ends within the node
+  // data's start plus the record size minus 108 bytes. With the writer's full padding the
+  // blue run decodes as written; cut to 100 bytes, the word holding blue's first value is
+  // inside the record but past that limit, so the reader keeps a stale word, as the format
+  // defines: blue's low two bits come from green's run (128: zeros) and blue reads 252.
+  Csc1Table t = tablegen::csc1_identity(2, 7);
+  for (auto& node : t.nodes) node = {10, 128, 255};
+  Bytes rec = tablegen::write_csc1(t);
+  ASSERT_EQ(rec.size(), 24u + 11 + 4 + 84);
+  for (size_t cut : {rec.size(), size_t(100)}) {
+    Bytes r(rec.begin(), rec.begin() + cut);
+    Built b = build(r, 0);
+    ASSERT_NE(b.size, 0u);
+    const csc1::Header h = csc1::load_header(b.object());
+    for (int node = 0; node < 8; ++node) {
+      const uint8_t* slot = b.block.data() + h.nodes + 4 * node;
+      EXPECT_EQ(slot[0], 10);
+      EXPECT_EQ(slot[1], 128);
+      EXPECT_EQ(slot[2], cut == 100 ? 252 : 255) << "record of " << cut << " bytes, node " << node;
+    }
+  }
+}
