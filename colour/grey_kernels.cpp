@@ -71,6 +71,7 @@ void line(hbc_gray_preproc* o, const uint8_t* in, uint32_t count, uint8_t* out) 
   const uint16_t* const tone_r = o->tables[5].data;
   const uint16_t* const tone_g = o->tables[6].data;
   const uint16_t* const tone_b = o->tables[7].data;
+  const bool toned = tone_r && tone_g && tone_b;  // toning builds all three or none
 
   bool valid = o->cache_valid != 0;
   uint32_t cached = o->cached_grey;
@@ -83,9 +84,13 @@ void line(hbc_gray_preproc* o, const uint8_t* in, uint32_t count, uint8_t* out) 
       uint32_t v = grey;
       for (int k = 0; k < links; ++k) v = chain[k][v];
       if constexpr (S::kThree) {
-        rgb[0] = tone_r ? tone_r[v] : uint16_t(v);
-        rgb[1] = tone_g ? tone_g[v] : uint16_t(v);
-        rgb[2] = tone_b ? tone_b[v] : uint16_t(v);
+        if (toned) {
+          rgb[0] = tone_r[v];
+          rgb[1] = tone_g[v];
+          rgb[2] = tone_b[v];
+        } else {
+          rgb[0] = rgb[1] = rgb[2] = uint16_t(v);
+        }
       } else {
         result = uint16_t(v);
       }

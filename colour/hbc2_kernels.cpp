@@ -2,36 +2,63 @@
 // pixels, so the line loop makes one indirect call per run rather than one per pixel.
 #include "colour/hbc2_kernels.h"
 
+#include <algorithm>
+
 #include "colour/hbc_common.h"
 
 namespace hbc2 {
 namespace {
 
+// diag * x + off * (the other two) == (diag - off) * x + off * (r + g + b), exactly. The pixels
+// go through planar scratch rows so the arithmetic runs on whole vectors.
 template <int32_t Limit>
 void saturate_limited(const int32_t* coeffs, uint16_t* px, uint32_t count) {
-  const int32_t diag = coeffs[0], off = coeffs[1];
-  auto clamp = [](int32_t v) -> uint16_t { return uint16_t(v < 0 ? 0 : v > Limit ? Limit : v); };
-  for (uint32_t i = 0; i < count; ++i, px += 3) {
-    const int32_t r = px[0], g = px[1], b = px[2];
-    // Arithmetic shift of a signed value; the products stay far below 2^31 for every format.
-    px[0] = clamp((diag * r + off * g + off * b) >> 10);
-    px[1] = clamp((diag * g + off * r + off * b) >> 10);
-    px[2] = clamp((diag * b + off * r + off * g) >> 10);
+  const int32_t own = coeffs[0] - coeffs[1], off = coeffs[1];
+  constexpr uint32_t kBatch = 64;
+  int32_t r[kBatch], g[kBatch], b[kBatch];
+  for (uint32_t base = 0; base < count; base += kBatch) {
+    const uint32_t n = count - base < kBatch ? count - base : kBatch;
+    uint16_t* __restrict p = px + 3 * size_t(base);
+    for (uint32_t i = 0; i < n; ++i) {
+      r[i] = p[3 * i];
+      g[i] = p[3 * i + 1];
+      b[i] = p[3 * i + 2];
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+      const int32_t shared = off * (r[i] + g[i] + b[i]);
+      // Arithmetic shift of a signed value; the products stay far below 2^31 for every format.
+      r[i] = std::min(std::max((own * r[i] + shared) >> 10, 0), Limit);
+      g[i] = std::min(std::max((own * g[i] + shared) >> 10, 0), Limit);
+      b[i] = std::min(std::max((own * b[i] + shared) >> 10, 0), Limit);
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+      p[3 * i] = uint16_t(r[i]);
+      p[3 * i + 1] = uint16_t(g[i]);
+      p[3 * i + 2] = uint16_t(b[i]);
+    }
   }
 }
 
 }  // namespace
 
+// The tables and the working pixels never overlap; saying so lets the lookups run ahead of
+// the stores.
 void apply_table(const uint16_t* t, uint16_t* px, uint32_t count) {
-  for (uint32_t i = 0; i < 3 * count; ++i) px[i] = t[px[i]];
+  const uint16_t* __restrict tt = t;
+  uint16_t* __restrict p = px;
+  for (uint32_t i = 0; i < 3 * count; ++i) p[i] = tt[p[i]];
 }
 
 void apply_tables3(const uint16_t* const t[3], uint16_t* px, uint32_t count) {
-  const uint16_t *tr = t[0], *tg = t[1], *tb = t[2];
-  for (uint32_t i = 0; i < count; ++i, px += 3) {
-    px[0] = tr[px[0]];
-    px[1] = tg[px[1]];
-    px[2] = tb[px[2]];
+  const uint16_t* __restrict tr = t[0];
+  const uint16_t* __restrict tg = t[1];
+  const uint16_t* __restrict tb = t[2];
+  uint16_t* __restrict p = px;
+  for (uint32_t i = 0; i < count; ++i, p += 3) {
+    const uint16_t r = tr[p[0]], g = tg[p[1]], b = tb[p[2]];
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
   }
 }
 
