@@ -177,6 +177,21 @@ TEST(Hbc2Xform, EightBitRunsAreAdjustedOnceAndMaskedPixelsNotAtAll) {
   }
 }
 
+// The first pixel of a line is adjusted in every layout, whichever channel is full.
+TEST(Hbc2Xform, FirstPixelIsAlwaysAdjusted) {
+  for (uint8_t code : {0, 1, 2, 3}) {
+    for (const std::array<uint16_t, 3>& p : {std::array<uint16_t, 3>{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}) {
+      auto h = make_hbc2({.brightness = 3});
+      g_real_adjust = h.obj->adjust;
+      h.obj->adjust = counting_adjust;
+      g_adjusted = 0;
+      hbc2_set_preproc_format(h.obj, code);
+      run(h.obj, pack_line({p, p}, code, false), nullptr, 2, 2 * out_pixel_bytes(h.obj));
+      EXPECT_EQ(g_adjusted, 1u) << "layout " << int(code) << " pixel " << p[0] << "," << p[1] << "," << p[2];
+    }
+  }
+}
+
 // Whatever runs, repeats and masked pixels a line holds, each output pixel is the transform of
 // that pixel alone.
 TEST(Hbc2Xform, LineResultIsAPerPixelFunction) {
