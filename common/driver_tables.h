@@ -1,0 +1,192 @@
+// What the device side and the Custom Properties dialogs agree on: the custom-setting keys,
+// the tables that turn a setting into a label and a printer code, and the constants by
+// which the six language builds differ.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orlw {
+
+// Keys of the driver's custom configuration items, spelt as the host stores them.
+enum CustomSettingIndex : int {
+  kKeyIeFileType = 0,
+  kKeyIeCompressionType,
+  kKeyIeModuleName,
+  kKeyRgbBackColor,
+  kKeyDeviceId,
+  kKeyPaperKind,
+  kKeyQuixId,
+  kKeyCartrigeOpt,
+  kKeyPaperHeadEdge,
+  kKeyDryScan,
+  kKeyDryPage,
+  kKeySaftyLead,
+  kKeyHeadAdjust,
+  kKeyCutSpeed,
+  kKeyHeadHeight,
+  kKeyVacumePrint,
+  kKeyColorMatch,
+  kKeyBrightColor,
+  kKeyBrightCad,
+  kKeyBrightMono,
+  kKeyBrightBkink,
+  kKeyStrongColor,
+  kKeyStrongCad,
+  kKeyPriorityPicture,
+  kKeyPrintQuality,
+  kKeyColorMode,
+  kKeyQuixOptMode,
+  kKeyQuixPrintMethod,
+  kKeyQuixRes,
+  kKeySelectedColor,
+  kKeySelectedMono,
+  kKeyPrintQuaDefault,
+  kCustomSettingKeyCount
+};
+extern const wchar_t* const CustomSettingKeys[kCustomSettingKeyCount];
+
+// The 28 long settings, keys 4 to 31, in key order.
+inline constexpr int kFirstLongSetting = kKeyDeviceId;
+inline constexpr int kLongSettingCount = kCustomSettingKeyCount - kFirstLongSetting;
+struct CustomSettings {
+  long values[kLongSettingCount] = {};
+  long& operator[](CustomSettingIndex key) { return values[key - kFirstLongSetting]; }
+  long operator[](CustomSettingIndex key) const { return values[key - kFirstLongSetting]; }
+};
+
+// Value the settings loader takes when the capabilities have no capability of a key, and
+// value the device takes when the configuration has no item of it (-1: the device never
+// reads the key). Indexed by key; the four device keys have neither.
+extern const long UiDefaultTable[kCustomSettingKeyCount];
+extern const long DeviceDefaultTable[kCustomSettingKeyCount];
+
+// 1-bit row reading: entry i of BitMaskTable is 0x80000000 >> i; BitOrderTable gives the
+// mask index to test for output bit m of a word assembled little-endian from four bytes.
+extern const uint32_t BitMaskTable[32];
+extern const int BitOrderTable[32];
+
+// Printer models, by Device_ID. Rows are 64 wide characters; the fourth row is empty.
+inline constexpr int kModelCount = 3;
+extern const wchar_t QuixFileNameTable[kModelCount + 1][64];
+extern const wchar_t ModelNameTable[kModelCount + 1][64];
+// Device_ID as a row of the model tables, or -1 when it names no model.
+inline int model_row(long device_id) { return device_id >= 0 && device_id < kModelCount ? int(device_id) : -1; }
+
+// Quality rows: row 0 belongs to print method 4, row 1 to method 2, row 2 to method 1.
+struct QualityEntry {
+  char label[80];
+  uint16_t print_method;
+  uint16_t quality_flag;
+};
+struct QualitySelectorPair {
+  uint16_t print_method;
+  uint16_t quality_flag;
+};
+inline constexpr int kQualityRows = 3;
+
+// The quality tables that a component fills at run time. Each component (the device, the
+// Main page) owns its own instance; a change made by one never reaches the other.
+struct QualityTables {
+  QualityEntry draft[kQualityRows];
+  QualityEntry highest[kQualityRows];
+  QualitySelectorPair choices[kQualityRows];
+};
+// The tables as they stand at start.
+QualityTables initial_quality_tables();
+
+// Labels of the Main page's lists.
+struct ModeLabel {
+  char label[64];
+  int item_data;
+};
+inline constexpr int kPriorityLineDrawing = 0, kPriorityImage = 1;
+inline constexpr int kModeColorCad = 2, kModeColor = 3, kModeMonochrome = 4, kModeMonochromeBkInk = 5;
+extern const ModeLabel ModeLabels[6];
+
+// Rows of a label and the value that goes to the printer or the colour engine; each table
+// ends with an empty row of value 0. Settings store the row index.
+struct NamedValueEntry {
+  char label[64];
+  int32_t value;
+};
+struct NamedValueTable {
+  const NamedValueEntry* rows;
+  int count;  // rows before the empty end row
+  // The row of a stored setting, or null when the setting is no row of the table.
+  const NamedValueEntry* row(long index) const { return index >= 0 && index < count ? &rows[index] : nullptr; }
+};
+extern const NamedValueTable MatchingTable;
+extern const NamedValueTable BrightnessTable;
+extern const NamedValueTable DryPageTable;
+extern const NamedValueTable DryScanTable;
+extern const NamedValueTable SaftyLeadTable;
+extern const NamedValueTable CutSpeedTable;
+extern const NamedValueTable PaperHeadEdgeTable;
+extern const NamedValueTable HeadHeightTable;
+extern const NamedValueTable VacumePrintTable;
+extern const NamedValueTable OnOffTable;
+
+// Media groups of the media tree; the tenth row is empty.
+inline constexpr int kMediaGroupCount = 9;
+extern const char MediaGroupTable[kMediaGroupCount + 1][64];
+
+struct MediaTypeEntry {
+  char name[64];
+  uint16_t media_id;
+  uint16_t zero;
+  int32_t group;
+  int32_t kind_codes[5];
+};
+inline constexpr int kMediaCount = 100;
+extern const MediaTypeEntry MediaTable[kMediaCount + 1];
+// The first row holding a media id, or null.
+const MediaTypeEntry* find_media(uint16_t media_id);
+// The group of the first row whose kind codes hold a database kind code, or -1.
+int media_group_of_kind(int32_t kind_code);
+
+// Host size-name prefixes and the printer's paper names; the last row is empty.
+struct PaperNameEntry {
+  wchar_t host_prefix[64];
+  wchar_t device_name[64];
+};
+inline constexpr int kPaperNameRows = 53;
+extern const PaperNameEntry PaperNameTable[kPaperNameRows];
+// The device name of the first row whose prefix begins the size name (the empty end row
+// matches every name and yields an empty device name).
+const wchar_t* paper_device_name(const wchar_t* size_name);
+
+// The constants by which the language builds differ.
+struct BuildLanguage {
+  char letter;                      // of the file names: j, e, f, i, g, s
+  int support_language_index;       // 1..6, travels in the support-page request
+  wchar_t alt_support, alt_manual;  // access letters of the Support page's two buttons
+  char database_language[3];        // language code of media names in the database
+  const wchar_t* help_file;
+  unsigned narrow_code_page;        // 932 or 1252
+  const wchar_t* missing_resource_message;
+};
+extern const BuildLanguage kBuildLanguage;
+
+// Shared texts (wide, translated per build).
+struct SharedTexts {
+  const wchar_t* media_type;
+  const wchar_t* illegal_print_setting;
+  const wchar_t* not_printable_message;
+  const wchar_t* printing_failed;
+  const wchar_t* media_not_specified;
+  const wchar_t* print_status_caption;
+  const wchar_t* image_processing;
+  const wchar_t* print_pages;
+  const wchar_t* current_page;
+  const wchar_t* custom_properties;
+  const wchar_t* ok;
+  const wchar_t* cancel;
+  const wchar_t* help;
+};
+extern const SharedTexts kSharedTexts;
+
+inline constexpr const wchar_t* kHelpTopic = L"html/OLT010000100";
+inline constexpr const wchar_t* kDriverHintsTopic = L"SHT000100";
+
+}  // namespace orlw

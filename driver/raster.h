@@ -1,0 +1,66 @@
+// The device object the host renders every plot into.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/raster_buffer.h"
+#include "heidi/ht_palette.h"
+#include "heidi/ht_renderer.h"
+#include "heidi/ht_string.h"
+#include "plotcfg/ht_plotter_io.h"
+
+class RASTER_Driver : public HT_Plotter_Device_Data {
+ public:
+  RASTER_Driver();
+  ~RASTER_Driver() override;                                              // 0
+  RASTER_Driver(const RASTER_Driver&) = delete;
+  RASTER_Driver& operator=(const RASTER_Driver&) = delete;
+
+  int null_query() override;                                              // 1
+  const HT_Renderer_Options& renderer_options_const() const override;    // 2
+  HT_Renderer_Options& renderer_options() override;                      // 3
+  HT_Option_Table& option_table() override;                              // 6
+  void update(const HT_Int_Rectangle& area) override;                    // 13
+  void empty_hook() override;                                            // 15
+  void set_error_handler(HT_Smart_Pointer<HT_Error_Handler> handler) override;  // 17
+
+  // The device's own operations.
+  virtual int is_cancelled();                                            // 30
+  virtual void set_current_renderer(void* renderer);                     // 31
+  // Writes through the plotter output; answers 1 when this call failed, else 0. After one
+  // short write the rest of the picture's bytes are dropped.
+  virtual int write_output(const void* bytes, int count);                // 32
+
+  // The renderer the last drawing action worked for (module state that nothing reads).
+  static void* current_renderer();
+
+  HT_Smart_Pointer<HT_Plotter_IO> m_plotter_io;
+  HT_Job_Monitor* m_job_monitor = nullptr;
+  HT_Document_Info m_document_info;
+  int m_image_serial = 1;
+  int m_resolution = 0;
+  uint32_t m_back_color = 0;
+  int m_raster_bits_code = 3;
+  int m_raster_data_type = 3;
+  int m_color_system = 0;
+  HT_Palette m_palette;
+  int m_buffer_width = 0, m_buffer_height = 0;
+  int m_origin_x = 0, m_origin_y = 0;
+  int m_page_width = 0, m_page_height = 0;
+  bool m_write_failed = false;
+  int m_color_flag = 0, m_color_depth = 0;
+  char m_paper_name[128] = {};
+  int m_copy_count = 0;
+  int m_media_flag = 0;
+  int m_model_index = 0;
+  int m_media_id = 0;
+  int m_opt_mode = 0, m_print_method = 0, m_res_flag = 0, m_selected_color = 0, m_selected_mono = 0;
+  int m_paper_head_edge = 0, m_dry_scan = 0, m_dry_page = 0, m_safty_lead = 0, m_cut_speed = 0;
+  int m_color_match = 0, m_bright_color = 0, m_bright_cad = 0, m_bright_mono = 0, m_bright_bkink = 0;
+  int m_strong_color = 0, m_strong_cad = 0;
+  int m_media_source_code = 0;
+  wchar_t m_temp_path[2048] = {};
+  Raster_Buffer m_raster_buffer;
+};
+
+extern "C" HT_Plotter_Device_Data* HD_Create_Plotter_Device();

@@ -1,0 +1,32 @@
+// A plug-in module as the host holds it: loaded through the platform's loader (which runs
+// the module's start-up) and unloaded when the holder goes.
+#pragma once
+
+#include <string>
+
+#include "heidi/ht_renderer.h"
+#include "win32/windows.h"
+
+namespace plothost {
+
+class Plugin {
+ public:
+  // Loads the module; on failure error() says why and module() is null.
+  explicit Plugin(const std::wstring& path);
+  ~Plugin();
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+
+  HMODULE module() const { return m_module; }
+  const std::string& error() const { return m_error; }
+
+  // The module's exported device creator, or null.
+  using CreateDevice = HT_Plotter_Device_Data* (*)();
+  CreateDevice create_device() const;
+
+ private:
+  HMODULE m_module = nullptr;
+  std::string m_error;
+};
+
+}  // namespace plothost

@@ -1,0 +1,89 @@
+#include "testing/hoststub.h"
+
+#include <set>
+
+#include "testing/hoststub_internal.h"
+
+namespace hoststub {
+namespace {
+
+struct State {
+  long allocations = 0;
+  long fail_at = 0;  // allocation number that fails (0: none)
+  bool fail_after = false;
+  std::vector<MessageBoxRecord> boxes;
+  std::function<void(const MessageBoxRecord&)> box_sink;
+  int box_answer = IDOK;
+  std::vector<std::wstring> library_requests;
+  std::map<const void*, std::wstring> module_paths;
+  PlotterIoSetup io_setup;
+  HT_Plotter_IO* last_io = nullptr;
+  std::set<std::string> failing_creators;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+void reset() {
+  auto sink = state().box_sink;  // the host's printer of message boxes stays
+  state() = State();
+  state().box_sink = sink;
+}
+
+void fail_allocation(int nth, bool and_after) {
+  state().fail_at = nth > 0 ? state().allocations + nth : 0;
+  state().fail_after = and_after;
+}
+
+long allocation_count() { return state().allocations; }
+
+const std::vector<MessageBoxRecord>& message_boxes() { return state().boxes; }
+void clear_message_boxes() { state().boxes.clear(); }
+void set_message_box_sink(std::function<void(const MessageBoxRecord&)> sink) { state().box_sink = std::move(sink); }
+void set_message_box_answer(int answer) { state().box_answer = answer; }
+
+const std::vector<std::wstring>& library_requests() { return state().library_requests; }
+void set_module_path(HMODULE module, const std::wstring& path) { state().module_paths[module] = path; }
+
+void set_plotter_io_setup(const PlotterIoSetup& setup) { state().io_setup = setup; }
+const PlotterIoSetup& plotter_io_setup() { return state().io_setup; }
+HT_Plotter_IO* last_plotter_io() { return state().last_io; }
+
+void fail_creator(const std::string& name) { state().failing_creators.insert(name); }
+bool creator_fails(const std::string& name) { return state().failing_creators.count(name) != 0; }
+
+namespace internal {
+
+bool allocation_should_fail() {
+  State& s = state();
+  long n = ++s.allocations;
+  if (s.fail_at == 0) return false;
+  return n == s.fail_at || (s.fail_after && n > s.fail_at);
+}
+
+void record_library_request(const std::wstring& path) { state().library_requests.push_back(path); }
+
+bool module_path_override(const void* module, std::wstring& path) {
+  auto it = state().module_paths.find(module);
+  if (it == state().module_paths.end()) return false;
+  path = it->second;
+  return true;
+}
+
+int record_message_box(const MessageBoxRecord& record) {
+  state().boxes.push_back(record);
+  if (state().box_sink) state().box_sink(record);
+  return state().box_answer;
+}
+
+void set_last_plotter_io(HT_Plotter_IO* io) { state().last_io = io; }
+void forget_plotter_io(HT_Plotter_IO* io) {
+  if (state().last_io == io) state().last_io = nullptr;
+}
+
+}  // namespace internal
+}  // namespace hoststub

@@ -1,0 +1,59 @@
+// Controls of the platform stand-ins for tests and the host program: failure injection,
+// the logs of what the driver asked of the platform, and the host's own settings.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "win32/windows.h"
+
+class HT_Plotter_IO;
+
+namespace hoststub {
+
+// Puts every control below back to its start state.
+void reset();
+
+// Host allocator: the n-th allocation from now answers null (1 = the next one); with
+// `and_after` every later one too. Allocations count from the last reset.
+void fail_allocation(int nth, bool and_after = false);
+long allocation_count();
+
+// Message boxes the driver showed, in order.
+struct MessageBoxRecord {
+  HWND owner;
+  std::wstring text;
+  std::wstring caption;
+  UINT type;
+};
+const std::vector<MessageBoxRecord>& message_boxes();
+void clear_message_boxes();
+// Called for every message box as it is shown (the host program prints them).
+void set_message_box_sink(std::function<void(const MessageBoxRecord&)> sink);
+// The answer of the next message boxes (IDOK by default).
+void set_message_box_answer(int answer);
+
+// Libraries: every path LoadLibraryW was asked for, loaded or not.
+const std::vector<std::wstring>& library_requests();
+// The path GetModuleFileNameW answers for a module (as a test places a module elsewhere).
+void set_module_path(HMODULE module, const std::wstring& path);
+
+// Plotter output: where new plotter outputs write and which failures they show.
+struct PlotterIoSetup {
+  std::string file_path;        // empty: bytes are only kept in memory
+  bool keep_bytes = true;       // keep a copy of what was written, for tests
+  long short_write_at = -1;     // byte offset at which a write comes up short (-1: never)
+  bool open_fails = false;      // open_output answers false
+};
+void set_plotter_io_setup(const PlotterIoSetup& setup);
+const PlotterIoSetup& plotter_io_setup();
+// The plotter output created last (null when none was created since the last reset).
+HT_Plotter_IO* last_plotter_io();
+
+// Creators of the class factories answer null for these names ("HD_Create_Plotter_IO", ...).
+void fail_creator(const std::string& name);
+bool creator_fails(const std::string& name);
+
+}  // namespace hoststub

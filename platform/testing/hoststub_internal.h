@@ -1,0 +1,22 @@
+// What the stand-ins ask of the shared controls; not for tests.
+#pragma once
+
+#include <string>
+
+namespace hoststub::internal {
+
+bool allocation_should_fail();
+void record_library_request(const std::wstring& path);
+bool module_path_override(const void* module, std::wstring& path);
+
+}  // namespace hoststub::internal
+
+#include "testing/hoststub.h"
+
+namespace hoststub::internal {
+
+int record_message_box(const MessageBoxRecord& record);
+void set_last_plotter_io(HT_Plotter_IO* io);
+void forget_plotter_io(HT_Plotter_IO* io);
+
+}  // namespace hoststub::internal

@@ -1,0 +1,134 @@
+#include "win32/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace wintext {
+
+std::string to_utf8(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t wc : text) {
+    uint32_t c = uint32_t(wc);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::wstring from_utf8(const std::string& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    uint32_t c;
+    size_t extra;
+    if (b < 0x80) { c = b; extra = 0; }
+    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
+    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
+    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
+    else { out += wchar_t(0xFFFD); ++i; continue; }
+    bool ok = true;
+    for (size_t k = 1; k <= extra; ++k) {
+      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) { ok = false; break; }
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    if (!ok) { out += wchar_t(0xFFFD); ++i; continue; }
+    out += wchar_t(c);
+    i += extra + 1;
+  }
+  return out;
+}
+
+std::string native_path(const std::wstring& path) {
+  std::string out = to_utf8(path);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+std::string native_path(const wchar_t* path) { return native_path(std::wstring(path ? path : L"")); }
+
+namespace {
+
+const char* iconv_name(unsigned code_page) {
+  switch (code_page) {
+    case 0:
+    case 1252: return "CP1252";
+    case 932: return "CP932";
+    case 65001: return "UTF-8";
+    default: return nullptr;
+  }
+}
+
+bool convert(const char* to, const char* from, const char* in, size_t in_size, std::vector<char>& out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == iconv_t(-1)) return false;
+  out.assign(in_size * 4 + 16, 0);
+  char* src = const_cast<char*>(in);
+  size_t src_left = in_size;
+  char* dst = out.data();
+  size_t dst_left = out.size();
+  size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+  bool ok = r != size_t(-1) && src_left == 0;
+  if (ok) {  // flush shift state
+    ok = iconv(cd, nullptr, nullptr, &dst, &dst_left) != size_t(-1);
+  }
+  iconv_close(cd);
+  if (!ok) return false;
+  out.resize(out.size() - dst_left);
+  return true;
+}
+
+}  // namespace
+
+bool decode(unsigned code_page, const std::string& bytes, std::wstring& out) {
+  const char* name = iconv_name(code_page);
+  if (!name) return false;
+  std::vector<char> buffer;
+  if (!convert("UTF-32LE", name, bytes.data(), bytes.size(), buffer)) return false;
+  out.clear();
+  for (size_t i = 0; i + 3 < buffer.size(); i += 4) {
+    uint32_t c = uint32_t(uint8_t(buffer[i])) | uint32_t(uint8_t(buffer[i + 1])) << 8 |
+                 uint32_t(uint8_t(buffer[i + 2])) << 16 | uint32_t(uint8_t(buffer[i + 3])) << 24;
+    out += wchar_t(c);
+  }
+  return true;
+}
+
+bool encode(unsigned code_page, const std::wstring& text, std::string& out) {
+  const char* name = iconv_name(code_page);
+  if (!name) return false;
+  std::vector<char> in;
+  in.reserve(text.size() * 4);
+  for (wchar_t wc : text) {
+    uint32_t c = uint32_t(wc);
+    in.push_back(char(c));
+    in.push_back(char(c >> 8));
+    in.push_back(char(c >> 16));
+    in.push_back(char(c >> 24));
+  }
+  std::vector<char> buffer;
+  if (!convert(name, "UTF-32LE", in.data(), in.size(), buffer)) return false;
+  out.assign(buffer.begin(), buffer.end());
+  return true;
+}
+
+}  // namespace wintext
