@@ -55,11 +55,11 @@ TEST(RowConversion, Rgb32UndoesTheWhiteBlackExchangeOnExactTriplesOnly) {
 }
 
 TEST(RowConversion, Rgb32GreyLevelOnlyForUnequalTriples) {
-  // (10*30 + 20*59 + 30*11) / 100 = 18; (255*30 + 255*59 + 0*11) / 100 = 226.
-  const auto row = rgb32({{10, 20, 30}, {100, 100, 100}, {255, 255, 0}, {0, 0, 0}});
+  // (10*30 + 20*59 + 200*11) / 100 = 36; (255*30 + 255*59 + 0*11) / 100 = 226.
+  const auto row = rgb32({{10, 20, 200}, {100, 100, 100}, {255, 255, 0}, {0, 0, 0}});
   Planes planes(4);
   convert_row_to_planes(row.data(), row.size(), kPixelRgb32, true, 4, planes.view(), 4, 1, nullptr);
-  for (const auto& p : planes.bytes) EXPECT_EQ(p, hex("12 64 E2 FF"));
+  for (const auto& p : planes.bytes) EXPECT_EQ(p, hex("24 64 E2 FF"));
 }
 
 TEST(RowConversion, InkCountsOnlyLeftOfTheInkLimit) {
