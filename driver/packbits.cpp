@@ -24,6 +24,7 @@ inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cas
 // `readable` bytes from p may be read (readable >= limit).
 inline size_t find_triple(const uint8_t* p, size_t limit, size_t readable) {
   if (limit < 3) return limit;
+  if (p[0] == p[1] && p[1] == p[2]) return 0;  // most stretches of white or line art
   const size_t last = limit - 2;  // candidate starts are 0 .. last - 1
   size_t i = 0;
 #if defined(__SSE2__)
@@ -44,6 +45,10 @@ inline size_t run_end(const uint8_t* p, size_t from, size_t limit, size_t readab
   size_t i = from;
 #if defined(__SSE2__)
   const __m128i vv = _mm_set1_epi8(char(v));
+  for (; i + 32 <= limit && i + 32 <= readable; i += 32) {
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(load16(p + i), vv), _mm_cmpeq_epi8(load16(p + i + 16), vv));
+    if (_mm_movemask_epi8(same) != 0xFFFF) break;
+  }
   for (; i < limit && i + 16 <= readable; i += 16) {
     const unsigned differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(p + i), vv))) & 0xFFFFu;
     if (differ) return std::min(limit, i + size_t(__builtin_ctz(differ)));
