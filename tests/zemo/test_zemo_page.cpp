@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <random>
 
 using namespace std::string_literals;
 using zemotest::StreamFile;
@@ -262,6 +263,80 @@ TEST(ZemoPage, WhitePageHasNoRowCommands) {
   EXPECT_EQ(got.z.skips, 0u);
   const std::string end = "\x1B*b2M\x1B*rC\x1B$E\x1B%-12345X";
   EXPECT_EQ(zemotest::text(stream).substr(stream.size() - end.size()), end);
+}
+
+TEST(ZemoPage, RandomPagesReadBackAsWritten) {
+  // Any width from 1 pixel, every pixel kind, scale factors 1 to 8, blank stretches anywhere.
+  std::mt19937 rng(4711);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  static int table[256][3];
+  for (int round = 0; round < 80; ++round) {
+    Page p;
+    p.pixel_kind = std::array<int, 3>{kPixelRgb32, kPixelIndex8, kPixelBits}[size_t(round % 3)];
+    p.page_width = pick(1, 700);
+    p.buffer_width = p.page_width + 9;
+    const bool bitonal = p.pixel_kind == kPixelBits;
+    if (bitonal) {
+      p.scale_h = 1 << pick(0, 3);
+      p.scale_v = 1 << pick(0, 3);
+    }
+    p.grey = !bitonal && pick(0, 1);
+    p.rgb_to_grey = p.grey && p.pixel_kind == kPixelRgb32;
+    for (int i = 0; i < 256; ++i)
+      for (int c = 0; c < 3; ++c) table[i][c] = i == 0 ? 255 : p.grey ? (i * 5) % 256 : pick(0, 255);
+    p.colour_table = table;
+    const int pixels = p.buffer_width + 1;
+    const size_t row_size = p.pixel_kind == kPixelRgb32 ? size_t(pixels) * 4
+                            : bitonal                    ? (size_t(pixels) + 31) / 32 * 4
+                                                         : size_t(pixels);
+    const int rows = pick(0, 12);
+    for (int y = 0; y < rows; ++y) {
+      Row row(row_size, 0);
+      if (pick(0, 9) >= 4) {
+        // Stretches of one value, some long, between random bytes; sparse for bits.
+        for (size_t i = 0; i < row.size();) {
+          const size_t n = std::min(row.size() - i, size_t(pick(1, 200)));
+          const bool run = pick(0, 1);
+          const uint8_t v = uint8_t(pick(0, 255));
+          for (size_t k = i; k < i + n; ++k) row[k] = run ? v : uint8_t(pick(0, 255));
+          if (bitonal && pick(0, 1)) std::fill(row.begin() + long(i), row.begin() + long(i + n), 0);
+          i += n;
+        }
+      }
+      p.rows.push_back(row);
+    }
+
+    // What the parser must give back: each inked row's sent planes, white for blank rows,
+    // nothing after the last inked row.
+    const size_t bytes = bitonal ? (size_t(p.page_width) * size_t(p.scale_h) + 7) / 8 : size_t(p.page_width);
+    const unsigned planes = bitonal || p.grey ? 1 : 3;
+    const uint8_t white = bitonal ? 0x00 : 0xFF;
+    std::vector<std::array<Row, 3>> want;
+    size_t printed = 0;
+    for (const Row& row : p.rows) {
+      Row a(size_t(p.buffer_width) * 32 + 64), b(a.size()), c(a.size());
+      const RowPlanes view{{a.data(), b.data(), c.data()}, {a.size(), b.size(), c.size()}};
+      const bool inked = convert_row_to_planes(row.data(), row.size(), p.pixel_kind, p.rgb_to_grey, p.buffer_width,
+                                               view, p.page_width, p.scale_h, table) == kRowInked;
+      std::array<Row, 3> device;
+      const Row* got[3] = {&a, &b, &c};
+      for (unsigned k = 0; k < 3; ++k)
+        device[k] = k >= planes ? Row() : inked ? Row(got[k]->begin(), got[k]->begin() + long(bytes)) : Row(bytes, white);
+      for (int r = 0; r < (bitonal ? p.scale_v : 1); ++r) want.push_back(device);
+      if (inked) printed = want.size();
+    }
+    want.resize(printed);
+
+    StreamFile f;
+    const std::vector<uint8_t> stream = write_page(p, f);
+    const jobinspect::ZemoOptions options{unsigned(p.scale_h), unsigned(p.scale_v)};
+    const Parsed got = parse(stream, options);
+    ASSERT_EQ(got.rows.size(), want.size()) << "round " << round;
+    for (size_t y = 0; y < want.size(); ++y)
+      for (unsigned k = 0; k < planes; ++k)
+        ASSERT_EQ(got.rows[y][k], want[y][k]) << "round " << round << " row " << y << " plane " << k;
+    if (HasFailure()) return;
+  }
 }
 
 // Failures: the file that cannot be created, the full disk, the row buffer below the bound.
