@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+// PACKBITS_SCALAR builds the portable paths alone, as processors without SSE2 get them.
+#if defined(__SSE2__) && !defined(PACKBITS_SCALAR)
+#define PACKBITS_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -16,18 +18,18 @@ namespace {
 
 constexpr size_t kStretch = 128;
 
-#if defined(__SSE2__)
+#if defined(PACKBITS_SSE2)
 inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 #endif
 
 // The first r with r + 2 < limit and p[r] == p[r + 1] == p[r + 2]; limit when there is none.
 // `readable` bytes from p may be read (readable >= limit).
-inline size_t find_triple(const uint8_t* p, size_t limit, size_t readable) {
+inline size_t find_triple(const uint8_t* p, size_t limit, [[maybe_unused]] size_t readable) {
   if (limit < 3) return limit;
   if (p[0] == p[1] && p[1] == p[2]) return 0;  // most stretches of white or line art
   const size_t last = limit - 2;  // candidate starts are 0 .. last - 1
   size_t i = 0;
-#if defined(__SSE2__)
+#if defined(PACKBITS_SSE2)
   for (; i < last && i + 18 <= readable; i += 16) {
     const __m128i a = load16(p + i), b = load16(p + i + 1), c = load16(p + i + 2);
     unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c))));
@@ -41,9 +43,9 @@ inline size_t find_triple(const uint8_t* p, size_t limit, size_t readable) {
 }
 
 // The end of the run of v that covers p[from - 1], at most limit.
-inline size_t run_end(const uint8_t* p, size_t from, size_t limit, size_t readable, uint8_t v) {
+inline size_t run_end(const uint8_t* p, size_t from, size_t limit, [[maybe_unused]] size_t readable, uint8_t v) {
   size_t i = from;
-#if defined(__SSE2__)
+#if defined(PACKBITS_SSE2)
   const __m128i vv = _mm_set1_epi8(char(v));
   for (; i + 32 <= limit && i + 32 <= readable; i += 32) {
     const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(load16(p + i), vv), _mm_cmpeq_epi8(load16(p + i + 16), vv));
