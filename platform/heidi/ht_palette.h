@@ -5,7 +5,7 @@
 
 #include "heidi/ht_object.h"
 
-class HT_Palette : public HT_Object {
+class HT_Palette : public HT_Counted {
  public:
   static constexpr int kSize = 256;
 

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "mfc/afx_wnd.h"
+#include "testing/hoststub_internal.h"
 #include "testing/window_svg.h"
 
 namespace afx_stub {
@@ -67,7 +68,10 @@ void run_script(HWND dialog) {
 }
 
 struct Installer {
-  Installer() { winmodel::set_modal_runner(&run_script); }
+  Installer() {
+    winmodel::set_modal_runner(&run_script);
+    hoststub::internal::add_reset_hook(&reset);
+  }
 };
 const Installer installer;
 

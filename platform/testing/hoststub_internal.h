@@ -18,5 +18,7 @@ namespace hoststub::internal {
 int record_message_box(const MessageBoxRecord& record);
 void set_last_plotter_io(HT_Plotter_IO* io);
 void forget_plotter_io(HT_Plotter_IO* io);
+// A function reset() runs, for the controls kept outside hoststub.cpp.
+void add_reset_hook(void (*hook)());
 
 }  // namespace hoststub::internal
