@@ -60,10 +60,13 @@ void delete_subtree(HWND tree, uintptr_t item) {
   if (!n) return;
   std::vector<uintptr_t> children = n->children;
   for (uintptr_t child : children) delete_subtree(tree, child);
-  if (!(w = find(tree)) || !(n = node(w->tree, item))) return;
+  if (!(w = find(tree)) || !node(w->tree, item)) return;
+  // The parent hears of the item while it still exists.
   NMTREEVIEWW nm{};
   nm.hdr.code = TVN_DELETEITEMW;
   fill_item(w->tree, item, nm.itemOld);
+  notify_parent(tree, nm.hdr);
+  if (!(w = find(tree)) || !(n = node(w->tree, item))) return;
   TreeState& t = w->tree;
   auto& level = siblings_of(t, n->parent);
   level.erase(std::remove(level.begin(), level.end(), item), level.end());
@@ -71,7 +74,6 @@ void delete_subtree(HWND tree, uintptr_t item) {
   if (t.caret == item) t.caret = 0;
   if (t.first_visible == item) t.first_visible = 0;
   if (t.drop_hilite == item) t.drop_hilite = 0;
-  notify_parent(tree, nm.hdr);
 }
 
 uintptr_t next_item(TreeState& t, UINT code, uintptr_t item) {
@@ -154,7 +156,7 @@ LRESULT tree_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       n.parent = parent;
       if ((ins->item.mask & TVIF_TEXT) && ins->item.pszText) n.text = ins->item.pszText;
       if (ins->item.mask & TVIF_PARAM) n.data = ins->item.lParam;
-      if (ins->item.mask & TVIF_STATE) n.state = ins->item.state & ins->item.stateMask & ~TVIS_SELECTED;
+      if (ins->item.mask & TVIF_STATE) n.state = ins->item.state & ins->item.stateMask;
       uintptr_t item = next_item_serial();
       auto& level = siblings_of(t, parent);
       auto at = level.end();
