@@ -100,7 +100,7 @@ class CKeyDialog : public CControlsDialog {
   BOOL PreTranslateMessage(MSG* msg) override {
     BYTE keys[256];
     GetKeyboardState(keys);
-    if (msg->message == WM_SYSKEYDOWN && (keys[VK_MENU] & 0x80) && (keys['P'] & 0x80)) {
+    if (msg->message == WM_SYSKEYDOWN && (keys[VK_MENU] & 0x80) && (keys[size_t('P')] & 0x80)) {
       log.push_back("alt p");
       return TRUE;
     }

@@ -59,7 +59,7 @@ class CSecondPage : public CPropertyPage {
   BOOL PreTranslateMessage(MSG* msg) override {
     BYTE keys[256];
     GetKeyboardState(keys);
-    if (msg->message == WM_SYSKEYDOWN && (keys[VK_MENU] & 0x80) && (keys['M'] & 0x80)) {
+    if (msg->message == WM_SYSKEYDOWN && (keys[VK_MENU] & 0x80) && (keys[size_t('M')] & 0x80)) {
       log.push_back("alt m");
       return TRUE;
     }
