@@ -48,6 +48,7 @@ class CControlsDialog : public CDialog {
   }
   afx_msg BOOL OnHelpInfo(HELPINFO* info) {
     log.push_back("help " + std::to_string(info->iCtrlId));
+    _DoHelp(static_cast<HWND>(info->hItemHandle), L"drv_test.chm", info->dwContextId, 8);
     return TRUE;
   }
   afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT item) {
@@ -132,6 +133,10 @@ TEST_F(Mfc, MessageMapsTakeTheUsersActionsToTheHandlers) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.log, (std::vector<std::string>{"selchange 1", "pale 1", "slide 4 3 3", "slide 8 0 3", "tree 7",
                                                   "help " + std::to_string(kTree), "draw 309 selected", "draw 309"}));
+  ASSERT_EQ(afx_stub::help_calls().size(), 1u);
+  EXPECT_EQ(afx_stub::help_calls()[0].function, "_DoHelp");
+  EXPECT_EQ(afx_stub::help_calls()[0].command, 8u);
+  EXPECT_TRUE(afx_stub::help_calls()[0].topic.empty());
   // The members let go of their controls when the dialog went.
   EXPECT_EQ(dialog.m_combo.m_hWnd, nullptr);
   EXPECT_EQ(dialog.m_hWnd, nullptr);

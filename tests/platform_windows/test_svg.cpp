@@ -105,6 +105,12 @@ TEST_F(Pictures, ADialogsPictureShowsItsControlsAndTheirStates) {
   auto child = reinterpret_cast<HTREEITEM>(SendMessageW(item(kTree), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
   SendMessageW(item(kTree), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child));
 
+  // A bitmap button shows its picture.
+  HWND cancel = item(IDCANCEL);
+  SetWindowLongW(cancel, GWL_STYLE, GetWindowLongW(cancel, GWL_STYLE) | LONG(BS_BITMAP));
+  SendMessageW(cancel, BM_SETIMAGE, IMAGE_BITMAP,
+               reinterpret_cast<LPARAM>(LoadBitmapW(module_, MAKEINTRESOURCEW(kPictureBitmap))));
+
   std::string svg = afx_stub::svg(dialog);
   EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
   EXPECT_EQ(count(svg, "<g "), count(svg, "</g>"));
@@ -119,8 +125,9 @@ TEST_F(Pictures, ADialogsPictureShowsItsControlsAndTheirStates) {
   EXPECT_NE(svg.find("fill=\"#8c8c8c\" text-anchor=\"middle\" xml:space=\"preserve\"><tspan text-decoration=\"underline\">D"),
             std::string::npos);                         // the disabled button's grey text
   EXPECT_EQ(svg.find("Hidden"), std::string::npos);     // hidden windows are not drawn
-  EXPECT_EQ(count(svg, "<image "), 2u);                 // the icon and the owner-drawn button
-  EXPECT_EQ(count(svg, "href=\"data:image/png;base64,"), 2u);
+  EXPECT_EQ(count(svg, "<image "), 3u);  // the icon, the owner-drawn button, the bitmap button
+  EXPECT_EQ(count(svg, "href=\"data:image/png;base64,"), 3u);
+  EXPECT_EQ(svg.find(">Cancel</text>"), std::string::npos);  // its picture in place of its text
 
   std::string with_hidden = afx_stub::svg(dialog, afx_stub::SvgOptions{true, true});
   EXPECT_NE(with_hidden.find("hidden 305"), std::string::npos);
