@@ -210,6 +210,9 @@ const std::vector<std::wstring>& problems();
 
 // The keys the scripted user holds down.
 BYTE* keyboard_state();
+// The focus and the active window as the model keeps them.
+HWND& focus_window();
+HWND& active_window();
 
 // Creation of this class fails from now on (case-insensitive; "#32770" for dialogs), as
 // when the system is out of resources. Cleared by reset().
