@@ -15,6 +15,7 @@ struct State {
   std::function<void(const MessageBoxRecord&)> box_sink;
   int box_answer = IDOK;
   std::vector<std::wstring> library_requests;
+  std::vector<std::wstring> library_frees;
   std::map<const void*, std::wstring> module_paths;
   PlotterIoSetup io_setup;
   HT_Plotter_IO* last_io = nullptr;
@@ -53,6 +54,7 @@ void set_message_box_sink(std::function<void(const MessageBoxRecord&)> sink) { s
 void set_message_box_answer(int answer) { state().box_answer = answer; }
 
 const std::vector<std::wstring>& library_requests() { return state().library_requests; }
+const std::vector<std::wstring>& library_frees() { return state().library_frees; }
 void set_module_path(HMODULE module, const std::wstring& path) { state().module_paths[module] = path; }
 
 void set_plotter_io_setup(const PlotterIoSetup& setup) { state().io_setup = setup; }
@@ -72,6 +74,7 @@ bool allocation_should_fail() {
 }
 
 void record_library_request(const std::wstring& path) { state().library_requests.push_back(path); }
+void record_library_free(const std::wstring& path) { state().library_frees.push_back(path); }
 
 bool module_path_override(const void* module, std::wstring& path) {
   auto it = state().module_paths.find(module);

@@ -37,6 +37,8 @@ void set_message_box_answer(int answer);
 
 // Libraries: every path LoadLibraryW was asked for, loaded or not.
 const std::vector<std::wstring>& library_requests();
+// Libraries: the file of every module FreeLibrary released, in order.
+const std::vector<std::wstring>& library_frees();
 // The path GetModuleFileNameW answers for a module (as a test places a module elsewhere).
 void set_module_path(HMODULE module, const std::wstring& path);
 

@@ -7,6 +7,7 @@ namespace hoststub::internal {
 
 bool allocation_should_fail();
 void record_library_request(const std::wstring& path);
+void record_library_free(const std::wstring& path);
 bool module_path_override(const void* module, std::wstring& path);
 
 }  // namespace hoststub::internal

@@ -91,6 +91,7 @@ HMODULE LoadLibraryW(LPCWSTR path) {
 
 BOOL FreeLibrary(HMODULE module) {
   if (!module) return FALSE;
+  hoststub::internal::record_library_free(wintext::from_utf8(module_path(module)));
   auto it = load_counts().find(module);
   if (it != load_counts().end() && --it->second == 0) {
     load_counts().erase(it);

@@ -65,6 +65,10 @@ TEST_F(Modules, EachBuildLoadsItsResourceLibraryAndCreatesADevice) {
     EXPECT_EQ(device->renderer_options_const().window_width(), 32767);
     device.reset();
     EXPECT_TRUE(FreeLibrary(module));
+    // Freeing the module frees its resource library as well.
+    ASSERT_EQ(hoststub::library_frees().size(), 2u);
+    EXPECT_EQ(fs::path(wintext::to_utf8(hoststub::library_frees()[0])), testenv::module_path(b.letter));
+    EXPECT_EQ(fs::path(wintext::to_utf8(hoststub::library_frees()[1])), testenv::resource_library_path(b.letter));
   }
 }
 
