@@ -64,7 +64,7 @@ std::vector<uint32_t> translations_of(const wchar_t* path, bool* found) {
   EXPECT_FALSE(VerQueryValueW(block.data(), L"\\StringFileInfo", &value, &length));
   EXPECT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length));
   std::vector<uint32_t> out(length / 4);
-  std::memcpy(out.data(), value, length);
+  if (length) std::memcpy(out.data(), value, length);
   return out;
 }
 
