@@ -1,5 +1,6 @@
 #include "driver/rasterpldef.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
