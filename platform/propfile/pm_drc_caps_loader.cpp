@@ -112,8 +112,7 @@ void read_media(const Entry& media, HT_Media_Capabilities& out) {
   if (const Entry* sources = node_at(media, L"sources")) {
     for (const auto& s : sources->children) {
       if (s->type != Entry::Node) bad(*s, L"a media source is a node");
-      Fields checked(*s, {L"description"});
-      (void)checked;
+      Fields known(*s, {L"description"});  // checks the properties; the description is for people
       out.add_source(s->name);
     }
   }
