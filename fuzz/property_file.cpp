@@ -17,21 +17,25 @@
 
 namespace {
 
-const std::string& scratch_file() {
-  static const std::string path = [] {
-    char name[] = "/tmp/orlw-fuzz-property-XXXXXX";
-    int fd = mkstemp(name);
+char g_scratch[] = "/tmp/orlw-fuzz-property-XXXXXX";
+
+// The file the inputs go through, made once and removed when the fuzzer exits.
+const char* scratch_file() {
+  static const bool made = [] {
+    int fd = mkstemp(g_scratch);
     if (fd < 0) std::abort();
     close(fd);
-    return std::string(name);
+    std::atexit([] { unlink(g_scratch); });
+    return true;
   }();
-  return path;
+  (void)made;
+  return g_scratch;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = scratch_file();
+  const std::string path = scratch_file();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) std::abort();
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();
