@@ -141,6 +141,13 @@ const PaperNameEntry PaperNameTable[kPaperNameRows] = {
     {L"", L""},
 };
 
+const wchar_t* const NotInstalledMessage =
+    L"The largoPRINT Printer Driver for %ls is either not installed correctly or not installed at all. Please "
+    L"install.";
+const wchar_t* const DriverErrorMessage =
+    L"A printer driver error has occurred. Perform the print job again. If the error occurs again, uninstall the "
+    L"largoPRINT Printer Driver for %ls, then install the printer driver again.";
+
 const SharedTexts kSharedTexts = {
     L"Media Type",
     L"Illegal print setting",
