@@ -61,7 +61,7 @@ bool get_printer_driver_directory(std::string& narrow, std::wstring& wide) {
   return true;
 }
 
-ParameterDatabase open_parameter_database(long model_index) {
+ParameterDatabase open_parameter_database(long model_index, bool check_version) {
   ParameterDatabase db;
   int row = model_row(model_index);
   if (row < 0) return db;
@@ -89,7 +89,7 @@ ParameterDatabase open_parameter_database(long model_index) {
   DatabaseImage image(static_cast<uint8_t*>(std::calloc(1, size)));
   if (!image || quix_load_file(narrow.c_str(), image.get(), size) == 0) return db;
   if (!quix3GetHeaderInfo(image.get(), &db.header)) return db;
-  if (std::memcmp(db.header.format_version, "3.0", 4) != 0) {
+  if (check_version && std::memcmp(db.header.format_version, "3.0", 4) != 0) {
     db.status = DatabaseStatus::WrongVersion;
     return db;
   }

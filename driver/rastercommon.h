@@ -45,8 +45,10 @@ struct ParameterDatabase {
 
 // The rule by which every caller finds, loads and checks the database of a model
 // (Device_ID): directory, the model's file name, existence, two-call load, format version.
-// Only an Ok result holds an image. The caller tells the user (show_not_installed).
-ParameterDatabase open_parameter_database(long model_index);
+// Only an Ok result holds an image. The caller tells the user (show_not_installed). Without
+// `check_version` a database of any format version is Ok (the Main page's lists but the
+// media list take it so).
+ParameterDatabase open_parameter_database(long model_index, bool check_version = true);
 
 // NotInstalledMessage and DriverErrorMessage with the model's name (empty for an index that
 // names no model), and the message boxes that show them ("Printing failed.", error icon, no
