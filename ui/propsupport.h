@@ -2,25 +2,12 @@
 // library beside the host program to show the maker's support page or the printer's manual.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "mfc/afxdlgs.h"
+#include "ui/support_request.h"
 
 namespace orlw {
-
-// What Web_ShowPage of the support-web library is asked to show.
-struct SupportPageRequest {
-  char model_name[64];  // code page 1252, terminated
-  int32_t action;       // 1: the support web page, 2: the user manual
-  int32_t language;     // the build's support-page language index (1..6)
-  HWND owner;           // the Support page's window
-};
-inline constexpr int32_t kShowSupportPage = 1, kShowManual = 2;
-
-extern "C" {
-using WebShowPageProc = int (*)(const SupportPageRequest* request);
-}
 
 // The page's module state: set up whenever the page starts, kept for the process.
 extern SupportPageRequest support_request;
