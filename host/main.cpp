@@ -1,7 +1,9 @@
 // plothost: plays the part of the CAD host. It loads a plug-in module, drives its device
-// through a plot and writes what the device sends to the plotter output into a job file.
+// through a plot and writes what the device sends to the plotter output into a job file; it
+// also opens the plug-in's Custom Properties with a scripted user.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,7 +11,9 @@
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
 #include "host/configuration.h"
+#include "host/plot_options.h"
 #include "host/plugin.h"
+#include "host/scripted_user.h"
 #include "plotcfg/ht_plotter_io.h"
 #include "testing/hoststub.h"
 #include "testing/plot_setup.h"
@@ -19,19 +23,38 @@ namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: plothost print <module.hdi> [--out <job file>] [--fail-creator <name>] [driver directory]\n"
+               "usage: plothost print <module.hdi> [--out <job file>] [--fail-creator <name>] [plot] [driver directory]\n"
+               "       plothost properties <module.hdi> [--do <action>]... [--pictures <dir>] [plot] [driver directory]\n"
                "       plothost caps <module.hdi> [driver directory]\n"
                "\n"
-               "  print   load the plug-in, make its plotter definition and a plot configuration,\n"
-               "          create its device and run one picture through it; the bytes the device\n"
-               "          sends to the plotter output go to the job file\n"
-               "  caps    load the plug-in, make its plotter definition through its class factory,\n"
-               "          load the capabilities with its capabilities loader and print both\n"
+               "  print       load the plug-in, make its plotter definition and a plot configuration,\n"
+               "              create its device and run one picture through it; the bytes the device\n"
+               "              sends to the plotter output go to the job file\n"
+               "  properties  open the plug-in's Custom Properties on the plot configuration, play the\n"
+               "              actions as the user (none: just OK) and print the custom settings the\n"
+               "              configuration then holds, as a settings file for --settings\n"
+               "  caps        load the plug-in, make its plotter definition through its class factory,\n"
+               "              load the capabilities with its capabilities loader and print both\n"
                "\n"
                "  --driver-dir <dir>     the printer-driver directory (default: sample-drivers)\n"
                "  --no-driver-dir        the host has no printer-driver directory\n"
                "  --fail-creator <name>  the host's creator of that name answers null (to see\n"
                "                         how the plug-in reports it)\n"
+               "\n"
+               "plot:\n"
+               "  --colour <n>           colour setting (res-colour-memory entry, 0: the first)\n"
+               "  --resolution <n>       resolution of that setting (0: the first)\n"
+               "  --source <name>        media source (P0, P1, P2, P3)\n"
+               "  --set <key>=<n>        a custom setting (Device_ID=2, DryPage=3, ...)\n"
+               "  --settings <file>      the custom settings of a settings file\n"
+               "\n"
+               "properties:\n"
+               "  --do <action>          select <id> <entry text> | select <id> #<position> | click <id>\n"
+               "                         | focus <id> | slide <id> <position> | pick <id> <label>|<label>|...\n"
+               "                         | page <n> | alt <letter> | open <id> (a click that opens a dialog;\n"
+               "                         the next actions act in it until one closes it)\n"
+               "                         | ok | cancel | enter | escape | close\n"
+               "  --pictures <dir>       an SVG picture of every dialog state into the folder\n"
                "\n"
                "Message boxes of the plug-in are shown on standard error.\n");
 }
@@ -67,8 +90,31 @@ void show_exception(const HT_Exception& e) {
   std::fprintf(stderr, "plothost: %s\n", wintext::to_utf8(e.describe()).c_str());
 }
 
+// The plot both print and properties set up: an A4 page and the plot options.
+bool take_plot(std::vector<std::string>& args, hoststub::PlotSetup& setup) {
+  setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
+  std::string error;
+  if (plothost::take_plot_options(args, setup, error)) return true;
+  std::fprintf(stderr, "plothost: %s\n", error.c_str());
+  return false;
+}
+
+// The plug-in's definition configured for the plot; null after telling why.
+HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const plothost::Plugin& plugin,
+                                                             HT_Smart_Pointer<HT_Error_Handler> handler,
+                                                             const hoststub::PlotSetup& setup) {
+  std::string error;
+  HT_Smart_Pointer<HT_Plotter_Definition> definition = plothost::load_definition(plugin, handler, error);
+  if (!definition || !hoststub::configure_plot(*definition, setup, &error)) {
+    std::fprintf(stderr, "plothost: %s\n", error.c_str());
+    return nullptr;
+  }
+  return definition;
+}
+
 int print(std::vector<std::string> args) {
-  if (args.empty() || !take_driver_directory(args)) {
+  hoststub::PlotSetup setup;
+  if (args.empty() || !take_driver_directory(args) || !take_plot(args, setup)) {
     usage();
     return 2;
   }
@@ -89,18 +135,12 @@ int print(std::vector<std::string> args) {
     std::fprintf(stderr, "plothost: %s\n", plugin.error().c_str());
     return 1;
   }
-  // The configuration: the plug-in's definition with its capabilities, set up for an A4 page.
+  // The configuration: the plug-in's definition with its capabilities, set up for the plot.
   HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
   HT_Smart_Pointer<HT_Plotter_Definition> definition;
   try {
-    std::string error;
-    definition = plothost::load_definition(plugin, handler, error);
-    hoststub::PlotSetup setup;
-    setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
-    if (!definition || !hoststub::configure_plot(*definition, setup, &error)) {
-      std::fprintf(stderr, "plothost: %s\n", error.c_str());
-      return 1;
-    }
+    definition = configured_definition(plugin, handler, setup);
+    if (!definition) return 1;
   } catch (const HT_Exception& e) {
     show_exception(e);
     return 1;
@@ -131,6 +171,54 @@ int print(std::vector<std::string> args) {
   }
   delete device;
   return status;
+}
+
+int properties(std::vector<std::string> args) {
+  hoststub::PlotSetup setup;
+  if (args.empty() || !take_driver_directory(args) || !take_plot(args, setup)) {
+    usage();
+    return 2;
+  }
+  std::string module_path = args[0];
+  std::vector<std::string> actions;
+  std::string pictures;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--do" && i + 1 < args.size()) actions.push_back(args[++i]);
+    else if (args[i] == "--pictures" && i + 1 < args.size()) pictures = args[++i];
+    else { usage(); return 2; }
+  }
+  if (!pictures.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(pictures, ec);
+  }
+  plothost::Plugin plugin(wintext::from_utf8(module_path));
+  if (!plugin.module()) {
+    std::fprintf(stderr, "plothost: %s\n", plugin.error().c_str());
+    return 1;
+  }
+  try {
+    HT_Smart_Pointer<HT_Plotter_Definition> definition =
+        configured_definition(plugin, HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()), setup);
+    if (!definition) return 1;
+    if (!definition->Custom_Config_UI_Available()) {
+      std::fprintf(stderr, "plothost: the plug-in has no Custom Properties\n");
+      return 1;
+    }
+    plothost::ScriptedUser user(actions, pictures);
+    user.start();
+    const bool accepted = definition->CustomConfigure(nullptr);
+    for (const std::string& picture : user.pictures()) std::fprintf(stderr, "picture: %s\n", picture.c_str());
+    std::fprintf(stderr, "Custom Properties: %s\n", accepted ? "OK" : "cancelled");
+    plothost::print_settings(*definition, stdout);
+    if (!user.error().empty()) {
+      std::fprintf(stderr, "plothost: the action \"%s\" could not be done\n", user.error().c_str());
+      return 1;
+    }
+  } catch (const HT_Exception& e) {
+    show_exception(e);
+    return 1;
+  }
+  return 0;
 }
 
 int caps(std::vector<std::string> args) {
@@ -171,6 +259,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "print") return print(args);
   if (command == "caps") return caps(args);
+  if (command == "properties") return properties(args);
   usage();
   return 2;
 }

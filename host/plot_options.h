@@ -1,0 +1,29 @@
+// The plot a host command sets up: the options `print` and `properties` share (colour setting,
+// resolution, media source, the custom settings given one by one or in a settings file) and
+// the settings file itself, one "Key=value" line per long setting as `properties` prints it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "plotcfg/ht_plotter_definition.h"
+#include "testing/plot_setup.h"
+
+namespace plothost {
+
+// Takes the plot options out of `args` into `setup`; false, with `error` set, for a bad one.
+//   --colour <n>        res-colour-memory entry of the capabilities (0: the first)
+//   --resolution <n>    resolution of that entry (0: the first)
+//   --source <name>     media source ("P0", ...)
+//   --set <key>=<n>     a long custom setting
+//   --settings <file>   the long custom settings of a settings file (--set given later wins)
+bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::string& error);
+
+// Reads a settings file: "Key=value" lines; blank lines and lines starting with '#' are skipped.
+bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, long>>& settings, std::string& error);
+
+// The long custom settings of the driver in the definition's configuration, as a settings file.
+void print_settings(const HT_Plotter_Definition& definition, std::FILE* out);
+
+}  // namespace plothost

@@ -1,0 +1,113 @@
+#include "host/scripted_user.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "win32/text.h"
+
+namespace plothost {
+namespace {
+
+bool to_int(const std::string& text, int& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (!end || *end != '\0' || v < -100000 || v > 100000) return false;
+  value = int(v);
+  return true;
+}
+
+// The words of an action: the verb, the id, and the rest of the line as one text.
+struct Words {
+  std::string verb, first, rest;
+};
+Words split(const std::string& action) {
+  Words w;
+  std::istringstream in(action);
+  in >> w.verb >> w.first;
+  std::getline(in, w.rest);
+  size_t start = w.rest.find_first_not_of(' ');
+  w.rest = start == std::string::npos ? std::string() : w.rest.substr(start);
+  return w;
+}
+
+std::vector<std::wstring> path_of(const std::string& text) {
+  std::vector<std::wstring> labels;
+  std::string label;
+  std::istringstream in(text);
+  while (std::getline(in, label, '|')) labels.push_back(wintext::from_utf8(label));
+  return labels;
+}
+
+bool closes(const std::string& verb) {
+  return verb == "ok" || verb == "cancel" || verb == "enter" || verb == "escape" || verb == "close";
+}
+
+}  // namespace
+
+ScriptedUser::ScriptedUser(std::vector<std::string> actions, std::string pictures)
+    : m_actions(std::move(actions)), m_pictures(std::move(pictures)) {}
+
+void ScriptedUser::start() {
+  afx_stub::script([this](afx_stub::Dialog& d) { act(d); });
+}
+
+void ScriptedUser::act(afx_stub::Dialog& d) {
+  picture(d, "start");
+  while (m_next < m_actions.size() && m_error.empty() && !d.ended()) {
+    const std::string action = m_actions[m_next++];
+    if (!play(d, action)) {
+      m_error = action;
+      break;
+    }
+    if (closes(split(action).verb) || d.ended()) return;
+    picture(d, split(action).verb);
+  }
+  if (d.ended()) return;
+  // Out of actions: the dialog is accepted; after a refused action it is left with Cancel.
+  if (!m_error.empty() || !d.ok()) {
+    if (!d.cancel()) d.close();
+  }
+}
+
+bool ScriptedUser::play(afx_stub::Dialog& d, const std::string& action) {
+  const Words w = split(action);
+  int id = 0, n = 0;
+  if (w.verb == "ok") return d.ok();
+  if (w.verb == "cancel") return d.cancel();
+  if (w.verb == "enter") return d.enter();
+  if (w.verb == "escape") return d.escape();
+  if (w.verb == "close") return d.close();
+  if (w.verb == "page") return to_int(w.first, n) && d.switch_page(n);
+  if (w.verb == "alt") return w.first.size() == 1 && d.mnemonic(wchar_t(std::toupper(unsigned(w.first[0]))));
+  if (!to_int(w.first, id)) return false;
+  if (w.verb == "click") return d.click(id);
+  if (w.verb == "focus") return d.focus(id);
+  if (w.verb == "open") {
+    // The dialog the click opens takes the following actions.
+    const size_t runs = afx_stub::modal_runs().size();
+    start();
+    return d.click(id) && afx_stub::modal_runs().size() > runs;
+  }
+  if (w.verb == "slide") return to_int(w.rest, n) && d.slide(id, n);
+  if (w.verb == "pick") return d.pick(id, path_of(w.rest));
+  if (w.verb == "select") {
+    if (!w.rest.empty() && w.rest[0] == '#') return to_int(w.rest.substr(1), n) && d.select(id, n);
+    return d.select_text(id, wintext::from_utf8(w.rest));
+  }
+  return false;
+}
+
+void ScriptedUser::picture(afx_stub::Dialog& d, const std::string& moment) {
+  if (m_pictures.empty()) return;
+  const std::string dialog = d.template_id() ? "dialog" + std::to_string(d.template_id()) : "sheet";
+  char name[96];
+  std::snprintf(name, sizeof name, "%02zu-%s-%s.svg", m_written.size() + 1, dialog.c_str(), moment.c_str());
+  std::filesystem::path path = std::filesystem::path(m_pictures) / name;
+  if (d.write_svg(path.string())) m_written.push_back(path.string());
+}
+
+}  // namespace plothost

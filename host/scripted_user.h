@@ -1,0 +1,43 @@
+// The user of the plug-in's dialogs in a plothost run: a list of actions played on the
+// dialogs as they open, with a picture of each dialog state when asked.
+//
+// Actions (one per --do):
+//   select <id> <entry text>    select <id> #<position>     click <id>       focus <id>
+//   slide <id> <position>       pick <id> <label>|<label>|...                 page <n>
+//   alt <letter>                open <id>: a click that opens a dialog; the actions that
+//                               follow act in it until one of them closes it
+//   ok   cancel   enter   escape   close
+// A dialog still open when the actions run out is closed with its OK.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testing/afx_stub.h"
+
+namespace plothost {
+
+class ScriptedUser {
+ public:
+  // `pictures`: a folder for an SVG picture of every dialog state (none when empty).
+  ScriptedUser(std::vector<std::string> actions, std::string pictures);
+
+  // Queues the user for the next modal dialog.
+  void start();
+  // The first action that could not be played ("" when all were).
+  const std::string& error() const { return m_error; }
+  const std::vector<std::string>& pictures() const { return m_written; }
+
+ private:
+  void act(afx_stub::Dialog& dialog);
+  bool play(afx_stub::Dialog& dialog, const std::string& action);
+  void picture(afx_stub::Dialog& dialog, const std::string& moment);
+
+  std::vector<std::string> m_actions;
+  size_t m_next = 0;
+  std::string m_pictures;
+  std::vector<std::string> m_written;
+  std::string m_error;
+};
+
+}  // namespace plothost
