@@ -58,7 +58,4 @@ class CPropSetting : public CPropertyPage {
   int fail(const std::wstring& failure);
   // The lists that hang on the media, emptied and disabled while no media is listed.
   void disable_media_lists();
-  // The three fills that follow a change of media, as the media handler and Defaults run them.
-  bool fill_for_media(const std::wstring& failure, long priority_position);
-  bool fill_quality_selecting_default(const std::wstring& failure);
 };

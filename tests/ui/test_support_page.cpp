@@ -150,6 +150,35 @@ TEST_F(SupportPage, TheRequestNamesTheModelOrNoneInCodePage1252) {
   EXPECT_EQ(requests(), expected);
 }
 
+TEST_F(SupportPage, TheLibraryIsLookedForByItsFullPathOnly) {
+  // A host program deep in folders: its path is longer than any fixed buffer of 260.
+  fs::path deep = dir.path();
+  for (char c = 'a'; c < 'h'; ++c) deep /= std::string(40, c);
+  fs::create_directories(deep / "drv");
+  fs::copy_file(SUPWEB_LIBRARY, deep / "drv" / "orlsupweb.dll");
+  hoststub::set_module_path(nullptr, wide(deep / "plothost"));
+  ASSERT_GT((deep / "drv" / "orlsupweb.dll").string().size(), 300u);
+  open_support(1, [](afx_stub::Dialog& d) {
+    EXPECT_TRUE(d.click(kSupportButton));
+    d.cancel();
+  });
+  EXPECT_EQ(requests().size(), 1u);
+  EXPECT_EQ(fs::path(wintext::to_utf8(hoststub::library_requests().back())), deep / "drv" / "orlsupweb.dll");
+
+  // A program path without a folder: nothing is asked for by the bare name.
+  hoststub::clear_message_boxes();
+  const size_t before = hoststub::library_requests().size();
+  hoststub::set_module_path(nullptr, L"plothost");
+  open_support(1, [](afx_stub::Dialog& d) {
+    EXPECT_TRUE(d.click(kSupportButton));
+    d.cancel();
+  });
+  for (size_t i = before; i < hoststub::library_requests().size(); ++i)
+    EXPECT_EQ(hoststub::library_requests()[i].find(L"orlsupweb"), std::wstring::npos);
+  ASSERT_EQ(hoststub::message_boxes().size(), 1u);
+  EXPECT_EQ(hoststub::message_boxes()[0].text, L"DLL not found: orlsupweb.dll");
+}
+
 TEST_F(SupportPage, PicturesLeaveTheKeyColouredPixelsAsTheyWere) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   const COLORREF background = RGB(1, 2, 3);
