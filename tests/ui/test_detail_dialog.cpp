@@ -187,7 +187,7 @@ TEST_F(DetailDialog, KeepMediaSizeIsHiddenAndRefusesClicksInThisBuild) {
 
 TEST_F(DetailDialog, EveryMediaOfAFullListGetsItsItem) {
   std::vector<std::pair<int, const char*>> media;
-  static char names[kMediaListCapacity][16];
+  static char names[kMediaListCapacity][24];
   for (int i = 0; i < kMediaListCapacity; ++i) {
     std::snprintf(names[i], sizeof names[i], "Media %d", i);
     media.push_back({i % 2, names[i]});

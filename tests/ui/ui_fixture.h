@@ -37,10 +37,18 @@ enum : int {
 };
 inline constexpr int kSliderGroup[] = {145, 1059, 146, 147, 148, 149};
 
+// The built English module, whose resources the dialogs of the test program use.
+inline HMODULE english_module() {
+  static HMODULE module = LoadLibraryW(wintext::from_utf8(testenv::module_path('e').string()).c_str());
+  return module;
+}
+
 class CustomProperties : public testenv::ConfigSide {
  protected:
   void SetUp() override {
     ConfigSide::SetUp();
+    ASSERT_NE(english_module(), nullptr);
+    AfxGetStaticModuleState()->m_hCurrentResourceHandle = english_module();
     for (int model = 0; model < qxfgen::kModels; ++model) install(model);
   }
   void TearDown() override {
