@@ -32,6 +32,7 @@ void reset() {
   auto sink = state().box_sink;  // the host's printer of message boxes stays
   state() = State();
   state().box_sink = sink;
+  internal::reset_drawing();
 }
 
 void fail_allocation(int nth, bool and_after) {

@@ -19,4 +19,13 @@ int record_message_box(const MessageBoxRecord& record);
 void set_last_plotter_io(HT_Plotter_IO* io);
 void forget_plotter_io(HT_Plotter_IO* io);
 
+// Drawing controls (testing/hoststub_drawing.cpp).
+void reset_drawing();
+bool image_allocation_should_fail();
+bool images_report_invalid();
+bool image_context_should_fail();
+void count_refused_pixel_write();
+bool palette_install_should_fail();
+void record_standard_draw(StandardDrawCall call);
+
 }  // namespace hoststub::internal
