@@ -55,7 +55,9 @@ TEST_F(Palette, EntryHelperStoresBlueGreenRedAlphaInByteOrder) {
   palette.entry_helper(256).set_color(9, 9, 9, 9);  // outside: a scratch entry
   palette.entry_helper(-1).set_color(9, 9, 9, 9);
   for (int i = 0; i < HT_Palette::kSize; ++i) {
-    if (i != 3) EXPECT_EQ(palette.entry(i), 0u) << i;
+    if (i != 3) {
+      EXPECT_EQ(palette.entry(i), 0u) << i;
+    }
   }
 }
 
