@@ -20,11 +20,14 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   const HT_Renderer_Options& renderer_options_const() const override;    // 2
   HT_Renderer_Options& renderer_options() override;                      // 3
   HT_Option_Table& option_table() override;                              // 6
+  int establish_configuration() override;                                // 7
   void update(const HT_Int_Rectangle& area) override;                    // 13
   void empty_hook() override;                                            // 15
   void set_error_handler(HT_Smart_Pointer<HT_Error_Handler> handler) override;  // 17
 
   // The device's own operations.
+  // Colour system, palette and image action of the configuration taken over last.
+  virtual void spd_initialize_palette();                                 // 29
   virtual int is_cancelled();                                            // 30
   virtual void set_current_renderer(void* renderer);                     // 31
   // Writes through the plotter output; answers 1 when this call failed, else 0. After one
@@ -33,6 +36,13 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
 
   // The renderer the last drawing action worked for (module state that nothing reads).
   static void* current_renderer();
+
+  // Renderer set-up once the colour system is known: palette, renderer options, image action.
+  void set_up_colour_system(int color_system);
+  // Resolution, page and buffer size, dot action and renderer options from the printable
+  // area (x min, x max, y min, y max): millimetres scaled by the resolution when `scaled`,
+  // else taken as they are.
+  void set_up_page(bool scaled, const float area[4], float dpi_x, float dpi_y);
 
   HT_Smart_Pointer<HT_Plotter_IO> m_plotter_io;
   HT_Job_Monitor* m_job_monitor = nullptr;
