@@ -55,8 +55,9 @@ bool clear_drawing_buffer(HT_Renderer_Data* renderer);
 }  // namespace ht_actions
 
 // The standard routines fill through the renderer's dot action, one call per covered pixel
-// of the renderer's window; the image routines convert an image to whichever image action
-// the renderer has enabled. Every call is recorded (testing/hoststub.h).
+// of the renderer's window; the image routines convert an image to the image action of the
+// renderer's colour system (another it has enabled when that one is off). Every call is
+// recorded (testing/hoststub.h).
 void HD_Standard_Draw_DCI_Polytriangle(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int count,
                                        const HT_DCI_Point* points);
 // The start point is the image's top-left pixel.

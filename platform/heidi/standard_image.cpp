@@ -96,7 +96,14 @@ void HD_Standard_Draw_DCI_Image(HT_Renderer_Data* renderer, const HT_Rendition& 
   if (bottom < INT32_MIN || right > INT32_MAX) return;
   HT_DCI_Point second{int32_t(right), int32_t(bottom), start->z};
 
-  if (ht_actions::enabled(renderer, HT_ACTION_DRAW_RGB32_IMAGE)) {
+  // The image action of the renderer's colour system, else any the renderer has enabled.
+  const int by_system[3] = {HT_ACTION_DRAW_INDEX8_IMAGE, HT_ACTION_DRAW_RGB32_IMAGE, HT_ACTION_DRAW_DCI_BITONAL_IMAGE};
+  int system = renderer->current_options().color_system();
+  int target = system >= 0 && system <= 2 && ht_actions::enabled(renderer, by_system[system]) ? by_system[system] : 0;
+  for (int candidate : {HT_ACTION_DRAW_RGB32_IMAGE, HT_ACTION_DRAW_INDEX8_IMAGE, HT_ACTION_DRAW_DCI_BITONAL_IMAGE})
+    if (!target && ht_actions::enabled(renderer, candidate)) target = candidate;
+
+  if (target == HT_ACTION_DRAW_RGB32_IMAGE) {
     if (image->kind == HT_IMAGE_RGB32) {
       ht_actions::draw_rgb32_image(renderer, rendition, first, second, image->row_length, image->pixels.data());
       return;
@@ -109,13 +116,13 @@ void HD_Standard_Draw_DCI_Image(HT_Renderer_Data* renderer, const HT_Rendition& 
         p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
       }
     ht_actions::draw_rgb32_image(renderer, rendition, first, second, w * 4, rows.data());
-  } else if (ht_actions::enabled(renderer, HT_ACTION_DRAW_INDEX8_IMAGE)) {
+  } else if (target == HT_ACTION_DRAW_INDEX8_IMAGE) {
     Nearest nearest(renderer->requested_options().palette());
     std::vector<uint8_t> rows(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) rows[size_t(y) * size_t(w) + size_t(x)] = nearest(pixel_of(*image, x, y));
     ht_actions::draw_index8_image(renderer, rendition, first, second, w, rows.data());
-  } else if (ht_actions::enabled(renderer, HT_ACTION_DRAW_DCI_BITONAL_IMAGE)) {
+  } else if (target == HT_ACTION_DRAW_DCI_BITONAL_IMAGE) {
     if (image->kind == HT_IMAGE_BITONAL) {
       ht_actions::draw_dci_bitonal_image(renderer, rendition, first, second, image->row_length,
                                          image->pixels.data(), image->bitonal_format);
