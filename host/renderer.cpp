@@ -60,8 +60,11 @@ std::vector<Renderer::Point> Renderer::points_of(const Statement& s, size_t firs
   return points;
 }
 
+// On a bitonal device dark colours are drawn black and light ones white, as a monochrome plot.
 void Renderer::set_colour(int red, int green, int blue) {
   m_rgb = uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
+  if (m_device->current_options().color_system() == 2)
+    m_rgb = is_dark(uint8_t(red), uint8_t(green), uint8_t(blue)) ? 0 : 0xFFFFFFu;
   m_rendition.set_color(0xFF000000u | m_rgb);
   const HT_Renderer_Options& requested = m_device->requested_options();
   m_rendition.set_color_index(requested.has_palette() ? nearest_entry(requested.palette(), m_rgb) : 0);

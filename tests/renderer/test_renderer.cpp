@@ -1,5 +1,7 @@
 // The host's renderer drawing into a device: what the drawing says is what the page raster
 // holds. At 25.4 dots per inch a millimetre is one pixel, so pictures can be given exactly.
+#include <cmath>
+
 #include "drawing_fixture.h"
 #include "host/drawing.h"
 #include "host/png_image.h"
@@ -164,6 +166,51 @@ TEST_F(Rendering, ClearEmptiesThePageAndMissingPicturesStopBeforeDrawing) {
   EXPECT_FALSE(renderer.load_pictures(drawing, error));
   EXPECT_EQ(error.rfind("line 4: ", 0), 0u) << error;
   EXPECT_NE(error.find("none.png"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// The sample drawings of examples/ print in every colour system without a write outside the
+// page, and ink lands where the drawing puts it.
+TEST_F(Rendering, SampleDrawingsInEveryColourSystem) {
+  const struct {
+    const char* file;
+    float width_mm, height_mm;
+    double x_mm, y_mm;  // a point the drawing inks: the frame's bottom line, the photo's middle
+  } samples[] = {{"floor_plan.drw", 420, 297, 200, 10}, {"poster.drw", 297, 420, 148, 245}};
+  for (const auto& sample : samples)
+    for (int system : {0, 1, 2}) {
+      hoststub::reset();
+      d()->m_back_color = 0xFFFFFFFFu;
+      d()->set_up_colour_system(system);
+      const float area[4] = {0, sample.width_mm, 0, sample.height_mm};
+      d()->set_up_page(true, area, 75, 75);
+      int w = d()->m_buffer_width + 1, h = d()->m_buffer_height + 1;
+      if (system == 0) {
+        Atil::RgbColor colours[256];
+        for (int i = 0; i < 256; ++i) {
+          uint32_t e = d()->m_palette.entry(i);
+          colours[i] = Atil::RgbColor(uint8_t(e >> 16), uint8_t(e >> 8), uint8_t(e), 255);
+        }
+        d()->m_raster_buffer.create_paletted(w, h, colours);
+      } else {
+        d()->m_raster_buffer.create(w, h, system == 1 ? Raster_Buffer::kBits32 : Raster_Buffer::kBits1, 3);
+      }
+      plothost::Drawing drawing;
+      std::string error;
+      ASSERT_TRUE(plothost::load_drawing(std::filesystem::path(ORLW_EXAMPLES_DIR) / sample.file, drawing, error)) << error;
+      plothost::Renderer renderer(d(), 75);
+      ASSERT_TRUE(renderer.load_pictures(drawing, error)) << error;
+      renderer.render(drawing);
+      EXPECT_EQ(hoststub::refused_pixel_writes(), 0) << sample.file << " " << system;
+      testenv::RasterPicture p = picture();
+      long inked = std::count_if(p.pixels.begin(), p.pixels.end(), [](uint32_t v) { return v != 0; });
+      EXPECT_GT(inked, long(p.pixels.size() / 50)) << sample.file << " " << system;
+      int x = int(std::lround(sample.x_mm * 75 / 25.4)), y = d()->m_buffer_height - int(std::lround(sample.y_mm * 75 / 25.4));
+      EXPECT_NE(p.at(x, y), 0u) << sample.file << " " << system;
+    }
 }
 
 }  // namespace
