@@ -13,6 +13,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxHatchLines = 100000;
+// Concave polygons of more corners are filled through a visible region rather than cut into
+// triangles, which costs the cube of the corners.
+constexpr size_t kMaxEarClippedCorners = 256;
 
 double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
@@ -113,6 +116,10 @@ void Renderer::polygon(const std::vector<Point>& points) {
     ht_actions::draw_dci_polytriangle(m_device, m_rendition, int(strip.size()), strip.data());
     return;
   }
+  if (n > kMaxEarClippedCorners) {
+    filled_through_region(points);
+    return;
+  }
   double area = 0;
   for (size_t i = 0; i < n; ++i) area += cross(points[i].x, points[i].y, points[(i + 1) % n].x, points[(i + 1) % n].y);
   std::vector<size_t> left(n);
@@ -146,6 +153,16 @@ void Renderer::polygon(const std::vector<Point>& points) {
   ht_actions::draw_dci_polytriangle(m_device, m_rendition, 3, tri);
 }
 
+// The polygon's bounding box drawn with the polygon as the visible region.
+void Renderer::filled_through_region(const std::vector<Point>& points) {
+  double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+  for (const Point& p : points) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  m_rendition.set_visible_region(region_of(points));
+  const HT_DCI_Point strip[] = {pixel({x0, y0}), pixel({x0, y1}), pixel({x1, y0}), pixel({x1, y1})};
+  ht_actions::draw_dci_polytriangle(m_device, m_rendition, 4, strip);
+  m_rendition.set_visible_region(m_clip.get());
+}
+
 HT_Contour_Set_Data* Renderer::region_of(const std::vector<Point>& points) const {
   auto* region = new HT_Contour_Set_Data();
   if (!region) return nullptr;
@@ -155,21 +172,36 @@ HT_Contour_Set_Data* Renderer::region_of(const std::vector<Point>& points) const
   return region;
 }
 
-// Parallel lines across the boundary's extent, drawn with the boundary as the visible region.
+// Parallel lines across the boundary's extent, drawn with the boundary as the visible region;
+// only the lines that cross the device's window are drawn.
 void Renderer::hatch(const Statement& s) {
   double spacing = s.numbers[0] * m_scale, angle = s.numbers[1] * kPi / 180;
   std::vector<Point> boundary = points_of(s, 2);
   double ux = std::cos(angle), uy = std::sin(angle), nx = -uy, ny = ux;
-  double t0 = INFINITY, t1 = -INFINITY, u0 = INFINITY, u1 = -INFINITY;
-  for (const Point& p : boundary) {
-    double t = p.x * nx + p.y * ny, u = p.x * ux + p.y * uy;
-    t0 = std::min(t0, t), t1 = std::max(t1, t), u0 = std::min(u0, u), u1 = std::max(u1, u);
+  // The extent across the lines (t) and along them (u), of the boundary and of the window.
+  auto extent = [&](const std::vector<Point>& points, double& t0, double& t1, double& u0, double& u1) {
+    t0 = u0 = INFINITY, t1 = u1 = -INFINITY;
+    for (const Point& p : points) {
+      double t = p.x * nx + p.y * ny, u = p.x * ux + p.y * uy;
+      t0 = std::min(t0, t), t1 = std::max(t1, t), u0 = std::min(u0, u), u1 = std::max(u1, u);
+    }
+  };
+  double t0, t1, u0, u1;
+  extent(boundary, t0, t1, u0, u1);
+  const HT_Renderer_Options& options = m_device->current_options();
+  if (options.window_width() > 0 && options.window_height() > 0) {
+    double w = options.window_width() + 1.0, h = options.window_height() + 1.0, wt0, wt1, wu0, wu1;
+    extent({{-1, -1}, {w, -1}, {-1, h}, {w, h}}, wt0, wt1, wu0, wu1);
+    t0 = std::max(t0, wt0), t1 = std::min(t1, wt1), u0 = std::max(u0, wu0), u1 = std::min(u1, wu1);
   }
+  if (!(t0 <= t1 && u0 <= u1)) return;
   spacing = std::max(spacing, (t1 - t0) / kMaxHatchLines);
   if (!(spacing > 0)) return;
   m_rendition.set_visible_region(region_of(boundary));
-  for (double t = std::ceil(t0 / spacing) * spacing; t <= t1; t += spacing)
+  for (double k = std::ceil(t0 / spacing); k * spacing <= t1; ++k) {
+    double t = k * spacing;
     line({nx * t + ux * u0, ny * t + uy * u0}, {nx * t + ux * u1, ny * t + uy * u1});
+  }
   m_rendition.set_visible_region(m_clip.get());
 }
 

@@ -39,6 +39,7 @@ class Renderer {
   void line(const Point& a, const Point& b);
   void polyline(const std::vector<Point>& points);
   void polygon(const std::vector<Point>& points);
+  void filled_through_region(const std::vector<Point>& points);
   void hatch(const Statement& s);
   void text(const Statement& s);
   void picture(const Statement& s, const RgbaImage& image);

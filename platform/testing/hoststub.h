@@ -69,7 +69,8 @@ long refused_pixel_writes();
 // HT_Palette::install answers false.
 void fail_palette_install(bool fail);
 
-// The host's standard drawing routines and its polygon fill record every call.
+// The host's standard drawing routines and its polygon fill record their calls: the first
+// 65536 are kept, all are counted.
 struct StandardDrawCall {
   std::string routine;               // "HD_Fill_2DI_Polygon", "HD_Standard_Draw_DCI_Image", ...
   std::vector<HT_DCI_Point> points;  // the points or corners handed over
@@ -79,6 +80,7 @@ struct StandardDrawCall {
   int format = 0;                    // bitonal format of a bitonal image
 };
 const std::vector<StandardDrawCall>& standard_draw_calls();
+long standard_draw_call_count();
 void clear_standard_draw_calls();
 
 }  // namespace hoststub

@@ -14,7 +14,10 @@ struct DrawingState {
   long refused_writes = 0;
   bool palette_install_fails = false;
   std::vector<StandardDrawCall> calls;
+  long call_count = 0;
 };
+
+constexpr size_t kKeptCalls = 65536;
 
 DrawingState& drawing() {
   static DrawingState s;
@@ -31,7 +34,11 @@ void fail_image_context(bool fail) { drawing().context_fails = fail; }
 long refused_pixel_writes() { return drawing().refused_writes; }
 void fail_palette_install(bool fail) { drawing().palette_install_fails = fail; }
 const std::vector<StandardDrawCall>& standard_draw_calls() { return drawing().calls; }
-void clear_standard_draw_calls() { drawing().calls.clear(); }
+long standard_draw_call_count() { return drawing().call_count; }
+void clear_standard_draw_calls() {
+  drawing().calls.clear();
+  drawing().call_count = 0;
+}
 
 namespace internal {
 
@@ -46,7 +53,10 @@ bool images_report_invalid() { return drawing().images_invalid; }
 bool image_context_should_fail() { return drawing().context_fails; }
 void count_refused_pixel_write() { ++drawing().refused_writes; }
 bool palette_install_should_fail() { return drawing().palette_install_fails; }
-void record_standard_draw(StandardDrawCall call) { drawing().calls.push_back(std::move(call)); }
+void record_standard_draw(StandardDrawCall call) {
+  if (drawing().calls.size() < kKeptCalls) drawing().calls.push_back(std::move(call));
+  ++drawing().call_count;
+}
 
 }  // namespace internal
 }  // namespace hoststub

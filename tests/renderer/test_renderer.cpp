@@ -77,6 +77,37 @@ TEST_F(Rendering, ConcavePolygonsAndStrokedText) {
   EXPECT_TRUE(same_picture(expected, picture()));
 }
 
+TEST_F(Rendering, ConcavePolygonsOfManyCornersFillTheSameShape) {
+  // A U of 8 corners, and the same U with every edge cut into 40 pieces (320 corners).
+  const double u[][2] = {{0, 0}, {12, 0}, {12, 6}, {8, 6}, {8, 2}, {4, 2}, {4, 6}, {0, 6}};
+  std::string few = "polygon", many = "polygon";
+  for (int i = 0; i < 8; ++i) {
+    few += " " + std::to_string(u[i][0] + 2) + " " + std::to_string(u[i][1] + 1);
+    for (int k = 0; k < 40; ++k) {
+      double x = u[i][0] + (u[(i + 1) % 8][0] - u[i][0]) * k / 40, y = u[i][1] + (u[(i + 1) % 8][1] - u[i][1]) * k / 40;
+      many += " " + std::to_string(x + 2) + " " + std::to_string(y + 1);
+    }
+  }
+  page(0);
+  render(few + "\n");
+  testenv::RasterPicture ear_clipped = picture();
+  testenv::RasterPicture expected = picture_from_text(8, {
+      ".....................",
+      "..11111...11111......",
+      "..11111...11111......",
+      "..11111...11111......",
+      "..11111...11111......",
+      "..1111111111111......",
+      "..1111111111111......",
+      "..1111111111111......",
+      ".....................",
+  }, {{'1', 1}});
+  EXPECT_TRUE(same_picture(expected, ear_clipped));
+  page(0);
+  render(many + "\n");
+  EXPECT_TRUE(same_picture(ear_clipped, picture()));
+}
+
 TEST_F(Rendering, HatchesAndClipsStayInsideTheirBoundary) {
   page(2);
   render("colour 0 0 0\nhatch 2 0 2 1 12 1 12 7 2 7\n");
