@@ -20,7 +20,7 @@ class HT_Palette_Entry {
   uint32_t* m_slot;
 };
 
-class HT_Palette : public HT_Object {
+class HT_Palette : public HT_Counted {
  public:
   static constexpr int kSize = 256;
 

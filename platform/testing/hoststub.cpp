@@ -26,13 +26,18 @@ State& state() {
   return s;
 }
 
+std::vector<void (*)()>& reset_hooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+
 }  // namespace
 
 void reset() {
   auto sink = state().box_sink;  // the host's printer of message boxes stays
   state() = State();
   state().box_sink = sink;
-  internal::reset_drawing();
+  for (auto hook : reset_hooks()) hook();
 }
 
 void fail_allocation(int nth, bool and_after) {
@@ -82,6 +87,7 @@ int record_message_box(const MessageBoxRecord& record) {
 }
 
 void set_last_plotter_io(HT_Plotter_IO* io) { state().last_io = io; }
+void add_reset_hook(void (*hook)()) { reset_hooks().push_back(hook); }
 void forget_plotter_io(HT_Plotter_IO* io) {
   if (state().last_io == io) state().last_io = nullptr;
 }

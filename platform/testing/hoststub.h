@@ -84,3 +84,32 @@ long standard_draw_call_count();
 void clear_standard_draw_calls();
 
 }  // namespace hoststub
+
+// ---- Plot configuration, printer-driver directory, OS version, version resources ----------
+namespace hoststub {
+
+// A copying setter of the plot configuration of that name ("set_raster_capabilities",
+// "set_shoebox", ...) throws the host's HT_Error; its call trail already holds `trail_names`
+// names (so a test can fill the trail to any length).
+void fail_setter(const std::string& name, int trail_names = 0);
+// True when the setter must fail, with the trail length to give its exception.
+bool setter_fails(const std::string& name, int* trail_names);
+
+// The host's printer-driver directory (GetPrinterDriverDirectoryW). Unset (the default), the
+// call fails.
+void set_printer_driver_directory(const std::wstring& directory);
+void unset_printer_driver_directory();
+bool printer_driver_directory(std::wstring& directory);
+
+// The operating-system version GetVersionExW reports (default: Windows NT 10.0).
+void set_os_version(DWORD platform_id, DWORD major, DWORD minor);
+void os_version(DWORD& platform_id, DWORD& major, DWORD& minor);
+
+// The version resource GetFileVersionInfoW reads for a file, in place of what the file holds:
+// its translations (language id in the low 16 bits, code page in the high 16), or none at all.
+void set_version_translations(const std::wstring& path, const std::vector<uint32_t>& translations);
+void set_no_version_resource(const std::wstring& path);
+// 1: a resource set for the path (translations filled), 0: none set, -1: set to "no resource".
+int version_resource_override(const std::wstring& path, std::vector<uint32_t>& translations);
+
+}  // namespace hoststub

@@ -24,6 +24,11 @@ DrawingState& drawing() {
   return s;
 }
 
+const bool g_registered = [] {
+  internal::add_reset_hook([] { drawing() = DrawingState(); });
+  return true;
+}();
+
 }  // namespace
 
 void fail_image_allocation(int nth) {
@@ -41,8 +46,6 @@ void clear_standard_draw_calls() {
 }
 
 namespace internal {
-
-void reset_drawing() { drawing() = DrawingState(); }
 
 bool image_allocation_should_fail() {
   DrawingState& s = drawing();

@@ -18,9 +18,10 @@ namespace hoststub::internal {
 int record_message_box(const MessageBoxRecord& record);
 void set_last_plotter_io(HT_Plotter_IO* io);
 void forget_plotter_io(HT_Plotter_IO* io);
+// A function reset() runs, for the controls kept outside hoststub.cpp.
+void add_reset_hook(void (*hook)());
 
 // Drawing controls (testing/hoststub_drawing.cpp).
-void reset_drawing();
 bool image_allocation_should_fail();
 bool images_report_invalid();
 bool image_context_should_fail();

@@ -1,0 +1,182 @@
+// csc1 conversion of one 21600-pixel row (36 inches at 600 dpi), random pixels and a CAD-like
+// page, N = 17 and 33, 8-bit and 14-bit grids; LittleCMS 2 converts the same pixels through a
+// device link built from the same nodes, in the same run. Prints both rates and the ratio,
+// and the largest difference between the two results.
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "colour/csc1_table.h"
+#include "tools/tablegen/table_writer.h"
+
+namespace {
+
+constexpr uint32_t kRow = 21600;
+constexpr int kRows = 32;  // rows of a page cycled through
+
+// A smooth, plainly non-linear colour mapping such as a printer table holds.
+tablegen::Csc1Table make_table(unsigned n) {
+  return tablegen::csc1_grid(n, 0, [](const tablegen::Rgb& in) {
+    const double r = std::pow(in[0], 1.1), g = std::pow(in[1], 0.9), b = in[2];
+    return tablegen::Rgb{0.85 * r + 0.1 * g + 0.05 * b, 0.05 * r + 0.9 * g + 0.05 * b,
+                         0.1 * r + 0.1 * g + 0.8 * std::sqrt(b)};
+  });
+}
+
+std::vector<uint8_t> random_page() {
+  std::mt19937 rng(1);
+  std::vector<uint8_t> px(size_t(kRow) * 3 * kRows);
+  for (auto& v : px) v = uint8_t(rng());
+  return px;
+}
+
+// Mostly white paper with flat fills and a few gradients.
+std::vector<uint8_t> cad_page() {
+  std::mt19937 rng(2);
+  std::vector<uint8_t> px;
+  px.reserve(size_t(kRow) * 3 * kRows);
+  for (int row = 0; row < kRows; ++row) {
+    uint32_t x = 0;
+    while (x < kRow) {
+      const uint32_t kind = rng() % 100;
+      const uint32_t len = std::min<uint32_t>(kRow - x, kind < 85 ? 200 + rng() % 1800 : 20 + rng() % 400);
+      uint8_t a[3] = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+      uint8_t b[3] = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+      for (uint32_t i = 0; i < len; ++i)
+        for (int c = 0; c < 3; ++c) {
+          if (kind < 85) px.push_back(255);
+          else if (kind < 97) px.push_back(a[c]);
+          else px.push_back(uint8_t(a[c] + (int(b[c]) - int(a[c])) * int(i) / int(len)));
+        }
+      x += len;
+    }
+  }
+  return px;
+}
+
+const std::vector<uint8_t>& page(bool cad) {
+  static const std::vector<uint8_t> r = random_page(), c = cad_page();
+  return cad ? c : r;
+}
+
+struct Csc1Object {
+  std::vector<uint8_t> block;
+  Csc1Object(unsigned n, uint32_t flags) {
+    const tablegen::Bytes rec = tablegen::write_csc1(make_table(n));
+    block.resize(hbc2_create_csc1(uint32_t(rec.size()), rec.data(), flags, nullptr));
+    hbc2_create_csc1(uint32_t(rec.size()), rec.data(), flags, block.data());
+  }
+};
+
+cmsHTRANSFORM make_lcms(unsigned n) {
+  const tablegen::Csc1Table t = make_table(n);
+  std::vector<cmsUInt16Number> clut;
+  for (const auto& node : t.nodes) clut.insert(clut.end(), node.begin(), node.end());
+  cmsHPROFILE link = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetDeviceClass(link, cmsSigLinkClass);
+  cmsSetColorSpace(link, cmsSigRgbData);
+  cmsSetPCS(link, cmsSigRgbData);
+  cmsSetProfileVersion(link, 4.3);
+  cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 3, 3);
+  cmsPipelineInsertStage(pipe, cmsAT_BEGIN, cmsStageAllocCLut16bit(nullptr, n, 3, 3, clut.data()));
+  cmsWriteTag(link, cmsSigAToB0Tag, pipe);
+  cmsPipelineFree(pipe);
+  cmsHTRANSFORM xf = cmsCreateMultiprofileTransform(&link, 1, TYPE_RGB_8, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+  cmsCloseProfile(link);
+  return xf;
+}
+
+void BM_csc1(benchmark::State& state, bool cad, unsigned n, uint32_t flags) {
+  Csc1Object obj(n, flags);
+  const std::vector<uint8_t>& in = page(cad);
+  std::vector<uint8_t> out(size_t(kRow) * 3);
+  int row = 0;
+  for (auto _ : state) {
+    hbc2_xform_csc1(obj.block.data(), in.data() + size_t(row) * kRow * 3, nullptr, kRow, out.data());
+    benchmark::DoNotOptimize(out.data());
+    row = (row + 1) % kRows;
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kRow);
+}
+
+void BM_lcms(benchmark::State& state, bool cad, unsigned n) {
+  cmsHTRANSFORM xf = make_lcms(n);
+  const std::vector<uint8_t>& in = page(cad);
+  std::vector<uint8_t> out(size_t(kRow) * 3);
+  int row = 0;
+  for (auto _ : state) {
+    cmsDoTransform(xf, in.data() + size_t(row) * kRow * 3, out.data(), kRow);
+    benchmark::DoNotOptimize(out.data());
+    row = (row + 1) % kRows;
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kRow);
+  cmsDeleteTransform(xf);
+}
+
+// Largest per-sample difference between the two on the random page.
+int max_difference(unsigned n, uint32_t flags) {
+  Csc1Object obj(n, flags);
+  cmsHTRANSFORM xf = make_lcms(n);
+  const std::vector<uint8_t>& in = page(false);
+  std::vector<uint8_t> a(in.size()), b(in.size());
+  hbc2_xform_csc1(obj.block.data(), in.data(), nullptr, uint32_t(in.size() / 3), a.data());
+  cmsDoTransform(xf, in.data(), b.data(), cmsUInt32Number(in.size() / 3));
+  cmsDeleteTransform(xf);
+  int worst = 0;
+  for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+  return worst;
+}
+
+// Keeps every run's pixel rate for the summary.
+class Collect : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> rate;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      auto it = r.counters.find("items_per_second");
+      if (it != r.counters.end()) rate[r.benchmark_name()] = it->second;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+std::string name(const char* who, bool cad, unsigned n, const char* grid = nullptr) {
+  std::string s = std::string(who) + (cad ? "/cad" : "/random") + "/N" + std::to_string(n);
+  return grid ? s + "/" + grid : s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (bool cad : {false, true})
+    for (unsigned n : {17u, 33u}) {
+      benchmark::RegisterBenchmark(name("lcms2", cad, n).c_str(), BM_lcms, cad, n);
+      benchmark::RegisterBenchmark(name("csc1", cad, n, "grid8").c_str(), BM_csc1, cad, n, 0u);
+      benchmark::RegisterBenchmark(name("csc1", cad, n, "grid14").c_str(), BM_csc1, cad, n, 4u);
+    }
+  benchmark::Initialize(&argc, argv);
+  Collect reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\ncsc1 beside LittleCMS 2 (Mpixel/s, one thread, %u-pixel rows)\n", kRow);
+  std::printf("%-8s %-4s %-7s %10s %10s %7s %9s\n", "page", "N", "grid", "csc1", "lcms2", "ratio", "max diff");
+  for (bool cad : {false, true})
+    for (unsigned n : {17u, 33u})
+      for (const char* grid : {"grid8", "grid14"}) {
+        const auto ours = reporter.rate.find(name("csc1", cad, n, grid));
+        const auto anchor = reporter.rate.find(name("lcms2", cad, n));
+        if (ours == reporter.rate.end() || anchor == reporter.rate.end()) continue;
+        std::printf("%-8s %-4u %-7s %10.1f %10.1f %6.2fx %9d\n", cad ? "cad" : "random", n, grid,
+                    ours->second / 1e6, anchor->second / 1e6, ours->second / anchor->second,
+                    max_difference(n, grid[4] == '1' ? 4u : 0u));
+      }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,155 @@
+// Line transforms of the preprocessing objects on 21600-pixel rows (a 36-inch row at 600 dpi),
+// random and CAD-like, each timed beside a plain three-lookup loop over the same rows in the
+// same iteration. Counters: Mpix_s (subject), anchor_Mpix_s and ratio (subject / anchor), each
+// from the fastest iteration, which is what stays steady on a shared machine.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "colour/grey_preproc.h"
+#include "colour/hbc2_preproc.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 21600;
+constexpr int kRows = 16;
+
+using Rows = std::vector<std::vector<uint8_t>>;
+
+Rows random_rows() {
+  std::mt19937 rng(1);
+  Rows rows(kRows, std::vector<uint8_t>(3 * kWidth));
+  for (auto& r : rows)
+    for (auto& b : r) b = uint8_t(rng());
+  return rows;
+}
+
+// Drawing-like rows: about 85 % of the pixels in white runs, 12 % in flat colour runs and 3 %
+// in short gradients.
+Rows cad_rows() {
+  std::mt19937 rng(2);
+  Rows rows(kRows, std::vector<uint8_t>(3 * kWidth));
+  for (auto& r : rows) {
+    uint32_t x = 0;
+    while (x < kWidth) {
+      const uint32_t pick = rng() % 100;
+      uint8_t a[3], b[3];
+      uint32_t len;
+      for (auto& v : a) v = uint8_t(rng());
+      for (auto& v : b) v = uint8_t(rng());
+      if (pick < 85) {
+        len = 200;
+        a[0] = a[1] = a[2] = 255;
+        b[0] = b[1] = b[2] = 255;
+      } else if (pick < 97) {
+        len = 20;
+        for (int c = 0; c < 3; ++c) b[c] = a[c];
+      } else {
+        len = 20;
+      }
+      for (uint32_t k = 0; k < len && x < kWidth; ++k, ++x)
+        for (int c = 0; c < 3; ++c) r[3 * x + c] = uint8_t(a[c] + (int(b[c]) - a[c]) * int(k) / int(len));
+    }
+  }
+  return rows;
+}
+
+const Rows& rows_of(int64_t content) {
+  static const Rows random = random_rows(), cad = cad_rows();
+  return content ? cad : random;
+}
+
+// The anchor: three 256-entry u16 tables, one lookup per sample, 8-bit store.
+struct Anchor {
+  uint16_t t[3][256];
+  Anchor() {
+    for (int c = 0; c < 3; ++c)
+      for (int i = 0; i < 256; ++i) t[c][i] = uint16_t(255 - (i * (c + 1)) % 256);
+  }
+  void run(const uint8_t* in, uint8_t* out) const {
+    for (uint32_t i = 0; i < kWidth; ++i) {
+      out[3 * i] = uint8_t(t[0][in[3 * i]]);
+      out[3 * i + 1] = uint8_t(t[1][in[3 * i + 1]]);
+      out[3 * i + 2] = uint8_t(t[2][in[3 * i + 2]]);
+    }
+  }
+};
+
+template <class Subject>
+void side_by_side(benchmark::State& state, Subject&& subject, size_t out_per_pixel) {
+  const Rows& rows = rows_of(state.range(0));
+  static const Anchor anchor;
+  std::vector<uint8_t> out(out_per_pixel * kWidth), anchor_out(3 * kWidth);
+  using clock = std::chrono::steady_clock;
+  double subject_s = 1e30, anchor_s = 1e30;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    for (const auto& r : rows) subject(r.data(), out.data());
+    auto t1 = clock::now();
+    for (const auto& r : rows) anchor.run(r.data(), anchor_out.data());
+    auto t2 = clock::now();
+    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(anchor_out.data());
+    benchmark::ClobberMemory();
+    subject_s = std::min(subject_s, std::chrono::duration<double>(t1 - t0).count());
+    anchor_s = std::min(anchor_s, std::chrono::duration<double>(t2 - t1).count());
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  const double pixels = double(kRows) * kWidth;
+  state.counters["Mpix_s"] = pixels / subject_s / 1e6;
+  state.counters["anchor_Mpix_s"] = pixels / anchor_s / 1e6;
+  state.counters["ratio"] = anchor_s / subject_s;
+  state.SetLabel(state.range(0) ? "cad" : "random");
+}
+
+struct Hbc2 {
+  std::vector<uint64_t> block;
+  hbc2_preproc* obj;
+  Hbc2(int8_t saturation, int8_t contrast, int8_t brightness, int8_t temperature, uint32_t flags) {
+    const uint32_t size = hbc2_create_preproc(nullptr, nullptr, saturation, contrast, brightness, temperature, flags,
+                                              nullptr);
+    block.resize((size + 7) / 8);
+    hbc2_create_preproc(nullptr, nullptr, saturation, contrast, brightness, temperature, flags, block.data());
+    obj = reinterpret_cast<hbc2_preproc*>(block.data());
+    hbc2_set_preproc_format(obj, 0);
+  }
+  void operator()(const uint8_t* in, uint8_t* out) { hbc_xform_preproc3(obj, in, nullptr, kWidth, out); }
+};
+
+void BM_hbc2_folded_brightness(benchmark::State& state) { side_by_side(state, Hbc2(0, 0, 10, 0, 8), 3); }
+void BM_hbc2_folded_saturation_brightness(benchmark::State& state) { side_by_side(state, Hbc2(-15, 0, 10, 0, 8), 3); }
+void BM_hbc2_chained_brightness(benchmark::State& state) { side_by_side(state, Hbc2(0, 0, 10, 0, 0), 3); }
+void BM_hbc2_chained_three_stages(benchmark::State& state) { side_by_side(state, Hbc2(0, 12, 10, -8, 4), 3); }
+
+struct Grey {
+  std::vector<uint64_t> block;
+  hbc_gray_preproc* obj;
+  Grey(int8_t brightness, uint32_t flags, uint32_t type) {
+    const uint32_t size = hbc_create_preproc(0, 0, 0, 0, brightness, 0, 0, nullptr, flags, nullptr);
+    block.resize((size + 7) / 8);
+    hbc_create_preproc(0, 0, 0, 0, brightness, 0, 0, nullptr, flags, block.data());
+    obj = reinterpret_cast<hbc_gray_preproc*>(block.data());
+    hbc_set_preproc_format(obj, type);
+  }
+  void operator()(const uint8_t* in, uint8_t* out) { hbc_xform_preproc(obj, in, kWidth, out); }
+};
+
+void BM_grey_brightness_to_grey(benchmark::State& state) { side_by_side(state, Grey(10, 0, 10), 1); }
+void BM_grey_brightness_to_rgb(benchmark::State& state) { side_by_side(state, Grey(10, 0, 0), 3); }
+void BM_grey_brightness_14bit_to_grey(benchmark::State& state) { side_by_side(state, Grey(10, 4, 10), 1); }
+
+}  // namespace
+
+BENCHMARK(BM_hbc2_folded_brightness)->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(BM_hbc2_folded_saturation_brightness)->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(BM_hbc2_chained_brightness)->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(BM_hbc2_chained_three_stages)->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(BM_grey_brightness_to_grey)->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(BM_grey_brightness_to_rgb)->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(BM_grey_brightness_14bit_to_grey)->Arg(0)->Arg(1)->UseManualTime();
+
+BENCHMARK_MAIN();

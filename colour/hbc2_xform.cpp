@@ -1,0 +1,141 @@
+// The hbc2 line transform: fetch and store kernels of every layout and width, the previous-pixel
+// cache of 8-bit input, the mask, and the call into the object's adjust kernel.
+#include <cstddef>
+#include <cstring>
+
+#include "colour/hbc2_preproc.h"
+#include "colour/hbc_common.h"
+#include "common/byte_reader.h"
+
+namespace {
+
+// Fetch and store of one pixel of a layout and sample width; byte loads only, so a line may
+// start at any address.
+template <uint8_t L, bool Wide>
+struct Pixel {
+  static constexpr hbc::LayoutInfo kInfo = hbc::kLayouts[L];
+  static constexpr size_t kBytes = size_t(kInfo.samples) * (Wide ? 2 : 1);
+
+  static uint16_t get(const uint8_t* p, int s) {
+    if constexpr (Wide) return orlw::load_u16le(p + 2 * s);
+    else return p[s];
+  }
+  static void put(uint8_t* p, int s, uint16_t v) {
+    if constexpr (Wide) orlw::store_u16le(p + 2 * s, v);
+    else p[s] = uint8_t(v);
+  }
+  static void fetch(const uint8_t* line, size_t i, uint16_t* v) {
+    const uint8_t* p = line + i * kBytes;
+    v[0] = get(p, kInfo.r);
+    v[1] = get(p, kInfo.g);
+    v[2] = get(p, kInfo.b);
+  }
+  // The three samples of an 8-bit pixel in the low 24 bits, straight from the line: equal keys
+  // mean equal pixels, and no pixel has the key 0xFF000000. `room`: the line goes on after this
+  // pixel, so a 4-byte load stays inside it.
+  static uint32_t key(const uint8_t* line, size_t i, bool room) {
+    const uint8_t* p = line + i * kBytes;
+    if constexpr (kInfo.samples == 4) {
+      const uint32_t w = orlw::load_u32le(p);
+      return kInfo.pad == 0 ? w >> 8 : w & 0xFFFFFFu;
+    } else {
+      if (room) return orlw::load_u32le(p) & 0xFFFFFFu;
+      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    }
+  }
+  static void store(uint8_t* line, size_t i, const uint16_t* v) {
+    uint8_t* p = line + i * kBytes;
+    put(p, kInfo.r, v[0]);
+    put(p, kInfo.g, v[1]);
+    put(p, kInfo.b, v[2]);
+    if constexpr (kInfo.pad >= 0) put(p, kInfo.pad, 0);
+  }
+};
+
+// Pixels are handled in runs: fetch a run (skipping masked pixels and, for 8-bit input, pixels
+// equal to their predecessor), adjust the distinct ones in one call, then store the run.
+template <uint8_t L, bool In16, bool Out16, bool Masked>
+void xform_line(const hbc2_preproc* obj, const uint8_t* in, const uint8_t* mask, uint32_t count,
+                uint8_t* out) {
+  using Fetch = Pixel<L, In16>;
+  using Store = Pixel<L, Out16>;
+  constexpr bool kCache = !In16;
+  constexpr uint32_t kRun = 256;
+  constexpr uint16_t kZero = 0, kCarried = 1, kFresh = 2;
+  // work: [0] the zero pixel of masked pixels, [1] the result carried over from the last run,
+  // [2..] the pixels fetched for adjustment.
+  uint16_t work[3 * (kRun + kFresh)] = {};
+  uint16_t source[kRun];
+  uint16_t* const fresh = work + 3 * kFresh;
+  const hbc2_adjust_fn adjust = obj->adjust;
+  uint32_t key = 0xFF000000u;  // no 8-bit pixel has this key, so each line starts afresh
+
+  for (uint32_t base = 0; base < count; base += kRun) {
+    const uint32_t n = count - base < kRun ? count - base : kRun;
+    uint32_t m = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      const size_t at = size_t(base) + i;
+      if (Masked && (mask[at >> 3] & (0x80u >> (at & 7)))) {
+        source[i] = kZero;
+        continue;
+      }
+      if constexpr (kCache) {
+        const uint32_t k = Fetch::key(in, at, i + 1 < n);
+        if (k == key) {
+          source[i] = uint16_t(m == 0 ? kCarried : kFresh + m - 1);
+          continue;
+        }
+        key = k;
+      }
+      Fetch::fetch(in, at, fresh + 3 * m);
+      source[i] = uint16_t(kFresh + m);
+      ++m;
+    }
+    if (m) adjust(obj, fresh, m);
+    if (m == n) {
+      for (uint32_t i = 0; i < n; ++i) Store::store(out, size_t(base) + i, fresh + 3 * i);
+    } else {
+      // Runs of one source (repeats, masked stretches) store the same values again and again.
+      uint16_t last = 0xFFFF, cur[3] = {0, 0, 0};
+      for (uint32_t i = 0; i < n; ++i) {
+        if (source[i] != last) {
+          last = source[i];
+          cur[0] = work[3 * last];
+          cur[1] = work[3 * last + 1];
+          cur[2] = work[3 * last + 2];
+        }
+        Store::store(out, size_t(base) + i, cur);
+      }
+    }
+    if (m) std::memcpy(work + 3 * kCarried, fresh + 3 * (m - 1), 3 * sizeof(uint16_t));
+  }
+}
+
+using LineFn = void (*)(const hbc2_preproc*, const uint8_t*, const uint8_t*, uint32_t, uint8_t*);
+
+template <uint8_t L, bool Masked>
+constexpr LineFn line_for(bool in16, bool out16) {
+  if (in16) return out16 ? xform_line<L, true, true, Masked> : xform_line<L, true, false, Masked>;
+  return out16 ? xform_line<L, false, true, Masked> : xform_line<L, false, false, Masked>;
+}
+
+template <bool Masked>
+LineFn choose_line(uint8_t layout, bool in16, bool out16) {
+  switch (layout) {
+    case hbc::kLayoutRGB: return line_for<hbc::kLayoutRGB, Masked>(in16, out16);
+    case hbc::kLayoutBGR: return line_for<hbc::kLayoutBGR, Masked>(in16, out16);
+    case hbc::kLayoutBGRx: return line_for<hbc::kLayoutBGRx, Masked>(in16, out16);
+    default: return line_for<hbc::kLayoutxRGB, Masked>(in16, out16);
+  }
+}
+
+}  // namespace
+
+void hbc2_set_preproc_format(hbc2_preproc* obj, uint8_t layout) { obj->layout = layout; }
+
+int hbc_xform_preproc3(hbc2_preproc* obj, const void* in, const uint8_t* mask, uint32_t count, void* out) {
+  const bool in16 = obj->flags & hbc::kFlagIn16, out16 = obj->flags & hbc::kFlagOut16;
+  const LineFn line = mask ? choose_line<true>(obj->layout, in16, out16) : choose_line<false>(obj->layout, in16, out16);
+  line(obj, static_cast<const uint8_t*>(in), mask, count, static_cast<uint8_t*>(out));
+  return 1;
+}

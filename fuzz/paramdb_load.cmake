@@ -1,0 +1,1 @@
+orlw_add_fuzzer(paramdb_load SOURCES paramdb_load.cpp LIBS paramdb)

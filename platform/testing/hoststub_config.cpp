@@ -1,0 +1,82 @@
+// The controls of the plot configuration, the printer-driver directory, the OS version and
+// version resources.
+#include <map>
+
+#include "testing/hoststub.h"
+#include "testing/hoststub_internal.h"
+
+namespace hoststub {
+namespace {
+
+struct ConfigState {
+  std::map<std::string, int> failing_setters;  // name -> trail length
+  bool has_driver_directory = false;
+  std::wstring driver_directory;
+  DWORD platform_id = 2, major = 10, minor = 0;
+  std::map<std::wstring, std::pair<bool, std::vector<uint32_t>>> versions;  // path -> {has, translations}
+};
+
+ConfigState& config() {
+  static ConfigState s;
+  return s;
+}
+
+const bool g_registered = [] {
+  internal::add_reset_hook([] { config() = ConfigState(); });
+  return true;
+}();
+
+}  // namespace
+
+void fail_setter(const std::string& name, int trail_names) { config().failing_setters[name] = trail_names; }
+
+bool setter_fails(const std::string& name, int* trail_names) {
+  auto it = config().failing_setters.find(name);
+  if (it == config().failing_setters.end()) return false;
+  if (trail_names) *trail_names = it->second;
+  return true;
+}
+
+void set_printer_driver_directory(const std::wstring& directory) {
+  config().has_driver_directory = true;
+  config().driver_directory = directory;
+}
+
+void unset_printer_driver_directory() {
+  config().has_driver_directory = false;
+  config().driver_directory.clear();
+}
+
+bool printer_driver_directory(std::wstring& directory) {
+  if (!config().has_driver_directory) return false;
+  directory = config().driver_directory;
+  return true;
+}
+
+void set_os_version(DWORD platform_id, DWORD major, DWORD minor) {
+  config().platform_id = platform_id;
+  config().major = major;
+  config().minor = minor;
+}
+
+void os_version(DWORD& platform_id, DWORD& major, DWORD& minor) {
+  platform_id = config().platform_id;
+  major = config().major;
+  minor = config().minor;
+}
+
+void set_version_translations(const std::wstring& path, const std::vector<uint32_t>& translations) {
+  config().versions[path] = {true, translations};
+}
+
+void set_no_version_resource(const std::wstring& path) { config().versions[path] = {false, {}}; }
+
+int version_resource_override(const std::wstring& path, std::vector<uint32_t>& translations) {
+  auto it = config().versions.find(path);
+  if (it == config().versions.end()) return 0;
+  if (!it->second.first) return -1;
+  translations = it->second.second;
+  return 1;
+}
+
+}  // namespace hoststub

@@ -1,0 +1,82 @@
+#include "testing/plot_setup.h"
+
+#include <memory>
+
+#include "plotcfg/ht_plotter_definition.h"
+#include "win32/text.h"
+
+namespace hoststub {
+namespace {
+
+bool fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+}  // namespace
+
+bool configure_plot(HT_Plotter_Definition& definition, const PlotSetup& setup, std::string* error) {
+  HT_Plotter_Capabilities* caps = definition.get_plotter_capabilities();
+  HT_Plotter_Configuration* config = definition.get_plotter_configuration();
+  if (!caps || !config) return fail(error, "the definition has no capabilities or no configuration");
+  const HT_Media_Capabilities* media_caps = caps->get_media_capabilities();
+  const HT_ResColorMem_Capabilities* rcm_caps = caps->get_res_color_mem_capabilities();
+  const HT_Custom_Capabilities* custom_caps = caps->get_custom_capabilities();
+
+  // Media: the size, its printable area, the source and the copies.
+  std::wstring size_name = setup.size_name;
+  if (size_name.empty() && media_caps && !media_caps->get_sizes().empty())
+    size_name = media_caps->get_sizes().front().get_name();
+  const HT_Media_Size* size = media_caps ? media_caps->find_size(size_name.c_str()) : nullptr;
+  if (setup.checked && !size) return fail(error, "no media size \"" + wintext::to_utf8(size_name) + "\"");
+  std::wstring source = setup.source_name;
+  if (source.empty()) source = media_caps && !media_caps->get_sources().empty() ? media_caps->get_sources().front() : L"P0";
+
+  HT_Media_Configuration media;
+  if (const HT_Media_Configuration* old = config->get_media_configuration()) media = *old;
+  media.set_size_name(size_name.c_str());
+  media.set_printable_area(setup.printable_area ? *setup.printable_area
+                           : size                ? size->get_printable_area()
+                                                 : HT_Printable_Area{});
+  media.set_source_name(source.c_str());
+  media.set_copy_count(setup.copies);
+  media.set_option_flag(setup.option_flag);
+
+  // Res-colour-memory: the entry, its resolution and the settings they give.
+  const HT_ResColorMem_Entry* entry = rcm_caps ? rcm_caps->get_entry(setup.rcm_index) : nullptr;
+  const HT_Resolution* resolution = entry ? entry->get_resolution(setup.resolution_index) : nullptr;
+  if (setup.checked && !entry) return fail(error, "no res-colour-memory entry " + std::to_string(setup.rcm_index));
+  if (setup.checked && !resolution)
+    return fail(error, "entry " + std::to_string(setup.rcm_index) + " has no resolution " +
+                           std::to_string(setup.resolution_index));
+  HT_ResColorMem_Configuration rcm;
+  rcm.select(setup.rcm_index, setup.resolution_index);
+  rcm.set_settings(setup.color_depth ? *setup.color_depth : entry ? entry->get_depth() : 0,
+                   resolution ? resolution->get_resolution_xy()[0] : 0.0f,
+                   resolution ? resolution->get_resolution_xy()[1] : 0.0f);
+
+  // Custom items: the capabilities' defaults, then the given values.
+  HT_Custom_Configurations custom;
+  if (setup.items_from_capabilities && custom_caps)
+    for (int i = 0; i < custom_caps->count(); ++i)
+      custom.set(custom_caps->at(i)->get_key(), custom_caps->at(i)->get_default());
+  for (const auto& [key, value] : setup.long_values) {
+    HT_Std_Long_Custom_Data data(value);
+    custom.set(key.c_str(), &data);
+  }
+  for (const auto& [key, value] : setup.string_values) {
+    HT_Std_String_Custom_Data data(value);
+    custom.set(key.c_str(), &data);
+  }
+
+  config->set_media_configuration(&media);
+  config->set_res_color_mem_configuration(&rcm);
+  config->set_custom_configuration(&custom);
+  if (auto* std_config = dynamic_cast<HT_Std_Plotter_Configuration*>(config)) {
+    std_config->set_validated(true);
+    std_config->set_default(false);
+  }
+  return true;
+}
+
+}  // namespace hoststub
