@@ -55,8 +55,6 @@ const HT_Renderer_Options& RASTER_Driver::renderer_options_const() const { retur
 HT_Renderer_Options& RASTER_Driver::renderer_options() { return m_requested_options; }
 HT_Option_Table& RASTER_Driver::option_table() { return m_option_table; }
 void RASTER_Driver::update(const HT_Int_Rectangle&) {}
-int RASTER_Driver::establish_configuration() { return 0; }
-void RASTER_Driver::spd_initialize_palette() {}
 void RASTER_Driver::empty_hook() {}
 
 void RASTER_Driver::set_error_handler(HT_Smart_Pointer<HT_Error_Handler> handler) {

@@ -33,9 +33,13 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   // Writes through the plotter output; answers 1 when this call failed, else 0. After one
   // short write the rest of the picture's bytes are dropped.
   virtual int write_output(const void* bytes, int count);                // 32
-
-  // The renderer the last drawing action worked for (module state that nothing reads).
-  static void* current_renderer();
+  // Values of the plot configuration the print job needs (begin_picture calls them).
+  virtual void read_color_depth();                                       // 33
+  virtual void read_media_source_code();                                 // 34
+  virtual void read_paper_name();                                        // 35
+  virtual void read_copy_count();                                        // 36
+  virtual void read_printable_area();                                    // 37
+  virtual void read_media_flag();                                        // 38
 
   // Renderer set-up once the colour system is known: palette, renderer options, image action.
   void set_up_colour_system(int color_system);
@@ -43,6 +47,14 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   // area (x min, x max, y min, y max): millimetres scaled by the resolution when `scaled`,
   // else taken as they are.
   void set_up_page(bool scaled, const float area[4], float dpi_x, float dpi_y);
+  // The custom settings of the configuration taken over last, into the device's fields.
+  void read_custom_settings();
+  // The key of the first custom setting whose value is no row of the table it selects from
+  // (model, matching, brightness, drying, margin, cut speed), or null when all are rows.
+  const wchar_t* setting_out_of_range() const;
+
+  // The renderer the last drawing action worked for (module state that nothing reads).
+  static void* current_renderer();
 
   HT_Smart_Pointer<HT_Plotter_IO> m_plotter_io;
   HT_Job_Monitor* m_job_monitor = nullptr;

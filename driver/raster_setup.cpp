@@ -2,6 +2,7 @@
 // drawing-buffer geometry with its dot action.
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "driver/error_texts.h"
 #include "driver/output_colours.h"
@@ -9,6 +10,7 @@
 #include "driver/rasterdraw.h"
 #include "heidi/ht_color_cube.h"
 #include "heidi/ht_exception.h"
+#include "plotcfg/ht_plotter_definition.h"
 #include "ui/mfcdll1.h"
 
 namespace {
@@ -37,7 +39,56 @@ void set_grey_ramp(HT_Palette& palette) {
   }
 }
 
+[[noreturn]] void throw_missing(const wchar_t* method) {
+  throw HT_Error(get_resource_instance(), orlw::kErrNullPointer, method, L".\\raster", orlw::kWorkfileRaster);
+}
+
 }  // namespace
+
+void RASTER_Driver::spd_initialize_palette() {
+  HT_Plotter_Capabilities* caps = m_definition ? m_definition->get_plotter_capabilities() : nullptr;
+  HT_Plotter_Configuration* config = m_definition ? m_definition->get_plotter_configuration() : nullptr;
+  const HT_ResColorMem_Capabilities* rcm_caps = caps ? caps->get_res_color_mem_capabilities() : nullptr;
+  const HT_ResColorMem_Configuration* rcm = config ? config->get_res_color_mem_configuration() : nullptr;
+  const HT_ResColorMem_Entry* entry = rcm_caps && rcm ? rcm_caps->get_entry(rcm->get_selected_index()) : nullptr;
+  // A configuration without the selected colour setting has no colour system to set up.
+  if (!entry) throw_missing(L"RASTER_Driver::spd_initialize_palette");
+  set_up_colour_system(entry->get_color_system());
+}
+
+int RASTER_Driver::establish_configuration() {
+  const wchar_t* self = L"RASTER_Driver::establish_configuration";
+  HT_Plotter_Configuration* config = m_definition ? m_definition->get_plotter_configuration() : nullptr;
+  HT_Plotter_Capabilities* caps = m_definition ? m_definition->get_plotter_capabilities() : nullptr;
+  const HT_Media_Configuration* media = config ? config->get_media_configuration() : nullptr;
+  const HT_Media_Capabilities* media_caps = caps ? caps->get_media_capabilities() : nullptr;
+  const HT_Media_Size* size = media && media_caps ? media_caps->find_size(media->get_size_name()) : nullptr;
+  if (!size) throw_missing(self);
+  const HT_Media_Description* description = nullptr;
+  for (const HT_Media_Description& d : media_caps->get_descriptions())
+    if (std::wcscmp(d.get_name(), size->get_description_name()) == 0) {
+      description = &d;
+      break;
+    }
+  if (!description) throw_missing(self);
+  bool scaled = description->get_flag() != 0;
+  const HT_ResColorMem_Capabilities* rcm_caps = caps->get_res_color_mem_capabilities();
+  if (!rcm_caps) throw_missing(self);
+  const HT_ResColorMem_Configuration* rcm = config->get_res_color_mem_configuration();
+  if (!rcm) throw_missing(self);
+  float dpi_x = 0, dpi_y = 0;
+  if (scaled) {
+    const HT_ResColorMem_Entry* entry = rcm_caps->get_entry(rcm->get_selected_index());
+    const HT_Resolution* resolution = entry ? entry->get_resolution(rcm->get_selected_resolution_index()) : nullptr;
+    if (!resolution) throw_missing(self);
+    dpi_x = resolution->get_resolution_xy()[0];
+    dpi_y = resolution->get_resolution_xy()[1];
+  }
+  HT_Printable_Area a = media->get_printable_area();
+  const float area[4] = {a.x_min, a.x_max, a.y_min, a.y_max};
+  set_up_page(scaled, area, dpi_x, dpi_y);
+  return 0;
+}
 
 void RASTER_Driver::set_up_colour_system(int color_system) {
   HT_Color_Cube cube(HT_Int_RGB{2, 2, 2}, 1.0f, 0);
