@@ -46,9 +46,7 @@ bool is_dark(uint8_t r, uint8_t g, uint8_t b) { return r * 30 + g * 59 + b * 11 
 }  // namespace
 
 Renderer::Renderer(HT_Renderer_Data* device, double dots_per_inch)
-    : m_device(device), m_scale(dots_per_inch / 25.4) {
-  set_colour(0, 0, 0);
-}
+    : m_device(device), m_scale(dots_per_inch / 25.4) {}
 
 HT_DCI_Point Renderer::pixel(const Point& p) const {
   auto to_int = [](double v) { return int32_t(std::clamp<double>(std::round(v), INT32_MIN, INT32_MAX)); };
@@ -297,6 +295,11 @@ bool Renderer::load_pictures(const Drawing& drawing, std::string& error) {
 }
 
 void Renderer::render(const Drawing& drawing) {
+  // Every drawing starts in black, with the thinnest lines and no clip.
+  m_clip.reset();
+  m_rendition = HT_Rendition();
+  m_weight_mm = 0;
+  set_colour(0, 0, 0);
   size_t picture = 0;
   for (const Statement& s : drawing.statements) {
     switch (s.kind) {

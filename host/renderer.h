@@ -16,7 +16,8 @@ namespace plothost {
 
 class Renderer {
  public:
-  // Coordinates in millimetres become device pixels at `dots_per_inch`.
+  // Coordinates in millimetres become device pixels at `dots_per_inch`. The device's
+  // renderer options (colour system, palette) are read when a drawing is rendered.
   Renderer(HT_Renderer_Data* device, double dots_per_inch);
 
   // Reads and sizes every picture of the drawing; false with the reason when one cannot be
