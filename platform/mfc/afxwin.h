@@ -1,8 +1,11 @@
 // The dialog class library's module and application objects: each module that links the
 // library's module part gets its own module state and exports the DllMain through which
-// the loader runs the application object's InitInstance and ExitInstance.
+// the loader runs the application object's InitInstance and ExitInstance. The window,
+// dialog and control objects follow at the end (afxcmn.h and afxdlgs.h add the common
+// controls and property sheets).
 #pragma once
 
+#include "mfc/afx_object.h"
 #include "win32/windows.h"
 
 class CWinApp;
@@ -37,10 +40,6 @@ CWinApp* AfxGetApp();
 // Shows a message box owned by no window, captioned with the application's name.
 int AfxMessageBox(LPCWSTR text, UINT type = MB_OK, UINT help_id = 0);
 
-struct AFX_MSGMAP {
-  const AFX_MSGMAP* base;
-};
-
 class CWinApp {
  public:
   explicit CWinApp(LPCWSTR app_name = nullptr);
@@ -62,3 +61,7 @@ CWinApp* app_of_module(HINSTANCE module);
 // Runs the module's start-up or shut-down as the loader does; the module part's DllMain calls it.
 BOOL module_entry(AFX_MODULE_STATE* state, HINSTANCE module, DWORD reason);
 }  // namespace afx_internal
+
+#include "mfc/afx_wnd.h"
+#include "mfc/afx_dialog.h"
+#include "mfc/afx_controls.h"

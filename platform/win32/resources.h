@@ -16,6 +16,7 @@ struct DialogItem {
   const wchar_t* text;
   int x, y, cx, cy;             // dialog units
   uint32_t style;
+  uint32_t ex_style;
 };
 
 struct DialogTemplate {
@@ -26,11 +27,14 @@ struct DialogTemplate {
   int font_size;
   const DialogItem* items;
   int item_count;
+  uint32_t ex_style;
 };
 
+// Bitmaps and icons alike; a bitmap's pixels are opaque, an icon's alpha comes from its mask.
 struct Bitmap {
   int width, height;
   const uint32_t* pixels;       // 0xAARRGGBB, top row first
+  int bits_per_pixel;           // of the file it came from (1, 4, 8, 24 or 32)
 };
 
 struct Version {
@@ -42,7 +46,7 @@ struct Version {
 struct Resource {
   Type type;
   int id;
-  const void* data;             // const wchar_t* for strings, else one of the records above
+  const void* data;             // const wchar_t* for strings, Bitmap for bitmaps and icons, ...
 };
 
 struct ResourceDirectory {

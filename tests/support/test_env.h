@@ -1,21 +1,13 @@
 // Where the tests find the build's outputs, and a scratch folder per test.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace testenv {
 
-inline std::filesystem::path build_dir() {
-  const char* dir = std::getenv("ORLW_BUILD_DIR");
-  return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
-
-inline std::filesystem::path source_dir() {
-  const char* dir = std::getenv("ORLW_SOURCE_DIR");
-  return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
+inline std::filesystem::path build_dir() { return ORLW_BUILD_DIR; }
+inline std::filesystem::path source_dir() { return ORLW_SOURCE_DIR; }
 
 // The built plug-in module of a language build (letter j, e, f, i, g or s).
 inline std::filesystem::path module_path(char letter = 'e') {

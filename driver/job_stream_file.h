@@ -1,0 +1,38 @@
+// The job stream file that page output writes. Every write is checked and the first failure
+// sticks, so a full disk ends as a failed job instead of a cut-off stream sent as complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+class JobStreamFile {
+ public:
+  JobStreamFile() = default;
+  // Takes over a stream that is already open for writing.
+  explicit JobStreamFile(FILE* adopted) : m_file(adopted) {}
+  ~JobStreamFile();
+  JobStreamFile(const JobStreamFile&) = delete;
+  JobStreamFile& operator=(const JobStreamFile&) = delete;
+
+  // Creates the file, or empties it, for writing (mode 0600). A link at the path is not
+  // followed: the creation fails instead. Closes what was open before.
+  bool create(const char* path);
+  bool is_open() const { return m_file != nullptr; }
+
+  // False once any write has failed (this one or an earlier one); later writes are dropped.
+  bool write(const void* bytes, size_t count);
+  bool failed() const { return m_failed; }
+  // The error number of the first failure (0 while none).
+  int error() const { return m_error; }
+
+  // Flushes and closes. True only when the file was open and every write, the flush and the
+  // close succeeded.
+  bool close();
+
+ private:
+  void fail(int error);
+
+  FILE* m_file = nullptr;
+  bool m_failed = false;
+  int m_error = 0;
+};

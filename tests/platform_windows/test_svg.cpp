@@ -1,0 +1,145 @@
+// Pictures of windows: the PNG pixels they embed, and what a dialog's picture shows.
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "test_env.h"
+#include "testing/png_encode.h"
+#include "testing/window_svg.h"
+#include "windows_fixture.h"
+
+namespace {
+
+using namespace wintest;
+
+uint32_t be32(const std::string& s, size_t at) {
+  return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) | (uint32_t(uint8_t(s[at + 2])) << 8) |
+         uint8_t(s[at + 3]);
+}
+
+// The rows of a PNG of ours, unpacked with zlib: filter byte and RGBA per row.
+std::string inflate_png(const std::string& png, uint32_t& width, uint32_t& height) {
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
+  std::string idat;
+  for (size_t at = 8; at + 8 <= png.size();) {
+    uint32_t length = be32(png, at);
+    std::string type = png.substr(at + 4, 4);
+    if (type == "IHDR") {
+      width = be32(png, at + 8);
+      height = be32(png, at + 12);
+    }
+    if (type == "IDAT") idat += png.substr(at + 8, length);
+    uint32_t crc = uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4));
+    EXPECT_EQ(crc, be32(png, at + 8 + length)) << type;
+    at += 12 + length;
+  }
+  std::string raw(size_t(height) * (size_t(width) * 4 + 1), '\0');
+  uLongf size = raw.size();
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(idat.data()),
+                       idat.size()),
+            Z_OK);
+  EXPECT_EQ(size, raw.size());
+  return raw;
+}
+
+TEST(Png, PixelsComeBackExactlyAcrossStoredBlocks) {
+  // 200 x 100 needs more than one 64 KiB stored block.
+  const int w = 200, h = 100;
+  std::vector<uint32_t> argb(size_t(w) * h);
+  for (size_t i = 0; i < argb.size(); ++i) argb[i] = uint32_t(i * 2654435761u);
+  uint32_t width = 0, height = 0;
+  std::string raw = inflate_png(afx_stub::encode_png(w, h, argb), width, height);
+  ASSERT_EQ(width, uint32_t(w));
+  ASSERT_EQ(height, uint32_t(h));
+  for (int y = 0; y < h; ++y) {
+    ASSERT_EQ(raw[size_t(y) * (w * 4 + 1)], 0);
+    for (int x = 0; x < w; ++x) {
+      const char* p = raw.data() + size_t(y) * (w * 4 + 1) + 1 + size_t(x) * 4;
+      uint32_t v = argb[size_t(y) * w + size_t(x)];
+      ASSERT_EQ(uint8_t(p[0]), uint8_t(v >> 16));
+      ASSERT_EQ(uint8_t(p[3]), uint8_t(v >> 24));
+    }
+  }
+  EXPECT_TRUE(afx_stub::encode_png(0, 1, {}).empty());
+}
+
+INT_PTR drawing_proc(HWND, UINT message, WPARAM, LPARAM lparam) {
+  if (message == WM_DRAWITEM) {
+    auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lparam);
+    DrawFrameControl(item->hDC, &item->rcItem, DFC_BUTTON, DFCS_BUTTONPUSH);
+  }
+  return message == WM_INITDIALOG;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class Pictures : public WindowTest {};
+
+TEST_F(Pictures, ADialogsPictureShowsItsControlsAndTheirStates) {
+  HWND dialog = controls_dialog(&drawing_proc);
+  ShowWindow(dialog, SW_SHOW);
+  SetWindowTextW(dialog, L"Fonts & <Colours>");
+  auto item = [&](int id) { return GetDlgItem(dialog, id); };
+  SendMessageW(item(kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Plain"));
+  SendMessageW(item(kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Coated"));
+  SendMessageW(item(kCombo), CB_SETCURSEL, 1, 0);
+  SendMessageW(item(kAutoCheck), BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(item(kTrackbar), TBM_SETRANGE, 0, MAKELPARAM(0, 4));
+  SendMessageW(item(kTrackbar), TBM_SETPOS, 0, 3);
+  TVINSERTSTRUCTW ins{};
+  ins.hParent = TVI_ROOT;
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT | TVIF_STATE;
+  ins.item.pszText = const_cast<LPWSTR>(L"Root item");
+  ins.item.state = ins.item.stateMask = TVIS_BOLD;
+  auto root = reinterpret_cast<HTREEITEM>(SendMessageW(item(kTree), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  ins.hParent = root;
+  ins.item.mask = TVIF_TEXT;
+  ins.item.pszText = const_cast<LPWSTR>(L"Child item");
+  auto child = reinterpret_cast<HTREEITEM>(SendMessageW(item(kTree), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  SendMessageW(item(kTree), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child));
+
+  // A bitmap button shows its picture.
+  HWND cancel = item(IDCANCEL);
+  SetWindowLongW(cancel, GWL_STYLE, GetWindowLongW(cancel, GWL_STYLE) | LONG(BS_BITMAP));
+  SendMessageW(cancel, BM_SETIMAGE, IMAGE_BITMAP,
+               reinterpret_cast<LPARAM>(LoadBitmapW(module_, MAKEINTRESOURCEW(kPictureBitmap))));
+
+  std::string svg = afx_stub::svg(dialog);
+  EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+  EXPECT_EQ(count(svg, "<g "), count(svg, "</g>"));
+  EXPECT_NE(svg.find("Fonts &amp; &lt;Colours&gt;"), std::string::npos);
+  EXPECT_NE(svg.find(">Coated</text>"), std::string::npos);  // the combo's selection
+  EXPECT_NE(svg.find("entries: Plain, [Coated]"), std::string::npos);
+  EXPECT_NE(svg.find("position 3 of 0..4"), std::string::npos);
+  EXPECT_NE(svg.find("<tspan text-decoration=\"underline\">M</tspan>edia :"), std::string::npos);
+  EXPECT_NE(svg.find("stroke-width=\"2\"/>"), std::string::npos);                // a check mark
+  EXPECT_NE(svg.find("font-weight=\"bold\" xml:space=\"preserve\">Root item"), std::string::npos);
+  EXPECT_NE(svg.find(">Child item</text>"), std::string::npos);  // its parent was expanded to show it
+  EXPECT_NE(svg.find("fill=\"#8c8c8c\" text-anchor=\"middle\" xml:space=\"preserve\"><tspan text-decoration=\"underline\">D"),
+            std::string::npos);                         // the disabled button's grey text
+  EXPECT_EQ(svg.find("Hidden"), std::string::npos);     // hidden windows are not drawn
+  EXPECT_EQ(count(svg, "<image "), 3u);  // the icon, the owner-drawn button, the bitmap button
+  EXPECT_EQ(count(svg, "href=\"data:image/png;base64,"), 3u);
+  EXPECT_EQ(svg.find(">Cancel</text>"), std::string::npos);  // its picture in place of its text
+
+  std::string with_hidden = afx_stub::svg(dialog, afx_stub::SvgOptions{true, true});
+  EXPECT_NE(with_hidden.find("hidden 305"), std::string::npos);
+
+  testenv::TempDir dir;
+  std::string path = (dir.path() / "controls.svg").string();
+  ASSERT_TRUE(afx_stub::write_svg(dialog, path));
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream written;
+  written << in.rdbuf();
+  EXPECT_EQ(written.str(), afx_stub::svg(dialog));
+  EXPECT_TRUE(afx_stub::svg(nullptr).empty());
+}
+
+}  // namespace
