@@ -231,7 +231,7 @@ TEST_F(Rendering, SampleDrawingsInEveryColourSystem) {
       }
       plothost::Drawing drawing;
       std::string error;
-      ASSERT_TRUE(plothost::load_drawing(std::filesystem::path(ORLW_EXAMPLES_DIR) / sample.file, drawing, error)) << error;
+      ASSERT_TRUE(plothost::load_drawing(testenv::source_dir() / "examples" / sample.file, drawing, error)) << error;
       plothost::Renderer renderer(d(), 75);
       ASSERT_TRUE(renderer.load_pictures(drawing, error)) << error;
       renderer.render(drawing);
