@@ -2,6 +2,8 @@
 // ORLW_LANG set to the build's letter (j, e, f, i, g or s).
 #include "common/driver_tables.h"
 
+#include <cwchar>
+
 #ifndef ORLW_LANG
 #error "ORLW_LANG must name the language build"
 #endif
@@ -140,6 +142,23 @@ const PaperNameEntry PaperNameTable[kPaperNameRows] = {
 #endif
     {L"", L""},
 };
+
+const wchar_t* const NotInstalledMessage =
+    L"The largoPRINT Printer Driver for %ls is either not installed correctly or not installed at all. Please "
+    L"install.";
+const wchar_t* const DriverErrorMessage =
+    L"A printer driver error has occurred. Perform the print job again. If the error occurs again, uninstall the "
+    L"largoPRINT Printer Driver for %ls, then install the printer driver again.";
+
+const wchar_t* paper_device_name(const wchar_t* size_name) {
+  if (!size_name) size_name = L"";
+  for (const PaperNameEntry& row : PaperNameTable) {
+    size_t n = std::wcslen(row.host_prefix);
+    if (std::wcsncmp(size_name, row.host_prefix, n) == 0) return row.device_name;
+  }
+  return L"";
+}
+
 
 const SharedTexts kSharedTexts = {
     L"Media Type",

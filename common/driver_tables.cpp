@@ -216,13 +216,4 @@ int media_group_of_kind(int32_t kind_code) {
   return -1;
 }
 
-const wchar_t* paper_device_name(const wchar_t* size_name) {
-  if (!size_name) size_name = L"";
-  for (const PaperNameEntry& row : PaperNameTable) {
-    size_t n = std::wcslen(row.host_prefix);
-    if (std::wcsncmp(size_name, row.host_prefix, n) == 0) return row.device_name;
-  }
-  return L"";
-}
-
 }  // namespace orlw

@@ -186,6 +186,11 @@ struct SharedTexts {
 };
 extern const SharedTexts kSharedTexts;
 
+// The two messages that name the printer model when the driver cannot print (formats with one
+// wide argument, the model's row of ModelNameTable; translated per build).
+extern const wchar_t* const NotInstalledMessage;
+extern const wchar_t* const DriverErrorMessage;
+
 inline constexpr const wchar_t* kHelpTopic = L"html/OLT010000100";
 inline constexpr const wchar_t* kDriverHintsTopic = L"SHT000100";
 

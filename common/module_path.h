@@ -8,6 +8,9 @@
 
 namespace orlw {
 
+// The separator with which the driver joins the paths it makes.
+inline constexpr wchar_t kPathSeparator = L'/';
+
 // The module's full file name, however long.
 std::wstring module_file_name(HMODULE module);
 

@@ -56,6 +56,12 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   // The renderer the last drawing action worked for (module state that nothing reads).
   static void* current_renderer();
 
+  // Fills the device's quality tables with the print methods and qualities of m_media_id that
+  // print at m_resolution; 0 when a quality query of the database image failed.
+  int match_resolution(const void* image);
+  // 1 when the path names a file or folder, else 0.
+  static int file_exists(const wchar_t* path);
+
   HT_Smart_Pointer<HT_Plotter_IO> m_plotter_io;
   HT_Job_Monitor* m_job_monitor = nullptr;
   HT_Document_Info m_document_info;

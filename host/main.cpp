@@ -8,22 +8,51 @@
 
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
+#include "host/configuration.h"
 #include "host/plugin.h"
 #include "plotcfg/ht_plotter_io.h"
 #include "testing/hoststub.h"
+#include "testing/plot_setup.h"
 #include "win32/text.h"
 
 namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: plothost print <module.hdi> [--out <job file>] [--fail-creator <name>]\n"
+               "usage: plothost print <module.hdi> [--out <job file>] [--fail-creator <name>] [driver directory]\n"
+               "       plothost caps <module.hdi> [driver directory]\n"
                "\n"
-               "  print   load the plug-in, create its device and run one picture through it;\n"
-               "          the bytes the device sends to the plotter output go to the job file\n"
+               "  print   load the plug-in, make its plotter definition and a plot configuration,\n"
+               "          create its device and run one picture through it; the bytes the device\n"
+               "          sends to the plotter output go to the job file\n"
+               "  caps    load the plug-in, make its plotter definition through its class factory,\n"
+               "          load the capabilities with its capabilities loader and print both\n"
                "\n"
+               "  --driver-dir <dir>     the printer-driver directory (default: sample-drivers)\n"
+               "  --no-driver-dir        the host has no printer-driver directory\n"
                "  --fail-creator <name>  the host's creator of that name answers null (to see\n"
-               "                         how the plug-in reports it)\n");
+               "                         how the plug-in reports it)\n"
+               "\n"
+               "Message boxes of the plug-in are shown on standard error.\n");
+}
+
+// Takes the driver-directory options out of the arguments; false for one without its value.
+bool take_driver_directory(std::vector<std::string>& args) {
+  std::string directory = "sample-drivers";
+  for (size_t i = 0; i < args.size();) {
+    if (args[i] == "--driver-dir") {
+      if (i + 1 >= args.size()) return false;
+      directory = args[i + 1];
+      args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+    } else if (args[i] == "--no-driver-dir") {
+      directory.clear();
+      args.erase(args.begin() + long(i));
+    } else {
+      ++i;
+    }
+  }
+  plothost::set_driver_directory(directory);
+  return true;
 }
 
 // Message boxes as the host shows them: on standard error.
@@ -38,8 +67,8 @@ void show_exception(const HT_Exception& e) {
   std::fprintf(stderr, "plothost: %s\n", wintext::to_utf8(e.describe()).c_str());
 }
 
-int print(const std::vector<std::string>& args) {
-  if (args.empty()) {
+int print(std::vector<std::string> args) {
+  if (args.empty() || !take_driver_directory(args)) {
     usage();
     return 2;
   }
@@ -60,6 +89,23 @@ int print(const std::vector<std::string>& args) {
     std::fprintf(stderr, "plothost: %s\n", plugin.error().c_str());
     return 1;
   }
+  // The configuration: the plug-in's definition with its capabilities, set up for an A4 page.
+  HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
+  HT_Smart_Pointer<HT_Plotter_Definition> definition;
+  try {
+    std::string error;
+    definition = plothost::load_definition(plugin, handler, error);
+    hoststub::PlotSetup setup;
+    setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
+    if (!definition || !hoststub::configure_plot(*definition, setup, &error)) {
+      std::fprintf(stderr, "plothost: %s\n", error.c_str());
+      return 1;
+    }
+  } catch (const HT_Exception& e) {
+    show_exception(e);
+    return 1;
+  }
+
   auto create = plugin.create_device();
   if (!create) {
     std::fprintf(stderr, "plothost: the plug-in exports no HD_Create_Plotter_Device\n");
@@ -72,8 +118,8 @@ int print(const std::vector<std::string>& args) {
   }
   int status = 0;
   try {
-    HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
     device->set_error_handler(handler);
+    device->set_plotter_definition(definition.get());
     device->establish_all();
     HT_Document_Info info;
     info.name.copy(L"plothost");
@@ -87,6 +133,32 @@ int print(const std::vector<std::string>& args) {
   return status;
 }
 
+int caps(std::vector<std::string> args) {
+  if (args.size() < 1 || !take_driver_directory(args) || args.size() != 1) {
+    usage();
+    return 2;
+  }
+  plothost::Plugin plugin(wintext::from_utf8(args[0]));
+  if (!plugin.module()) {
+    std::fprintf(stderr, "plothost: %s\n", plugin.error().c_str());
+    return 1;
+  }
+  try {
+    std::string error;
+    HT_Smart_Pointer<HT_Plotter_Definition> definition =
+        plothost::load_definition(plugin, HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()), error);
+    if (!definition) {
+      std::fprintf(stderr, "plothost: %s\n", error.c_str());
+      return 1;
+    }
+    plothost::print_definition(*definition, stdout);
+  } catch (const HT_Exception& e) {
+    show_exception(e);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +170,7 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "print") return print(args);
+  if (command == "caps") return caps(args);
   usage();
   return 2;
 }

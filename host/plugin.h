@@ -5,6 +5,7 @@
 #include <string>
 
 #include "heidi/ht_renderer.h"
+#include "plotcfg/ht_class_factory.h"
 #include "win32/windows.h"
 
 namespace plothost {
@@ -23,6 +24,11 @@ class Plugin {
   // The module's exported device creator, or null.
   using CreateDevice = HT_Plotter_Device_Data* (*)();
   CreateDevice create_device() const;
+
+  // A new object of the module's exported class factory, made with the host allocator and the
+  // class's exported constructor; null when the module exports none or there is no memory.
+  // The caller deletes it before the module goes.
+  HT_Plotter_Class_Factory* create_class_factory() const;
 
  private:
   HMODULE m_module = nullptr;

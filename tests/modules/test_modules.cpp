@@ -1,7 +1,9 @@
 // The built plug-in modules as the host loads them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 #include <memory>
 
 #include "common/driver_tables.h"
@@ -140,6 +142,30 @@ TEST_F(Modules, MissingResourceLibraryFailsTheLoadWithTheBuildsMessage) {
   EXPECT_EQ(hoststub::message_boxes()[0].text, L"DLL not found: orlw10e10Res.dll");  // the fixed name
   EXPECT_EQ(hoststub::message_boxes()[0].type, MB_OK);
   EXPECT_EQ(hoststub::message_boxes()[0].owner, nullptr);
+}
+
+TEST_F(Modules, VersionResourceIsReadFromTheModuleFile) {
+  const struct {
+    char letter;
+    uint32_t translation;  // language id low, code page high
+  } builds[] = {{'e', 0x04E40409}, {'j', 0x03A40411}, {'g', 0x04E40407}};
+  for (const auto& b : builds) {
+    std::wstring path = wide(testenv::module_path(b.letter));
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    ASSERT_GT(size, 0u) << b.letter;
+    std::vector<uint8_t> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), handle, size, block.data()));
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, 4u);
+    uint32_t translation;
+    std::memcpy(&translation, value, 4);
+    EXPECT_EQ(translation, b.translation) << b.letter;
+  }
+  // The resource library has no version resource.
+  EXPECT_EQ(GetFileVersionInfoSizeW(wide(testenv::resource_library_path('e')).c_str(), nullptr), 0u);
 }
 
 TEST_F(Modules, ResourceLibraryHoldsTheErrorTextsAndPrintStatusTemplate) {
