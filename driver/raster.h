@@ -23,7 +23,12 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   int establish_configuration() override;                                // 7
   void update(const HT_Int_Rectangle& area) override;                    // 13
   void empty_hook() override;                                            // 15
+  // Builds the device's own definition from copies of the host's parts, reads the custom
+  // settings and sets up the palette.
+  void set_plotter_definition(const HT_Plotter_Definition* host) override;  // 16
   void set_error_handler(HT_Smart_Pointer<HT_Error_Handler> handler) override;  // 17
+  // A fresh definition of the driver, which the caller owns.
+  HT_Plotter_Definition* get_plotter_definition() override;              // 18
 
   // The device's own operations.
   // Colour system, palette and image action of the configuration taken over last.
