@@ -1,6 +1,7 @@
 // plothost: plays the part of the CAD host. It loads a plug-in module, drives its device
 // through a plot and writes what the device sends to the plotter output into a job file.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -9,7 +10,9 @@
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
 #include "host/configuration.h"
+#include "host/drawing.h"
 #include "host/plugin.h"
+#include "host/renderer.h"
 #include "plotcfg/ht_plotter_io.h"
 #include "testing/hoststub.h"
 #include "testing/plot_setup.h"
@@ -19,15 +22,20 @@ namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: plothost print <module.hdi> [--out <job file>] [--fail-creator <name>] [driver directory]\n"
+               "usage: plothost print <module.hdi> [--out <job file>] [--drawing <file>] [plot set-up]\n"
+               "                      [--fail-creator <name>] [driver directory]\n"
                "       plothost caps <module.hdi> [driver directory]\n"
                "\n"
                "  print   load the plug-in, make its plotter definition and a plot configuration,\n"
                "          create its device and run one picture through it; the bytes the device\n"
-               "          sends to the plotter output go to the job file\n"
+               "          sends to the plotter output go to the job file; a drawing file\n"
+               "          (host/DRAWING.md) is rendered into the picture\n"
                "  caps    load the plug-in, make its plotter definition through its class factory,\n"
                "          load the capabilities with its capabilities loader and print both\n"
                "\n"
+               "  --size <name>          media size of the plot (default: ISO_A4_(210.00_x_297.00_MM))\n"
+               "  --colour <n>           colour setting: the n-th res-colour-memory entry (default 0)\n"
+               "  --resolution <n>       the n-th resolution of that setting (default 0)\n"
                "  --driver-dir <dir>     the printer-driver directory (default: sample-drivers)\n"
                "  --no-driver-dir        the host has no printer-driver directory\n"
                "  --fail-creator <name>  the host's creator of that name answers null (to see\n"
@@ -73,11 +81,33 @@ int print(std::vector<std::string> args) {
     return 2;
   }
   std::string module_path = args[0];
-  std::string out_path;
+  std::string out_path, drawing_path;
+  hoststub::PlotSetup setup;
+  setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
+  auto index_of = [](const std::string& text, int& value) {
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || v < 0 || v > 1000) return false;
+    value = int(v);
+    return true;
+  };
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--out" && i + 1 < args.size()) out_path = args[++i];
-    else if (args[i] == "--fail-creator" && i + 1 < args.size()) hoststub::fail_creator(args[++i]);
+    bool has_value = i + 1 < args.size();
+    if (args[i] == "--out" && has_value) out_path = args[++i];
+    else if (args[i] == "--drawing" && has_value) drawing_path = args[++i];
+    else if (args[i] == "--size" && has_value) setup.size_name = wintext::from_utf8(args[++i]);
+    else if (args[i] == "--colour" && has_value && index_of(args[i + 1], setup.rcm_index)) ++i;
+    else if (args[i] == "--resolution" && has_value && index_of(args[i + 1], setup.resolution_index)) ++i;
+    else if (args[i] == "--fail-creator" && has_value) hoststub::fail_creator(args[++i]);
     else { usage(); return 2; }
+  }
+  plothost::Drawing drawing;
+  if (!drawing_path.empty()) {
+    std::string error;
+    if (!plothost::load_drawing(drawing_path, drawing, error)) {
+      std::fprintf(stderr, "plothost: %s\n", error.c_str());
+      return 1;
+    }
   }
   hoststub::PlotterIoSetup io;
   io.file_path = out_path;
@@ -89,14 +119,12 @@ int print(std::vector<std::string> args) {
     std::fprintf(stderr, "plothost: %s\n", plugin.error().c_str());
     return 1;
   }
-  // The configuration: the plug-in's definition with its capabilities, set up for an A4 page.
+  // The configuration: the plug-in's definition with its capabilities, set up for the plot.
   HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
   HT_Smart_Pointer<HT_Plotter_Definition> definition;
   try {
     std::string error;
     definition = plothost::load_definition(plugin, handler, error);
-    hoststub::PlotSetup setup;
-    setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
     if (!definition || !hoststub::configure_plot(*definition, setup, &error)) {
       std::fprintf(stderr, "plothost: %s\n", error.c_str());
       return 1;
@@ -116,6 +144,14 @@ int print(std::vector<std::string> args) {
     std::fprintf(stderr, "plothost: the plug-in could not create its device\n");
     return 1;
   }
+  // The drawing is rendered at the resolution of the plot; its pictures are read first.
+  plothost::Renderer renderer(device, plothost::plot_resolution(*definition));
+  std::string picture_error;
+  if (!renderer.load_pictures(drawing, picture_error)) {
+    std::fprintf(stderr, "plothost: %s: %s\n", drawing_path.c_str(), picture_error.c_str());
+    delete device;
+    return 1;
+  }
   int status = 0;
   try {
     device->set_error_handler(handler);
@@ -124,6 +160,7 @@ int print(std::vector<std::string> args) {
     HT_Document_Info info;
     info.name.copy(L"plothost");
     device->begin_picture_all(&info);
+    renderer.render(drawing);
     device->end_picture_all();
   } catch (const HT_Exception& e) {
     show_exception(e);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/png_source.h"
+#include "plotcfg/ht_plotter_definition.h"
 #include "host/stroke_font.h"
 
 namespace plothost {
@@ -44,6 +45,19 @@ uint8_t over_white(uint8_t c, uint8_t alpha) { return uint8_t((c * alpha + 255 *
 bool is_dark(uint8_t r, uint8_t g, uint8_t b) { return r * 30 + g * 59 + b * 11 < 128 * 100; }
 
 }  // namespace
+
+double plot_resolution(const HT_Plotter_Definition& definition) {
+  const HT_Plotter_Configuration* config = definition.get_plotter_configuration();
+  const HT_Plotter_Capabilities* caps = definition.get_plotter_capabilities();
+  const HT_Media_Configuration* media = config ? config->get_media_configuration() : nullptr;
+  const HT_Media_Capabilities* media_caps = caps ? caps->get_media_capabilities() : nullptr;
+  const HT_Media_Size* size = media && media_caps ? media_caps->find_size(media->get_size_name()) : nullptr;
+  const HT_Media_Description* description = size ? media_caps->find_description(size->get_description_name()) : nullptr;
+  const HT_ResColorMem_Configuration* rcm = config ? config->get_res_color_mem_configuration() : nullptr;
+  if (!description || description->get_flag() == 0 || !rcm || !rcm->get_settings()) return 100;
+  double dpi = rcm->get_settings()->get_resolution_xy()[0];
+  return dpi > 0 ? dpi : 100;
+}
 
 Renderer::Renderer(HT_Renderer_Data* device, double dots_per_inch)
     : m_device(device), m_scale(dots_per_inch / 25.4) {}

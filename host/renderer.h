@@ -12,7 +12,13 @@
 #include "host/drawing.h"
 #include "host/png_image.h"
 
+class HT_Plotter_Definition;
+
 namespace plothost {
+
+// Device pixels per inch of a configured plot: the selected resolution across the medium, or
+// 100 for a medium whose areas the device takes in pixels (and when the plot has none).
+double plot_resolution(const HT_Plotter_Definition& definition);
 
 class Renderer {
  public:
