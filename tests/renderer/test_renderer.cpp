@@ -184,6 +184,26 @@ TEST_F(Rendering, StreamedPicturesLeaveTransparentAndClippedPixelsAlone) {
   EXPECT_EQ(picture().crop(2, 4, 3, 2).pixels, (std::vector<uint32_t>{1, 0, 1, 0, 1, 1}));
 }
 
+TEST_F(Rendering, ExtremeGeometryStaysOnThePage) {
+  std::string comb = "polygon";  // a concave comb of 400 corners reaching far outside the page
+  for (int i = 0; i < 100; ++i)
+    comb += " " + std::to_string(i * 1000 - 50000) + " -900000 " + std::to_string(i * 1000 - 49500) + " 900000 " +
+            std::to_string(i * 1000 - 49000) + " 900000 " + std::to_string(i * 1000 - 48500) + " -900000";
+  const std::string drawing =
+      "weight 999999\nline -999999 -999999 999999 999999\n"
+      "weight 0\nhatch 0.000001 17 -999999 -999999 999999 -999999 0 999999\n"
+      "clip -5 -5 999999 0 0 999999\nhatch 0.5 90 -999999 -999999 999999 -999999 0 999999\nnoclip\n"
+      "text -999999 -3 999999 \"W\"\ntext 2 2 0.000001 \"TINY\"\n"
+      "dot 999999 999999\ndot -999999 -999999\nrect -999999 -999999 999999 999999\n" + comb + "\n";
+  for (int system : {0, 1, 2}) {
+    page(system);
+    render(drawing);
+    EXPECT_EQ(hoststub::refused_pixel_writes(), 0) << system;
+    testenv::RasterPicture p = picture();
+    EXPECT_GT(std::count_if(p.pixels.begin(), p.pixels.end(), [](uint32_t v) { return v != 0; }), 0) << system;
+  }
+}
+
 TEST_F(Rendering, ClearEmptiesThePageAndMissingPicturesStopBeforeDrawing) {
   page(1);
   render("rect 1 1 5 5\nclear\n");
