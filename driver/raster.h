@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "driver/raster_buffer.h"
 #include "heidi/ht_palette.h"
@@ -94,6 +95,16 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   int m_media_source_code = 0;
   wchar_t m_temp_path[2048] = {};
   Raster_Buffer m_raster_buffer;
+
+  // Print-job state that begin_picture prepares and end_picture uses.
+  std::string m_database_path;  // the model's database file (the file system's narrow form)
+  uint16_t m_media_codes[2] = {0, 0};
+  int m_scale_h = 0, m_scale_v = 0;
+  int m_brightness_index = 2;
+  int m_strong_effective = 0;
+  int m_priority_code = 0;
+  int m_job_valid = 0;
+  int m_paper_width_mm = 0, m_paper_length_mm = 0;
 };
 
 extern "C" HT_Plotter_Device_Data* HD_Create_Plotter_Device();
