@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "driver/raster_buffer.h"
 #include "heidi/ht_palette.h"
@@ -20,16 +21,43 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   const HT_Renderer_Options& renderer_options_const() const override;    // 2
   HT_Renderer_Options& renderer_options() override;                      // 3
   HT_Option_Table& option_table() override;                              // 6
+  int establish_configuration() override;                                // 7
   void update(const HT_Int_Rectangle& area) override;                    // 13
   void empty_hook() override;                                            // 15
+  // Builds the device's own definition from copies of the host's parts, reads the custom
+  // settings and sets up the palette.
+  void set_plotter_definition(const HT_Plotter_Definition* host) override;  // 16
   void set_error_handler(HT_Smart_Pointer<HT_Error_Handler> handler) override;  // 17
+  // A fresh definition of the driver, which the caller owns.
+  HT_Plotter_Definition* get_plotter_definition() override;              // 18
 
   // The device's own operations.
+  // Colour system, palette and image action of the configuration taken over last.
+  virtual void spd_initialize_palette();                                 // 29
   virtual int is_cancelled();                                            // 30
   virtual void set_current_renderer(void* renderer);                     // 31
   // Writes through the plotter output; answers 1 when this call failed, else 0. After one
   // short write the rest of the picture's bytes are dropped.
   virtual int write_output(const void* bytes, int count);                // 32
+  // Values of the plot configuration the print job needs (begin_picture calls them).
+  virtual void read_color_depth();                                       // 33
+  virtual void read_media_source_code();                                 // 34
+  virtual void read_paper_name();                                        // 35
+  virtual void read_copy_count();                                        // 36
+  virtual void read_printable_area();                                    // 37
+  virtual void read_media_flag();                                        // 38
+
+  // Renderer set-up once the colour system is known: palette, renderer options, image action.
+  void set_up_colour_system(int color_system);
+  // Resolution, page and buffer size, dot action and renderer options from the printable
+  // area (x min, x max, y min, y max): millimetres scaled by the resolution when `scaled`,
+  // else taken as they are.
+  void set_up_page(bool scaled, const float area[4], float dpi_x, float dpi_y);
+  // The custom settings of the configuration taken over last, into the device's fields.
+  void read_custom_settings();
+  // The key of the first custom setting whose value is no row of the table it selects from
+  // (model, matching, brightness, drying, margin, cut speed), or null when all are rows.
+  const wchar_t* setting_out_of_range() const;
 
   // The renderer the last drawing action worked for (module state that nothing reads).
   static void* current_renderer();
@@ -67,6 +95,16 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   int m_media_source_code = 0;
   wchar_t m_temp_path[2048] = {};
   Raster_Buffer m_raster_buffer;
+
+  // Print-job state that begin_picture prepares and end_picture uses.
+  std::string m_database_path;  // the model's database file (the file system's narrow form)
+  uint16_t m_media_codes[2] = {0, 0};
+  int m_scale_h = 0, m_scale_v = 0;
+  int m_brightness_index = 2;
+  int m_strong_effective = 0;
+  int m_priority_code = 0;
+  int m_job_valid = 0;
+  int m_paper_width_mm = 0, m_paper_length_mm = 0;
 };
 
 extern "C" HT_Plotter_Device_Data* HD_Create_Plotter_Device();

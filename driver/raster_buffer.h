@@ -1,15 +1,45 @@
-// The page raster the device draws into.
+// The page raster the device draws into: an image of the imaging library with a write
+// context, in one of three pixel sizes (1, 8 or 32 bits).
 #pragma once
+
+#include "atil/atil_types.h"
+#include "atil/data_model.h"
+#include "atil/image.h"
+#include "atil/row_provider.h"
 
 class Raster_Buffer {
  public:
-  int width() const { return m_width; }
-  int height() const { return m_height; }
-  bool has_image() const { return false; }
-  // Releases the image context and the image; the raster is empty afterwards.
-  void release_image() { m_width = m_height = 0; }
+  // Bits-per-pixel codes of create().
+  static constexpr int kBits1 = 0, kBits8 = 1, kBits32 = 3;
+
+  Raster_Buffer() = default;
+  virtual ~Raster_Buffer();
+  Raster_Buffer(const Raster_Buffer&) = delete;
+  Raster_Buffer& operator=(const Raster_Buffer&) = delete;
+
+  // A fresh image of width x height, every pixel zero, with a write context. A size that is
+  // not positive or exceeds what an image can hold, or an unknown bits code, leaves the
+  // buffer empty.
+  void create(int width, int height, int bits_code, int data_type);
+  // The same with an 8-bit model whose palette holds the 256 colours given.
+  void create_paletted(int width, int height, const Atil::RgbColor colours[256]);
+  bool is_valid() const;
+  // Deletes the context and the image; the buffer is empty afterwards.
+  void release_image();
+  // Rows of the image from (x, y), of the buffer's size; the caller deletes the provider
+  // before the image goes. Null when there is no image.
+  Atil::RowProvider* make_row_provider(int x, int y) const;
+
+  int width() const { return m_size.width; }
+  int height() const { return m_size.height; }
+  Atil::Image* image() const { return m_image; }
+  Atil::ImageContext* context() const { return m_context; }
 
  private:
-  int m_width = 0;
-  int m_height = 0;
+  void create_with(int width, int height, Atil::DataModel* model);
+
+  Atil::Size m_size;
+  Atil::DataModel* m_data_model = nullptr;
+  Atil::Image* m_image = nullptr;
+  Atil::ImageContext* m_context = nullptr;
 };

@@ -11,8 +11,10 @@
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
 #include "host/configuration.h"
+#include "host/drawing.h"
 #include "host/plot_options.h"
 #include "host/plugin.h"
+#include "host/renderer.h"
 #include "host/scripted_user.h"
 #include "plotcfg/ht_plotter_io.h"
 #include "testing/hoststub.h"
@@ -23,30 +25,36 @@ namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: plothost print <module.hdi> [--out <job file>] [--fail-creator <name>] [plot] [driver directory]\n"
-               "       plothost properties <module.hdi> [--do <action>]... [--pictures <dir>] [plot] [driver directory]\n"
+               "usage: plothost print <module.hdi> [--out <job file>] [--drawing <file>] [plot set-up]\n"
+               "                      [--fail-creator <name>] [driver directory]\n"
+               "       plothost properties <module.hdi> [--do <action>]... [--pictures <dir>] [plot set-up]\n"
+               "                      [driver directory]\n"
                "       plothost caps <module.hdi> [driver directory]\n"
                "\n"
                "  print       load the plug-in, make its plotter definition and a plot configuration,\n"
                "              create its device and run one picture through it; the bytes the device\n"
-               "              sends to the plotter output go to the job file\n"
+               "              sends to the plotter output go to the job file; a drawing file\n"
+               "              (host/DRAWING.md) is rendered into the picture\n"
                "  properties  open the plug-in's Custom Properties on the plot configuration, play the\n"
                "              actions as the user (none: just OK) and print the custom settings the\n"
                "              configuration then holds, as a settings file for --settings\n"
                "  caps        load the plug-in, make its plotter definition through its class factory,\n"
                "              load the capabilities with its capabilities loader and print both\n"
                "\n"
-               "  --driver-dir <dir>     the printer-driver directory (default: sample-drivers)\n"
-               "  --no-driver-dir        the host has no printer-driver directory\n"
-               "  --fail-creator <name>  the host's creator of that name answers null (to see\n"
-               "                         how the plug-in reports it)\n"
-               "\n"
-               "plot:\n"
-               "  --colour <n>           colour setting (res-colour-memory entry, 0: the first)\n"
-               "  --resolution <n>       resolution of that setting (0: the first)\n"
-               "  --source <name>        media source (P0, P1, P2, P3)\n"
+               "plot set-up:\n"
+               "  --size <name>          media size of the plot (default: ISO_A4_(210.00_x_297.00_MM))\n"
+               "  --colour <n>           colour setting: the n-th res-colour-memory entry (default 0)\n"
+               "  --resolution <n>       the n-th resolution of that setting (default 0)\n"
+               "  --source <name>        media source (P0, P1, P2, P3; default: the first)\n"
                "  --set <key>=<n>        a custom setting (Device_ID=2, DryPage=3, ...)\n"
                "  --settings <file>      the custom settings of a settings file\n"
+               "\n"
+               "driver directory:\n"
+               "  --driver-dir <dir>     the printer-driver directory (default: sample-drivers)\n"
+               "  --no-driver-dir        the host has no printer-driver directory\n"
+               "\n"
+               "  --fail-creator <name>  the host's creator of that name answers null (to see\n"
+               "                         how the plug-in reports it)\n"
                "\n"
                "properties:\n"
                "  --do <action>          select <id> <entry text> | select <id> #<position> | click <id>\n"
@@ -90,7 +98,7 @@ void show_exception(const HT_Exception& e) {
   std::fprintf(stderr, "plothost: %s\n", wintext::to_utf8(e.describe()).c_str());
 }
 
-// The plot both print and properties set up: an A4 page and the plot options.
+// The plot set-up print and properties share: an A4 page unless told otherwise.
 bool take_plot(std::vector<std::string>& args, hoststub::PlotSetup& setup) {
   setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
   std::string error;
@@ -99,7 +107,8 @@ bool take_plot(std::vector<std::string>& args, hoststub::PlotSetup& setup) {
   return false;
 }
 
-// The plug-in's definition configured for the plot; null after telling why.
+// The plug-in's definition configured for the plot; null after telling why. The plug-in's
+// host exceptions pass out.
 HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const plothost::Plugin& plugin,
                                                              HT_Smart_Pointer<HT_Error_Handler> handler,
                                                              const hoststub::PlotSetup& setup) {
@@ -119,11 +128,21 @@ int print(std::vector<std::string> args) {
     return 2;
   }
   std::string module_path = args[0];
-  std::string out_path;
+  std::string out_path, drawing_path;
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--out" && i + 1 < args.size()) out_path = args[++i];
-    else if (args[i] == "--fail-creator" && i + 1 < args.size()) hoststub::fail_creator(args[++i]);
+    bool has_value = i + 1 < args.size();
+    if (args[i] == "--out" && has_value) out_path = args[++i];
+    else if (args[i] == "--drawing" && has_value) drawing_path = args[++i];
+    else if (args[i] == "--fail-creator" && has_value) hoststub::fail_creator(args[++i]);
     else { usage(); return 2; }
+  }
+  plothost::Drawing drawing;
+  if (!drawing_path.empty()) {
+    std::string error;
+    if (!plothost::load_drawing(drawing_path, drawing, error)) {
+      std::fprintf(stderr, "plothost: %s\n", error.c_str());
+      return 1;
+    }
   }
   hoststub::PlotterIoSetup io;
   io.file_path = out_path;
@@ -156,6 +175,14 @@ int print(std::vector<std::string> args) {
     std::fprintf(stderr, "plothost: the plug-in could not create its device\n");
     return 1;
   }
+  // The drawing is rendered at the resolution of the plot; its pictures are read first.
+  plothost::Renderer renderer(device, plothost::plot_resolution(*definition));
+  std::string picture_error;
+  if (!renderer.load_pictures(drawing, picture_error)) {
+    std::fprintf(stderr, "plothost: %s: %s\n", drawing_path.c_str(), picture_error.c_str());
+    delete device;
+    return 1;
+  }
   int status = 0;
   try {
     device->set_error_handler(handler);
@@ -164,6 +191,7 @@ int print(std::vector<std::string> args) {
     HT_Document_Info info;
     info.name.copy(L"plothost");
     device->begin_picture_all(&info);
+    renderer.render(drawing);
     device->end_picture_all();
   } catch (const HT_Exception& e) {
     show_exception(e);

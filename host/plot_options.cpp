@@ -64,8 +64,8 @@ bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setu
   std::vector<std::pair<std::wstring, long>> from_file, given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
-    const bool takes_value =
-        option == "--colour" || option == "--resolution" || option == "--source" || option == "--set" || option == "--settings";
+    const bool takes_value = option == "--size" || option == "--colour" || option == "--resolution" ||
+                             option == "--source" || option == "--set" || option == "--settings";
     if (!takes_value) {
       rest.push_back(option);
       continue;
@@ -76,7 +76,8 @@ bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setu
     }
     const std::string& value = args[++i];
     bool ok = true;
-    if (option == "--colour") ok = to_index(value, setup.rcm_index);
+    if (option == "--size") setup.size_name = wintext::from_utf8(value);
+    else if (option == "--colour") ok = to_index(value, setup.rcm_index);
     else if (option == "--resolution") ok = to_index(value, setup.resolution_index);
     else if (option == "--source") setup.source_name = wintext::from_utf8(value);
     else if (option == "--settings") ok = read_settings(value, from_file, error);

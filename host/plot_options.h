@@ -1,6 +1,7 @@
-// The plot a host command sets up: the options `print` and `properties` share (colour setting,
-// resolution, media source, the custom settings given one by one or in a settings file) and
-// the settings file itself, one "Key=value" line per long setting as `properties` prints it.
+// The plot a host command sets up: the options `print` and `properties` share (media size,
+// colour setting, resolution, media source, the custom settings given one by one or in a
+// settings file) and the settings file itself, one "Key=value" line per long setting as
+// `properties` prints it.
 #pragma once
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 namespace plothost {
 
 // Takes the plot options out of `args` into `setup`; false, with `error` set, for a bad one.
+//   --size <name>       media size
 //   --colour <n>        res-colour-memory entry of the capabilities (0: the first)
 //   --resolution <n>    resolution of that entry (0: the first)
 //   --source <name>     media source ("P0", ...)

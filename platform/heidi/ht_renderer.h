@@ -51,7 +51,20 @@ class HT_Renderer_Options : public HT_Object {
   int window_width() const { return m_width; }
   int window_height() const { return m_height; }
   void set_bitonal_format(const HT_Bitonal_Format& f) { m_bitonal = f; }
+  void set_bitonal_format(int kind) { m_bitonal.kind = kind; }
   const HT_Bitonal_Format& bitonal_format() const { return m_bitonal; }
+  // 0 = 8-bit palette, 1 = 32-bit RGB, 2 = bitonal.
+  void set_color_system(int system) { m_color_system = system; }
+  int color_system() const { return m_color_system; }
+  // The options keep a copy of the palette.
+  void set_palette(const HT_Palette& palette) {
+    m_palette = palette;
+    m_has_palette = true;
+  }
+  const HT_Palette& palette() const { return m_palette; }
+  bool has_palette() const { return m_has_palette; }
+  void set_pattern_scale(double scale) { m_pattern_scale = scale; }
+  double pattern_scale() const { return m_pattern_scale; }
 
  private:
   int m_buffer_depth = 0;
@@ -59,14 +72,18 @@ class HT_Renderer_Options : public HT_Object {
   int m_origin_x = 0, m_origin_y = 0;
   int m_width = 0, m_height = 0;
   HT_Bitonal_Format m_bitonal;
+  int m_color_system = 0;
+  HT_Palette m_palette;
+  bool m_has_palette = false;
+  double m_pattern_scale = 1.0;
 };
 
 class HT_Option_Table : public HT_Object {};
 
 class HT_Plotter_Options : public HT_Object {
  public:
-  void set_fat_dots(bool on) { m_fat_dots = on; }
-  bool fat_dots() const { return m_fat_dots; }
+  void set_fat_dots_as_squares(bool on) { m_fat_dots = on; }
+  bool fat_dots_as_squares() const { return m_fat_dots; }
 
  private:
   bool m_fat_dots = true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "heidi/ht_types.h"
 #include "win32/windows.h"
 
 class HT_Plotter_IO;
@@ -57,6 +58,32 @@ HT_Plotter_IO* last_plotter_io();
 // Creators of the class factories answer null for these names ("HD_Create_Plotter_IO", ...).
 void fail_creator(const std::string& name);
 bool creator_fails(const std::string& name);
+
+// ---- Drawing: the imaging library, the palette and the host's standard drawing routines ----
+
+// Images: the n-th image allocation from now answers null (1 = the next one, 0 = none);
+// new images report themselves invalid; createContext answers null.
+void fail_image_allocation(int nth);
+void set_images_invalid(bool invalid);
+void fail_image_context(bool fail);
+// Pixel writes an image context refused (outside the image, or the wrong pixel size).
+long refused_pixel_writes();
+// HT_Palette::install answers false.
+void fail_palette_install(bool fail);
+
+// The host's standard drawing routines and its polygon fill record their calls: the first
+// 65536 are kept, all are counted.
+struct StandardDrawCall {
+  std::string routine;               // "HD_Fill_2DI_Polygon", "HD_Standard_Draw_DCI_Image", ...
+  std::vector<HT_DCI_Point> points;  // the points or corners handed over
+  int mode = 0;                      // HD_Fill_2DI_Polygon's int; the image kind; the row length
+  int weight = 0;
+  bool flag_a = false, flag_b = false;
+  int format = 0;                    // bitonal format of a bitonal image
+};
+const std::vector<StandardDrawCall>& standard_draw_calls();
+long standard_draw_call_count();
+void clear_standard_draw_calls();
 
 }  // namespace hoststub
 

@@ -22,4 +22,12 @@ void forget_plotter_io(HT_Plotter_IO* io);
 // A function reset() runs, for the controls kept outside hoststub.cpp.
 void add_reset_hook(void (*hook)());
 
+// Drawing controls (testing/hoststub_drawing.cpp).
+bool image_allocation_should_fail();
+bool images_report_invalid();
+bool image_context_should_fail();
+void count_refused_pixel_write();
+bool palette_install_should_fail();
+void record_standard_draw(StandardDrawCall call);
+
 }  // namespace hoststub::internal

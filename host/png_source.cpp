@@ -1,0 +1,116 @@
+#include "host/png_source.h"
+
+namespace plothost {
+
+namespace {
+
+bool dark(const uint8_t* rgb) { return rgb[0] * 30 + rgb[1] * 59 + rgb[2] * 11 < 128 * 100; }
+
+}  // namespace
+
+PictureSource::PictureSource(RgbaImage picture, const HT_DCI_Point& start, const HT_Contour_Set_Data* region,
+                             uint32_t foreground_rgb)
+    : m_picture(std::move(picture)), m_start(start), m_region(region) {
+  m_source.x0 = 0;
+  m_source.y0 = 0;
+  m_source.x1 = m_picture.width - 1;
+  m_source.y1 = m_picture.height - 1;
+  m_source.pixel_format = 32;
+  m_source.color[0] = uint8_t(foreground_rgb >> 16);
+  m_source.color[1] = uint8_t(foreground_rgb >> 8);
+  m_source.color[2] = uint8_t(foreground_rgb);
+  bool see_through = region != nullptr;
+  for (size_t i = 3; !see_through && i < m_picture.rgba.size(); i += 4) see_through = m_picture.rgba[i] < 128;
+  m_source.transparent = see_through ? 1 : 0;
+  m_source.request = &on_request;
+  m_source.release = &on_release;
+  m_source.user_data = this;
+}
+
+HT_Image_Block* PictureSource::on_request(const HT_Image_Request* request, void* user_data, void*) {
+  auto* self = static_cast<PictureSource*>(user_data);
+  ++self->m_requests;
+  return request ? self->serve(*request) : nullptr;
+}
+
+void PictureSource::on_release(HT_Image_Block*, void* user_data, void*) {
+  ++static_cast<PictureSource*>(user_data)->m_releases;
+}
+
+bool PictureSource::transparent_at(int x, int picture_row, int source_row) const {
+  if (m_picture.pixel(x, picture_row)[3] < 128) return true;
+  return m_region &&
+         !m_region->point_inside(float(m_start.x + x), float((long long)m_start.y + source_row - m_source.y0), 0);
+}
+
+uint8_t PictureSource::nearest(const HT_Image_Request& request, const uint8_t* rgb) {
+  if (m_nearest_serial != request.serial) {
+    m_nearest.clear();
+    m_nearest_serial = request.serial;
+  }
+  uint32_t key = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+  auto it = m_nearest.find(key);
+  if (it != m_nearest.end()) return it->second;
+  int best = 0;
+  long best_distance = -1;
+  for (int i = 0; i < request.palette_size && i < 256; ++i) {
+    if (uint32_t(i) == request.transparent) continue;
+    long d = 0;
+    for (int c = 0; c < 3; ++c) {
+      long diff = long(rgb[c]) - long(request.palette[i][c]);
+      d += diff * diff;
+    }
+    if (best_distance < 0 || d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return m_nearest[key] = uint8_t(best);
+}
+
+HT_Image_Block* PictureSource::serve(const HT_Image_Request& r) {
+  m_block = HT_Image_Block();
+  int width = m_picture.width;
+  if (r.first_row < m_source.y0 || r.last_row > m_source.y1 || r.first_row > r.last_row) {
+    m_block.error[0] = 1;
+    return &m_block;
+  }
+  int rows = r.last_row - r.first_row + 1;
+  int bits = r.bits_per_pixel;
+  int row_bytes = bits == 32 ? width * 4 : bits == 1 ? (width + 7) / 8 : width;
+  if (bits != 32 && bits != 8 && bits != 2 && bits != 1) {
+    m_block.error[0] = 2;
+    return &m_block;
+  }
+  m_rows.assign(size_t(row_bytes) * size_t(rows), 0);
+  for (int i = 0; i < rows; ++i) {
+    int source_row = r.last_row - i;               // blocks go top row first
+    int picture_row = m_source.y1 - source_row;    // the picture's rows go top first
+    uint8_t* out = m_rows.data() + size_t(i) * size_t(row_bytes);
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = m_picture.pixel(x, picture_row);
+      bool clear = transparent_at(x, picture_row, source_row);
+      switch (bits) {
+        case 32:
+          if (clear) {
+            out[4 * x] = uint8_t(r.transparent), out[4 * x + 1] = uint8_t(r.transparent >> 8);
+            out[4 * x + 2] = uint8_t(r.transparent >> 16), out[4 * x + 3] = 0;
+          } else {
+            out[4 * x] = p[0], out[4 * x + 1] = p[1], out[4 * x + 2] = p[2], out[4 * x + 3] = 255;
+          }
+          break;
+        case 8: out[x] = clear ? uint8_t(r.transparent) : nearest(r, p); break;
+        case 2: out[x] = uint8_t(clear ? r.transparent : dark(p) ? r.foreground : r.background); break;
+        case 1:
+          if (!clear && dark(p) ? r.foreground : r.background) out[x >> 3] |= uint8_t(0x80u >> (x & 7));
+          break;
+      }
+    }
+  }
+  m_block.row_bytes = row_bytes;
+  m_block.rows = rows;
+  m_block.data = m_rows.data();
+  return &m_block;
+}
+
+}  // namespace plothost

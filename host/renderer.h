@@ -1,0 +1,64 @@
+// The host's renderer: turns a drawing into the device's drawing actions, as the CAD host's
+// renderer would. Lines become strips of two triangles, polygons triangle strips (convex) or
+// single triangles, texts stroked lines, hatches lines clipped to their boundary through the
+// visible region, pictures images handed to the image actions or streamed in bands.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "heidi/ht_draw_routines.h"
+#include "host/drawing.h"
+#include "host/png_image.h"
+
+class HT_Plotter_Definition;
+
+namespace plothost {
+
+// Device pixels per inch of a configured plot: the selected resolution across the medium, or
+// 100 for a medium whose areas the device takes in pixels (and when the plot has none).
+double plot_resolution(const HT_Plotter_Definition& definition);
+
+class Renderer {
+ public:
+  // Coordinates in millimetres become device pixels at `dots_per_inch`. The device's
+  // renderer options (colour system, palette) are read when a drawing is rendered.
+  Renderer(HT_Renderer_Data* device, double dots_per_inch);
+
+  // Reads and sizes every picture of the drawing; false with the reason when one cannot be
+  // used. Nothing is drawn then.
+  bool load_pictures(const Drawing& drawing, std::string& error);
+  // Draws every statement through the device's action table.
+  void render(const Drawing& drawing);
+
+ private:
+  struct Point {
+    double x, y;  // device pixels
+  };
+
+  HT_DCI_Point pixel(const Point& p) const;
+  Point to_device(double x_mm, double y_mm) const;
+  std::vector<Point> points_of(const Statement& s, size_t first) const;
+  void set_colour(int red, int green, int blue);
+  uint32_t colour_argument() const;
+
+  void line(const Point& a, const Point& b);
+  void polyline(const std::vector<Point>& points);
+  void polygon(const std::vector<Point>& points);
+  void filled_through_region(const std::vector<Point>& points);
+  void hatch(const Statement& s);
+  void text(const Statement& s);
+  void picture(const Statement& s, const RgbaImage& image);
+  HT_Contour_Set_Data* region_of(const std::vector<Point>& points) const;
+
+  HT_Renderer_Data* m_device;
+  double m_scale;  // pixels per millimetre
+  HT_Rendition m_rendition;
+  uint32_t m_rgb = 0;  // current colour: red in bits 16-23
+  double m_weight_mm = 0;
+  HT_Smart_Pointer<HT_Contour_Set_Data> m_clip;
+  std::vector<RgbaImage> m_pictures;  // one per image statement, at device size
+};
+
+}  // namespace plothost

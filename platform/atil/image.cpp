@@ -1,0 +1,243 @@
+#include "atil/image.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "atil/row_provider.h"
+#include "testing/hoststub_internal.h"
+
+namespace Atil {
+
+namespace {
+
+uint32_t read_bits(const uint8_t* row, int bits, int x) {
+  switch (bits) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 8: return row[x];
+    case 32: {
+      const uint8_t* p = row + size_t(x) * 4;
+      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+    default: return 0;
+  }
+}
+
+void write_bits(uint8_t* row, int bits, int x, uint32_t value) {
+  switch (bits) {
+    case 1: {
+      uint8_t mask = uint8_t(0x80u >> (x & 7));
+      if (value & 1u) row[x >> 3] |= mask;
+      else row[x >> 3] &= uint8_t(~mask);
+      break;
+    }
+    case 8: row[x] = uint8_t(value); break;
+    case 32: {
+      uint8_t* p = row + size_t(x) * 4;
+      p[0] = uint8_t(value);
+      p[1] = uint8_t(value >> 8);
+      p[2] = uint8_t(value >> 16);
+      p[3] = uint8_t(value >> 24);
+      break;
+    }
+    default: break;
+  }
+}
+
+size_t row_bytes_of(int bits, int width) {
+  switch (bits) {
+    case 1: return (size_t(width) + 31) / 32 * 4;
+    case 8: return (size_t(width) + 3) & ~size_t(3);
+    case 32: return size_t(width) * 4;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// ---- ImageImpl ----
+
+ImageImpl::ImageImpl(const Size& size, const DataModel& model, const ImagePixel& fill)
+    : m_size(size), m_model(model.clone()), m_bits(model.bitsPerPixel()), m_fill(fill.value()) {
+  m_valid = m_model->isUsable() && size.width > 0 && size.height > 0 && size.width <= kMaxImageSide &&
+            size.height <= kMaxImageSide && !hoststub::internal::images_report_invalid();
+  if (!m_valid) return;
+  m_row_bytes = row_bytes_of(m_bits, size.width);
+  m_rows.resize(size_t(size.height));
+}
+
+ImageImpl::~ImageImpl() = default;
+
+void ImageImpl::setFillPixel(const ImagePixel& pixel) { m_fill = pixel.value(); }
+
+bool ImageImpl::isValid() const { return m_valid; }
+
+void ImageImpl::fill() {
+  for (auto& row : m_rows) row.reset();
+}
+
+void ImageImpl::fillRow(uint8_t* row) const {
+  switch (m_bits) {
+    case 1: std::memset(row, (m_fill & 1u) ? 0xFF : 0x00, m_row_bytes); break;
+    case 8: std::memset(row, int(m_fill & 0xFFu), m_row_bytes); break;
+    case 32:
+      for (int x = 0; x < m_size.width; ++x) write_bits(row, 32, x, m_fill);
+      break;
+    default: break;
+  }
+}
+
+uint8_t* ImageImpl::writableRow(int y) {
+  std::unique_ptr<uint8_t[]>& row = m_rows[size_t(y)];
+  if (!row) {
+    row.reset(new (std::nothrow) uint8_t[m_row_bytes]);
+    if (row) fillRow(row.get());
+  }
+  return row.get();
+}
+
+void ImageImpl::readRow(int y, uint8_t* out) const {
+  if (!m_valid) return;
+  if (y >= 0 && y < m_size.height && m_rows[size_t(y)]) std::memcpy(out, m_rows[size_t(y)].get(), m_row_bytes);
+  else fillRow(out);
+}
+
+uint32_t ImageImpl::pixel(int x, int y) const {
+  if (!m_valid || x < 0 || y < 0 || x >= m_size.width || y >= m_size.height) return 0;
+  const auto& row = m_rows[size_t(y)];
+  if (!row) {
+    if (m_bits == 1) return m_fill & 1u;
+    if (m_bits == 8) return m_fill & 0xFFu;
+    return m_fill;
+  }
+  return read_bits(row.get(), m_bits, x);
+}
+
+bool ImageImpl::setPixel(int x, int y, uint32_t value) {
+  if (!m_valid || x < 0 || y < 0 || x >= m_size.width || y >= m_size.height) return false;
+  uint8_t* row = writableRow(y);
+  if (!row) return false;
+  write_bits(row, m_bits, x, value);
+  return true;
+}
+
+// ---- Image ----
+
+void* Image::operator new(size_t size) noexcept {
+  if (hoststub::internal::image_allocation_should_fail()) return nullptr;
+  return std::malloc(size ? size : 1);
+}
+
+void Image::operator delete(void* p) noexcept { std::free(p); }
+
+Image::Image(const Size& size, const DataModel* model, const ImagePixel& fill, int) {
+  static const DataModel unusable(0, -1, 0);
+  m_impl = std::make_unique<ImageImpl>(size, model ? *model : unusable, fill);
+}
+
+Image::~Image() = default;
+
+ImageContext* Image::createContext(int access, int) {
+  if (!m_impl || hoststub::internal::image_context_should_fail()) return nullptr;
+  return new (std::nothrow) ImageContext(*this, access);
+}
+
+RowProvider* Image::makeRowProvider(const Offset& from, const Size& size) const {
+  if (!m_impl || !m_impl->isValid() || size.width <= 0 || size.height <= 0 || size.width > kMaxImageSide ||
+      size.height > kMaxImageSide)
+    return nullptr;
+  return new (std::nothrow) RowProvider(*m_impl, from, size);
+}
+
+bool Image::paste(RowProvider* rows, const Offset& at, bool respectAlpha) {
+  if (!rows || !m_impl || !m_impl->isValid()) return false;
+  const DataModel& source = rows->dataModel();
+  int bits = m_impl->bitsPerPixel();
+  if (source.bitsPerPixel() != bits) return false;
+  const RgbColor* palette = source.colors();
+  int palette_size = source.numColors();
+  int width = rows->size().width;
+  DataBuffer buffer;
+  for (int r = 0; rows->rowsRemaining() > 0; ++r) {
+    rows->getNextRow(buffer);
+    long long y = (long long)at.y + r;
+    if (y < 0 || y >= m_impl->size().height) continue;
+    for (int k = 0; k < width; ++k) {
+      long long x = (long long)at.x + k;
+      if (x < 0 || x >= m_impl->size().width) continue;
+      uint32_t v = read_bits(buffer.dataPtr(), bits, k);
+      if (respectAlpha) {
+        if (bits == 8 && palette && int(v) < palette_size && palette[v].alpha == 0) continue;
+        if (bits == 32 && (v >> 24) == 0) continue;
+      }
+      m_impl->setPixel(int(x), int(y), v);
+    }
+  }
+  return true;
+}
+
+// ---- ImageContext ----
+
+ImageContext::ImageContext(Image& image, int access) : m_image(image), m_access(access) {}
+ImageContext::~ImageContext() = default;
+
+bool ImageContext::put(int bits, int x, int y, uint32_t value) {
+  ImageImpl* impl = m_image.impl();
+  if (m_access != 1 || !impl || impl->bitsPerPixel() != bits || !impl->setPixel(x, y, value)) {
+    hoststub::internal::count_refused_pixel_write();
+    return false;
+  }
+  return true;
+}
+
+void ImageContext::put1(int x, int y, int bit) { put(1, x, y, bit ? 1u : 0u); }
+void ImageContext::put8(int x, int y, uint8_t value) { put(8, x, y, value); }
+void ImageContext::put32(int x, int y, uint32_t pixel) { put(32, x, y, pixel); }
+
+void ImageContext::putRow(int row, int firstColumn, int count, const void* data) {
+  ImageImpl* impl = m_image.impl();
+  if (!impl || !data || count <= 0) return;
+  int bits = impl->bitsPerPixel();
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  for (int i = 0; i < count; ++i) put(bits, int((long long)firstColumn + i), row, read_bits(bytes, bits, i));
+}
+
+// ---- RowProvider ----
+
+RowProvider::RowProvider(const ImageImpl& image, const Offset& from, const Size& size)
+    : m_image(image), m_from(from), m_size(size), m_source_row(image.rowBytes()) {
+  image.readRow(-1, m_source_row.data());
+  m_fill_value = m_source_row.empty() ? 0 : read_bits(m_source_row.data(), image.bitsPerPixel(), 0);
+}
+
+RowProvider::~RowProvider() = default;
+
+const DataModel& RowProvider::dataModel() const { return m_image.dataModel(); }
+
+void RowProvider::getNextRow(DataBuffer& into) {
+  int bits = m_image.bitsPerPixel();
+  size_t out_bytes = row_bytes_of(bits, m_size.width);
+  size_t wide = size_t(m_size.width) * 4;
+  into.resize(out_bytes > wide ? out_bytes : wide);
+  if (m_next >= m_size.height) return;
+  long long y = (long long)m_from.y + m_next++;
+  m_image.readRow(y >= 0 && y < m_image.size().height ? int(y) : -1, m_source_row.data());
+  int image_width = m_image.size().width;
+  uint8_t* out = into.dataPtr();
+  if (m_from.x == 0 && m_size.width <= image_width) {
+    std::memcpy(out, m_source_row.data(), out_bytes < m_source_row.size() ? out_bytes : m_source_row.size());
+    if (bits == 1 && (m_size.width & 7)) {  // keep the bits past the width clear
+      uint8_t keep = uint8_t(0xFF00u >> (m_size.width & 7));
+      out[m_size.width >> 3] &= keep;
+      for (size_t b = size_t(m_size.width >> 3) + 1; b < out_bytes; ++b) out[b] = 0;
+    }
+    return;
+  }
+  for (int k = 0; k < m_size.width; ++k) {
+    long long x = (long long)m_from.x + k;
+    uint32_t v = x >= 0 && x < image_width ? read_bits(m_source_row.data(), bits, int(x)) : m_fill_value;
+    write_bits(out, bits, k, v);
+  }
+}
+
+}  // namespace Atil

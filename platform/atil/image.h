@@ -1,0 +1,113 @@
+// An image of the imaging library: a raster of one data model, written through an image
+// context, read through row providers, and pasted into from row providers.
+//
+// Rows are stored only once something is written into them; an untouched row reads as the
+// fill pixel, so a large page that is mostly blank costs little memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "atil/atil_types.h"
+#include "atil/data_model.h"
+
+namespace Atil {
+
+class ImageContext;
+class RowProvider;
+
+// The storage behind an image.
+class ImageImpl {
+ public:
+  ImageImpl(const Size& size, const DataModel& model, const ImagePixel& fill);
+  virtual ~ImageImpl();
+  virtual Size size() const { return m_size; }
+  virtual const DataModel& dataModel() const { return *m_model; }
+  virtual void setFillPixel(const ImagePixel& pixel);   // 13
+  virtual bool isValid() const;                         // 14
+  // Sets every pixel to the fill pixel.
+  virtual void fill();                                  // 21
+
+  int bitsPerPixel() const { return m_bits; }
+  // Bytes of one stored row: 1-bit rows are packed most significant bit first and padded to
+  // whole 32-bit groups; 32-bit pixels are bytes red, green, blue, alpha.
+  size_t rowBytes() const { return m_row_bytes; }
+  // Copies row y (or the fill pixel for an untouched row) into `out`, rowBytes() long.
+  void readRow(int y, uint8_t* out) const;
+  // The pixel at (x, y) as ImagePixel::value() holds it; 0 outside the image.
+  uint32_t pixel(int x, int y) const;
+  // Writes one pixel; false (and nothing written) outside the image.
+  bool setPixel(int x, int y, uint32_t value);
+
+ private:
+  uint8_t* writableRow(int y);
+  void fillRow(uint8_t* row) const;
+
+  Size m_size;
+  std::unique_ptr<DataModel> m_model;
+  int m_bits = 0;
+  size_t m_row_bytes = 0;
+  uint32_t m_fill = 0;
+  bool m_valid = false;
+  std::vector<std::unique_ptr<uint8_t[]>> m_rows;
+};
+
+class Image {
+ public:
+  // The image keeps a copy of the data model. tileSize is the library's tile size code.
+  Image(const Size& size, const DataModel* model, const ImagePixel& fill, int tileSize);
+  virtual ~Image();
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  // Image objects come from a non-throwing allocator: `new Image(...)` yields null when
+  // memory (or the platform's failure injection) says no.
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* p) noexcept;
+
+  ImageImpl* impl() const { return m_impl.get(); }
+  Size size() const { return m_impl ? m_impl->size() : Size(); }
+  const DataModel& dataModel() const { return m_impl->dataModel(); }
+
+  // A context for writing pixels (access 1) or reading only (access 0); the caller deletes
+  // it before the image. Null when the image cannot give one.
+  ImageContext* createContext(int access, int option);
+  // Rows of the rectangle at `from` of `size`; parts outside the image read as the fill
+  // pixel. The caller deletes the provider before the image.
+  RowProvider* makeRowProvider(const Offset& from, const Size& size) const;
+  // Copies the provider's rows into this image with their top-left pixel at `at`, cut to the
+  // image. With respectAlpha, pixels whose palette entry (or own alpha) is 0 are left alone.
+  // Both images must have the same bits per pixel; false when they differ.
+  bool paste(RowProvider* rows, const Offset& at, bool respectAlpha);
+
+ private:
+  std::unique_ptr<ImageImpl> m_impl;
+};
+
+// Writes single pixels and rows into an image; writes outside the image are refused (and
+// counted by the platform, so tests see them).
+class ImageContext {
+ public:
+  ImageContext(Image& image, int access);
+  virtual ~ImageContext();
+  ImageContext(const ImageContext&) = delete;
+  ImageContext& operator=(const ImageContext&) = delete;
+
+  Size size() const { return m_image.size(); }
+  void put1(int x, int y, int bit);
+  void put8(int x, int y, uint8_t value);
+  void put32(int x, int y, uint32_t pixel);
+  // count pixels from firstColumn of row: bits packed most significant first (1-bit images),
+  // bytes (8-bit) or words of bytes red, green, blue, alpha (32-bit).
+  void putRow(int row, int firstColumn, int count, const void* data);
+
+ private:
+  bool put(int bits, int x, int y, uint32_t value);
+
+  Image& m_image;
+  int m_access;
+};
+
+}  // namespace Atil

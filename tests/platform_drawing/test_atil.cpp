@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "atil/image.h"
+#include "atil/row_provider.h"
+#include "testing/hoststub.h"
+
+namespace {
+
+using namespace Atil;
+
+class AtilImage : public ::testing::Test {
+ protected:
+  void SetUp() override { hoststub::reset(); }
+  void TearDown() override { hoststub::reset(); }
+
+  static std::unique_ptr<Image> make(int w, int h, int bits_code, int bits, uint32_t fill = 0) {
+    DataModel model(3, bits_code, bits);
+    ImagePixel pixel(model.pixelType());
+    pixel.setValue(fill);
+    return std::unique_ptr<Image>(new Image(Size(w, h), &model, pixel, 5));
+  }
+  // Every row of the provider, each cut to `bytes`.
+  static std::vector<std::vector<uint8_t>> rows_of(RowProvider* p, size_t bytes) {
+    std::vector<std::vector<uint8_t>> rows;
+    DataBuffer buffer;
+    while (p->rowsRemaining() > 0) {
+      p->getNextRow(buffer);
+      EXPECT_GE(buffer.size(), size_t(p->size().width) * 4);
+      rows.emplace_back(buffer.dataPtr(), buffer.dataPtr() + bytes);
+    }
+    delete p;
+    return rows;
+  }
+};
+
+TEST_F(AtilImage, PixelsWrittenThroughTheContextReadBackInEachDepth) {
+  auto grey = make(5, 3, 1, 8);
+  auto rgba = make(5, 3, 3, 32);
+  auto bits = make(10, 3, 0, 1);
+  for (Image* image : {grey.get(), rgba.get(), bits.get()}) {
+    ASSERT_TRUE(image->impl()->isValid());
+    EXPECT_EQ(image->impl()->pixel(4, 2), 0u);
+  }
+  std::unique_ptr<ImageContext> g(grey->createContext(1, 4)), c(rgba->createContext(1, 4)), b(bits->createContext(1, 4));
+  g->put8(4, 2, 0xAB);
+  c->put32(0, 1, 0x11223344u);
+  b->put1(9, 0, 1);
+  b->put1(0, 2, 1);
+  EXPECT_EQ(grey->impl()->pixel(4, 2), 0xABu);
+  EXPECT_EQ(rgba->impl()->pixel(0, 1), 0x11223344u);
+  EXPECT_EQ(bits->impl()->pixel(9, 0), 1u);
+
+  // 32-bit rows are bytes red, green, blue, alpha from the word's low end; 1-bit rows are
+  // packed most significant bit first, padded to 32-bit groups, the padding clear.
+  auto rgba_rows = rows_of(rgba->makeRowProvider(Offset(0, 0), Size(5, 3)), 20);
+  EXPECT_EQ(rgba_rows[1][0], 0x44);
+  EXPECT_EQ(rgba_rows[1][3], 0x11);
+  auto bit_rows = rows_of(bits->makeRowProvider(Offset(0, 0), Size(10, 3)), 4);
+  ASSERT_EQ(bit_rows.size(), 3u);
+  EXPECT_EQ(bit_rows[0], (std::vector<uint8_t>{0x00, 0x40, 0, 0}));
+  EXPECT_EQ(bit_rows[2], (std::vector<uint8_t>{0x80, 0x00, 0, 0}));
+  EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
+}
+
+TEST_F(AtilImage, ContextRefusesWritesOutsideTheImageOrOfAnotherDepth) {
+  auto image = make(4, 4, 1, 8);
+  std::unique_ptr<ImageContext> c(image->createContext(1, 4));
+  c->put8(-1, 0, 1);
+  c->put8(4, 0, 1);
+  c->put8(0, 4, 1);
+  c->put32(0, 0, 1);
+  c->putRow(1, 2, 4, "\x01\x02\x03\x04");  // two of four pixels fall outside
+  EXPECT_EQ(hoststub::refused_pixel_writes(), 6);
+  EXPECT_EQ(image->impl()->pixel(2, 1), 1u);
+  EXPECT_EQ(image->impl()->pixel(3, 1), 2u);
+  EXPECT_EQ(image->impl()->pixel(0, 0), 0u);
+}
+
+TEST_F(AtilImage, RowProviderReadsOutsideTheImageAsFillAndFillClearsWrites) {
+  auto image = make(3, 2, 1, 8, 7);
+  std::unique_ptr<ImageContext> c(image->createContext(1, 4));
+  c->put8(0, 0, 9);
+  auto rows = rows_of(image->makeRowProvider(Offset(-1, -1), Size(3, 3)), 3);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::vector<uint8_t>{7, 7, 7}));
+  EXPECT_EQ(rows[1], (std::vector<uint8_t>{7, 9, 7}));
+  image->impl()->fill();
+  EXPECT_EQ(image->impl()->pixel(0, 0), 7u);
+}
+
+TEST_F(AtilImage, PasteCutsToTheImageAndHonoursPaletteAlpha) {
+  RgbColor colours[256];
+  colours[5].alpha = 0;
+  RgbPaletteModel palette(256, colours);
+  ImagePixel zero(PixelType::kIndex8);
+  zero.setToZero();
+  Image band(Size(3, 2), &palette, zero, 5);
+  {
+    std::unique_ptr<ImageContext> c(band.createContext(1, 4));
+    const uint8_t rows[2][3] = {{1, 5, 2}, {3, 4, 5}};
+    c->putRow(0, 0, 3, rows[0]);
+    c->putRow(1, 0, 3, rows[1]);
+  }
+  auto page = make(4, 4, 1, 8, 9);
+  std::unique_ptr<RowProvider> p(band.makeRowProvider(Offset(0, 0), Size(3, 2)));
+  EXPECT_TRUE(page->paste(p.get(), Offset(2, -1), true));
+  // Row 0 of the band falls above the page; of row 1 only columns 2 and 3 land.
+  EXPECT_EQ(page->impl()->pixel(2, 0), 3u);
+  EXPECT_EQ(page->impl()->pixel(3, 0), 4u);
+  EXPECT_EQ(page->impl()->pixel(2, 1), 9u);
+
+  p.reset(band.makeRowProvider(Offset(0, 0), Size(3, 2)));
+  EXPECT_TRUE(page->paste(p.get(), Offset(0, 2), true));
+  EXPECT_EQ(page->impl()->pixel(1, 2), 9u) << "index 5 has alpha 0 and is not pasted";
+  EXPECT_EQ(page->impl()->pixel(2, 3), 9u);
+  EXPECT_EQ(page->impl()->pixel(0, 3), 3u);
+  p.reset(band.makeRowProvider(Offset(0, 0), Size(3, 2)));
+  EXPECT_TRUE(page->paste(p.get(), Offset(0, 2), false));
+  EXPECT_EQ(page->impl()->pixel(1, 2), 5u);
+
+  auto wide = make(4, 4, 3, 32);
+  p.reset(band.makeRowProvider(Offset(0, 0), Size(3, 2)));
+  EXPECT_FALSE(wide->paste(p.get(), Offset(0, 0), false));
+}
+
+TEST_F(AtilImage, UnusableSizesAndModelsAndInjectedFailures) {
+  for (Size s : {Size(0, 5), Size(5, -1), Size(kMaxImageSide + 1, 1)}) EXPECT_FALSE(make(s.width, s.height, 1, 8)->impl()->isValid());
+  EXPECT_FALSE(make(4, 4, 1, 32)->impl()->isValid()) << "bits code and bit count disagree";
+  auto huge = make(kMaxImageSide, kMaxImageSide, 3, 32);  // rows are only stored when written
+  EXPECT_TRUE(huge->impl()->isValid());
+
+  hoststub::fail_image_allocation(2);
+  EXPECT_NE(make(2, 2, 1, 8), nullptr);
+  EXPECT_EQ(make(2, 2, 1, 8), nullptr);
+  EXPECT_NE(make(2, 2, 1, 8), nullptr);
+  hoststub::set_images_invalid(true);
+  EXPECT_FALSE(make(2, 2, 1, 8)->impl()->isValid());
+  hoststub::reset();
+  hoststub::fail_image_context(true);
+  EXPECT_EQ(make(2, 2, 1, 8)->createContext(1, 4), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "heidi/ht_draw_routines.h"
+#include "testing/hoststub.h"
+
+namespace {
+
+// A renderer whose actions record what the host's routines hand them.
+struct Recorder : HT_Renderer_Data {
+  std::set<std::pair<int, int>> dots;
+  struct Image {
+    int action;
+    HT_DCI_Point first, second;
+    int row_length;
+    std::vector<uint8_t> data;
+    int format;
+  };
+  std::vector<Image> images;
+
+  Recorder(int width, int height) {
+    m_current_options.set_window_size(width, height);
+    set_action(HT_ACTION_DRAW_DCI_DOT, reinterpret_cast<HT_Action_Function>(&dot));
+  }
+  void accept(int action) {
+    if (action == HT_ACTION_DRAW_DCI_BITONAL_IMAGE)
+      set_action(action, reinterpret_cast<HT_Action_Function>(&bitonal));
+    else if (action == HT_ACTION_DRAW_RGB32_IMAGE)
+      set_action(action, reinterpret_cast<HT_Action_Function>(&rgb32));
+    else
+      set_action(action, reinterpret_cast<HT_Action_Function>(&index8));
+  }
+  static void dot(HT_Renderer_Data* r, const HT_Rendition&, const HT_DCI_Point* p, const uint32_t*) {
+    static_cast<Recorder*>(r)->dots.insert({p->x, p->y});
+  }
+  static void keep(HT_Renderer_Data* r, int action, const HT_DCI_Point* a, const HT_DCI_Point* b, int row_length,
+                   const uint8_t* data, int format) {
+    size_t rows = size_t(std::abs(b->y - a->y) + 1);
+    static_cast<Recorder*>(r)->images.push_back(
+        {action, *a, *b, row_length, std::vector<uint8_t>(data, data + rows * size_t(row_length)), format});
+  }
+  static void rgb32(HT_Renderer_Data* r, const HT_Rendition&, const HT_DCI_Point* a, const HT_DCI_Point* b, int n,
+                    const uint8_t* d) {
+    keep(r, HT_ACTION_DRAW_RGB32_IMAGE, a, b, n, d, 0);
+  }
+  static void index8(HT_Renderer_Data* r, const HT_Rendition&, const HT_DCI_Point* a, const HT_DCI_Point* b, int n,
+                     const uint8_t* d) {
+    keep(r, HT_ACTION_DRAW_INDEX8_IMAGE, a, b, n, d, 0);
+  }
+  static void bitonal(HT_Renderer_Data* r, const HT_Rendition&, const HT_DCI_Point* a, const HT_DCI_Point* b, int n,
+                      const uint8_t* d, const HT_Bitonal_Format* f) {
+    keep(r, HT_ACTION_DRAW_DCI_BITONAL_IMAGE, a, b, n, d, f->kind);
+  }
+};
+
+class StandardDraw : public ::testing::Test {
+ protected:
+  void SetUp() override { hoststub::reset(); }
+  void TearDown() override { hoststub::reset(); }
+  HT_Rendition rendition;
+};
+
+std::set<std::pair<int, int>> box(int x0, int y0, int x1, int y1) {
+  std::set<std::pair<int, int>> s;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) s.insert({x, y});
+  return s;
+}
+
+TEST_F(StandardDraw, PolygonFillCoversItsLatticePointsAndIsRecorded) {
+  Recorder r(100, 100);
+  const HT_DCI_Point rect[] = {{2, 3, 0}, {6, 3, 0}, {6, 5, 0}, {2, 5, 0}};
+  HD_Fill_2DI_Polygon(&r, rendition, 4, rect, 1, 30, true, false);
+  EXPECT_EQ(r.dots, box(2, 3, 6, 5));
+  ASSERT_EQ(hoststub::standard_draw_calls().size(), 1u);
+  const auto& call = hoststub::standard_draw_calls()[0];
+  EXPECT_EQ(call.routine, "HD_Fill_2DI_Polygon");
+  EXPECT_EQ(call.points.size(), 4u);
+  EXPECT_EQ(call.mode, 1);
+  EXPECT_EQ(call.weight, 30);
+  EXPECT_TRUE(call.flag_a);
+  EXPECT_FALSE(call.flag_b);
+
+  r.dots.clear();
+  const HT_DCI_Point tri[] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+  HD_Fill_2DI_Polygon(&r, rendition, 3, tri, 1, 1, false, false);
+  std::set<std::pair<int, int>> expected;
+  for (int y = 0; y <= 4; ++y)
+    for (int x = 0; x + y <= 4; ++x) expected.insert({x, y});
+  EXPECT_EQ(r.dots, expected);
+}
+
+TEST_F(StandardDraw, ThinPolygonsLeaveNoGapsAndFillsStayInTheWindow) {
+  Recorder r(20, 20);
+  // A sliver much thinner than a pixel still marks a connected run from end to end.
+  const HT_DCI_Point sliver[] = {{0, 0, 0}, {10, 3, 0}, {10, 4, 0}};
+  HD_Fill_2DI_Polygon(&r, rendition, 3, sliver, 1, 1, true, false);
+  for (int x = 0; x <= 10; ++x) {
+    bool column = false;
+    for (const auto& d : r.dots) column |= d.first == x;
+    EXPECT_TRUE(column) << x;
+  }
+  r.dots.clear();
+  const HT_DCI_Point huge[] = {{-1000000, -1000000, 0}, {2000000000, -5, 0}, {-5, 2000000000, 0}};
+  HD_Fill_2DI_Polygon(&r, rendition, 3, huge, 1, 1, true, false);
+  EXPECT_EQ(r.dots, box(0, 0, 20, 20));
+}
+
+TEST_F(StandardDraw, PolytriangleFillsEachTriangleOfTheStrip) {
+  Recorder r(50, 50);
+  const HT_DCI_Point strip[] = {{0, 0, 0}, {0, 3, 0}, {5, 0, 0}, {5, 3, 0}};
+  HD_Standard_Draw_DCI_Polytriangle(&r, rendition, 4, strip);
+  EXPECT_EQ(r.dots, box(0, 0, 5, 3));
+  r.dots.clear();
+  HD_Standard_Draw_DCI_Polytriangle(&r, rendition, 2, strip);
+  EXPECT_TRUE(r.dots.empty());
+  ASSERT_EQ(hoststub::standard_draw_calls().size(), 2u);
+  EXPECT_EQ(hoststub::standard_draw_calls()[1].mode, 2);
+}
+
+TEST_F(StandardDraw, ImagesAreConvertedToTheEnabledImageAction) {
+  HT_Shared_Image image;
+  image.kind = HT_IMAGE_INDEX8;
+  image.width = 3;
+  image.height = 2;
+  image.row_length = 4;
+  image.pixels = {0, 1, 2, 9, 2, 1, 0, 9};
+  image.palette.set_entry(0, 0xFF000000u);  // black
+  image.palette.set_entry(1, 0xFFFFFFFFu);  // white
+  image.palette.set_entry(2, 0xFF0000F0u);  // a dark blue
+  HT_DCI_Point top_left{10, 20, 0};
+
+  Recorder rgb(100, 100);
+  rgb.accept(HT_ACTION_DRAW_RGB32_IMAGE);
+  HD_Standard_Draw_DCI_Image(&rgb, rendition, &top_left, &image);
+  ASSERT_EQ(rgb.images.size(), 1u);
+  const Recorder::Image& a = rgb.images[0];
+  EXPECT_EQ(a.first.x, 10);
+  EXPECT_EQ(a.first.y, 20);
+  EXPECT_EQ(a.second.x, 12);
+  EXPECT_EQ(a.second.y, 19);
+  EXPECT_EQ(a.row_length, 12);
+  EXPECT_EQ(a.data[4 * 2 + 0], 0xF0);  // blue byte first
+  EXPECT_EQ(a.data[12 + 4 * 1 + 2], 0xFF);
+
+  Recorder indexed(100, 100);
+  indexed.accept(HT_ACTION_DRAW_INDEX8_IMAGE);
+  HT_Palette device;
+  device.set_entry(7, 0xFFFFFFFFu);
+  device.set_entry(8, 0xFF000000u);
+  device.set_entry(9, 0xFF0000FFu);
+  for (int i = 10; i < 256; ++i) device.set_entry(i, 0xFF808080u);
+  for (int i = 0; i < 7; ++i) device.set_entry(i, 0xFF808080u);
+  indexed.requested_options().set_palette(device);
+  HD_Standard_Draw_DCI_Image(&indexed, rendition, &top_left, &image);
+  ASSERT_EQ(indexed.images.size(), 1u);
+  EXPECT_EQ(indexed.images[0].data, (std::vector<uint8_t>{8, 7, 9, 9, 7, 8}));
+
+  Recorder bitonal(100, 100);
+  bitonal.accept(HT_ACTION_DRAW_DCI_BITONAL_IMAGE);
+  bitonal.current_options().set_bitonal_format(HT_BITONAL_SET_IS_DARK);
+  HD_Standard_Draw_DCI_Image(&bitonal, rendition, &top_left, &image);
+  ASSERT_EQ(bitonal.images.size(), 1u);
+  EXPECT_EQ(bitonal.images[0].data, (std::vector<uint8_t>{0xA0, 0xA0}));  // dark: columns 0 and 2, then 2 and 0
+  EXPECT_EQ(bitonal.images[0].format, HT_BITONAL_SET_IS_DARK);
+}
+
+TEST_F(StandardDraw, BitonalImageOfTheOtherFormatIsInverted) {
+  Recorder r(100, 100);
+  r.accept(HT_ACTION_DRAW_DCI_BITONAL_IMAGE);
+  r.current_options().set_bitonal_format(HT_BITONAL_SET_IS_LIGHT);
+  const uint8_t data[] = {0xF0, 0x0F};
+  HT_DCI_Point a{0, 1, 0}, b{7, 0, 0};
+  HT_Bitonal_Format dark{HT_BITONAL_SET_IS_DARK};
+  HD_Standard_Draw_DCI_Bitonal_Image(&r, rendition, &a, &b, 1, data, &dark);
+  ASSERT_EQ(r.images.size(), 1u);
+  EXPECT_EQ(r.images[0].data, (std::vector<uint8_t>{0x0F, 0xF0}));
+  EXPECT_EQ(r.images[0].format, HT_BITONAL_SET_IS_LIGHT);
+  // The same format, or one it does not know, is not handed back again.
+  HT_Bitonal_Format light{HT_BITONAL_SET_IS_LIGHT}, odd{7};
+  HD_Standard_Draw_DCI_Bitonal_Image(&r, rendition, &a, &b, 1, data, &light);
+  HD_Standard_Draw_DCI_Bitonal_Image(&r, rendition, &a, &b, 1, data, &odd);
+  EXPECT_EQ(r.images.size(), 1u);
+  EXPECT_EQ(hoststub::standard_draw_calls().size(), 3u);
+}
+
+}  // namespace

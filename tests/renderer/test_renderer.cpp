@@ -1,0 +1,267 @@
+// The host's renderer drawing into a device: what the drawing says is what the page raster
+// holds. At 25.4 dots per inch a millimetre is one pixel, so pictures can be given exactly.
+#include <cmath>
+
+#include "drawing_fixture.h"
+#include "host/drawing.h"
+#include "host/png_image.h"
+#include "host/renderer.h"
+
+namespace {
+
+using testenv::picture_from_text;
+using testenv::same_picture;
+using testenv::stored;
+
+class Rendering : public DrawingTest {
+ protected:
+  // Renders a drawing (without its "drawing 1" line) at one pixel per millimetre.
+  void render(const std::string& body) {
+    plothost::Drawing drawing;
+    std::string error;
+    ASSERT_TRUE(plothost::parse_drawing("drawing 1\n" + body, drawing, error)) << error;
+    drawing.folder = folder.path();
+    plothost::Renderer renderer(d(), 25.4);
+    ASSERT_TRUE(renderer.load_pictures(drawing, error)) << error;
+    renderer.render(drawing);
+  }
+  // A 3 x 2 picture: red, green, blue over white, black, and a transparent pixel.
+  void write_picture() {
+    plothost::RgbaImage image{3, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                     255, 255, 255, 255, 0, 0, 0, 255, 9, 9, 9, 0}};
+    std::string error;
+    ASSERT_TRUE(plothost::save_png((folder.path() / "pic.png").string(), image, error)) << error;
+  }
+  testenv::TempDir folder;
+};
+
+TEST_F(Rendering, RectanglesLinesOfAWeightAndDots) {
+  page(1);
+  render(
+      "colour 255 0 0\n"
+      "rect 1 1 5 2\n"
+      "colour 0 0 255\n"
+      "line 8 2 14 2\n"
+      "weight 3\n"
+      "line 17 2 17 5\n"
+      "colour 0 255 0\n"
+      "dot 10 7\n");
+  testenv::RasterPicture expected = picture_from_text(32, {
+      ".....................",
+      "..........G..........",
+      "................BBB..",
+      "................BBB..",
+      "................BBB..",
+      ".RRRRRR.........BBB..",
+      ".RRRRRR.BBBBBBB.BBB..",
+      ".RRRRRR.........BBB..",
+      ".....................",
+  }, {{'R', stored(255, 0, 0, 255)}, {'G', stored(0, 255, 0, 255)}, {'B', stored(0, 0, 255, 255)}});
+  EXPECT_TRUE(same_picture(expected, picture()));
+}
+
+TEST_F(Rendering, ConcavePolygonsAndStrokedText) {
+  page(0);
+  render("colour 0 0 0\npolygon 0 0 6 0 6 2 2 2 2 5 0 5\ntext 9 1 6 \"HI\"\n");
+  testenv::RasterPicture expected = picture_from_text(8, {
+      ".....................",
+      ".........1...1..111..",
+      ".........1...1...1...",
+      "111......1...1...1...",
+      "111......11111...1...",
+      "111......1...1...1...",
+      "1111111..1...1...1...",
+      "1111111..1...1..111..",
+      "1111111..............",
+  }, {{'1', 1}});
+  EXPECT_TRUE(same_picture(expected, picture()));
+}
+
+TEST_F(Rendering, ConcavePolygonsOfManyCornersFillTheSameShape) {
+  // A U of 8 corners, and the same U with every edge cut into 40 pieces (320 corners).
+  const double u[][2] = {{0, 0}, {12, 0}, {12, 6}, {8, 6}, {8, 2}, {4, 2}, {4, 6}, {0, 6}};
+  std::string few = "polygon", many = "polygon";
+  for (int i = 0; i < 8; ++i) {
+    few += " " + std::to_string(u[i][0] + 2) + " " + std::to_string(u[i][1] + 1);
+    for (int k = 0; k < 40; ++k) {
+      double x = u[i][0] + (u[(i + 1) % 8][0] - u[i][0]) * k / 40, y = u[i][1] + (u[(i + 1) % 8][1] - u[i][1]) * k / 40;
+      many += " " + std::to_string(x + 2) + " " + std::to_string(y + 1);
+    }
+  }
+  page(0);
+  render(few + "\n");
+  testenv::RasterPicture ear_clipped = picture();
+  testenv::RasterPicture expected = picture_from_text(8, {
+      ".....................",
+      "..11111...11111......",
+      "..11111...11111......",
+      "..11111...11111......",
+      "..11111...11111......",
+      "..1111111111111......",
+      "..1111111111111......",
+      "..1111111111111......",
+      ".....................",
+  }, {{'1', 1}});
+  EXPECT_TRUE(same_picture(expected, ear_clipped));
+  page(0);
+  render(many + "\n");
+  EXPECT_TRUE(same_picture(ear_clipped, picture()));
+}
+
+TEST_F(Rendering, HatchesAndClipsStayInsideTheirBoundary) {
+  page(2);
+  render("colour 0 0 0\nhatch 2 0 2 1 12 1 12 7 2 7\n");
+  testenv::RasterPicture expected = picture_from_text(1, {
+      ".....................",
+      ".....................",
+      "..11111111111........",
+      ".....................",
+      "..11111111111........",
+      ".....................",
+      "..11111111111........",
+      ".....................",
+      ".....................",
+  });
+  EXPECT_TRUE(same_picture(expected, picture()));
+
+  page(2);
+  render("colour 0 0 0\nweight 2\nhatch 1.5 30 3 1 15 1 15 7 3 7\nclip 0 0 5 0 5 8 0 8\nrect 0 0 20 1\n");
+  testenv::RasterPicture p = picture();
+  int inked = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      if (!p.at(x, y)) continue;
+      ++inked;
+      int host_y = 8 - y;
+      bool in_hatch = x >= 3 && x <= 15 && host_y >= 1 && host_y <= 7;
+      bool in_clipped_rect = x <= 5 && host_y <= 1;
+      EXPECT_TRUE(in_hatch || in_clipped_rect) << x << "," << host_y;
+    }
+  EXPECT_GT(inked, 40);
+}
+
+TEST_F(Rendering, PicturesThroughTheImageActionsInEachColourSystem) {
+  write_picture();
+  page(1);
+  render("image 2 3 3 2 pic.png rgb\n");
+  testenv::RasterPicture p = picture();
+  EXPECT_EQ(p.at(2, 4), stored(255, 0, 0, 255));
+  EXPECT_EQ(p.at(3, 4), stored(0, 255, 0, 255));
+  EXPECT_EQ(p.at(4, 4), stored(0, 0, 255, 255));
+  EXPECT_EQ(p.at(2, 5), stored(0, 0, 0, 255)) << "white, stored exchanged";
+  EXPECT_EQ(p.at(3, 5), stored(255, 255, 255, 255));
+  EXPECT_EQ(p.at(4, 5), stored(0, 0, 0, 255)) << "transparent over white";
+
+  page(0);
+  render("image 2 3 3 2 pic.png indexed\n");
+  p = picture();
+  EXPECT_EQ(p.crop(2, 4, 3, 2).pixels, (std::vector<uint32_t>{181, 31, 6, 0, 1, 0}));
+
+  page(2);
+  render("image 2 3 3 2 pic.png bitonal\n");
+  EXPECT_EQ(picture().crop(2, 4, 3, 2).pixels, (std::vector<uint32_t>{1, 0, 1, 0, 1, 0}));
+}
+
+TEST_F(Rendering, StreamedPicturesLeaveTransparentAndClippedPixelsAlone) {
+  write_picture();
+  page(1);
+  render("colour 0 0 255\nrect 0 0 20 8\nclip 0 0 3 0 3 8 0 8\nimage 2 3 3 2 pic.png streamed\n");
+  testenv::RasterPicture p = picture();
+  const uint32_t blue = stored(0, 0, 255, 255);
+  EXPECT_EQ(p.at(2, 4), stored(255, 0, 0, 255));
+  EXPECT_EQ(p.at(3, 4), stored(0, 255, 0, 255));
+  EXPECT_EQ(p.at(4, 4), blue) << "outside the clip";
+  EXPECT_EQ(p.at(3, 5), stored(255, 255, 255, 255));
+
+  page(0, 0xFFFFFFFFu);
+  render("colour 0 0 255\nrect 0 0 20 8\nimage 2 3 3 2 pic.png streamed\n");
+  p = picture();
+  EXPECT_EQ(p.crop(2, 4, 3, 2).pixels, (std::vector<uint32_t>{181, 31, 6, 0, 1, 6}))
+      << "white is the (white) background; the transparent pixel keeps the blue under it";
+
+  page(2);
+  render("colour 0 0 0\nrect 0 0 20 8\nimage 2 3 3 2 pic.png streamed\n");
+  EXPECT_EQ(picture().crop(2, 4, 3, 2).pixels, (std::vector<uint32_t>{1, 0, 1, 0, 1, 1}));
+}
+
+TEST_F(Rendering, ExtremeGeometryStaysOnThePage) {
+  std::string comb = "polygon";  // a concave comb of 400 corners reaching far outside the page
+  for (int i = 0; i < 100; ++i)
+    comb += " " + std::to_string(i * 1000 - 50000) + " -900000 " + std::to_string(i * 1000 - 49500) + " 900000 " +
+            std::to_string(i * 1000 - 49000) + " 900000 " + std::to_string(i * 1000 - 48500) + " -900000";
+  const std::string drawing =
+      "weight 999999\nline -999999 -999999 999999 999999\n"
+      "weight 0\nhatch 0.000001 17 -999999 -999999 999999 -999999 0 999999\n"
+      "clip -5 -5 999999 0 0 999999\nhatch 0.5 90 -999999 -999999 999999 -999999 0 999999\nnoclip\n"
+      "text -999999 -3 999999 \"W\"\ntext 2 2 0.000001 \"TINY\"\n"
+      "dot 999999 999999\ndot -999999 -999999\nrect -999999 -999999 999999 999999\n" + comb + "\n";
+  for (int system : {0, 1, 2}) {
+    page(system);
+    render(drawing);
+    EXPECT_EQ(hoststub::refused_pixel_writes(), 0) << system;
+    testenv::RasterPicture p = picture();
+    EXPECT_GT(std::count_if(p.pixels.begin(), p.pixels.end(), [](uint32_t v) { return v != 0; }), 0) << system;
+  }
+}
+
+TEST_F(Rendering, ClearEmptiesThePageAndMissingPicturesStopBeforeDrawing) {
+  page(1);
+  render("rect 1 1 5 5\nclear\n");
+  EXPECT_TRUE(same_picture(blank(), picture()));
+
+  plothost::Drawing drawing;
+  std::string error;
+  ASSERT_TRUE(plothost::parse_drawing("drawing 1\nrect 1 1 5 5\n\nimage 0 0 2 2 none.png\n", drawing, error));
+  drawing.folder = folder.path();
+  plothost::Renderer renderer(d(), 25.4);
+  EXPECT_FALSE(renderer.load_pictures(drawing, error));
+  EXPECT_EQ(error.rfind("line 4: ", 0), 0u) << error;
+  EXPECT_NE(error.find("none.png"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// The sample drawings of examples/ print in every colour system without a write outside the
+// page, and ink lands where the drawing puts it.
+TEST_F(Rendering, SampleDrawingsInEveryColourSystem) {
+  const struct {
+    const char* file;
+    float width_mm, height_mm;
+    double x_mm, y_mm;  // a point the drawing inks: the frame's bottom line, the photo's middle
+  } samples[] = {{"floor_plan.drw", 420, 297, 200, 10}, {"poster.drw", 297, 420, 148, 245}};
+  for (const auto& sample : samples)
+    for (int system : {0, 1, 2}) {
+      hoststub::reset();
+      d()->m_back_color = 0xFFFFFFFFu;
+      d()->set_up_colour_system(system);
+      const float area[4] = {0, sample.width_mm, 0, sample.height_mm};
+      d()->set_up_page(true, area, 75, 75);
+      int w = d()->m_buffer_width + 1, h = d()->m_buffer_height + 1;
+      if (system == 0) {
+        Atil::RgbColor colours[256];
+        for (int i = 0; i < 256; ++i) {
+          uint32_t e = d()->m_palette.entry(i);
+          colours[i] = Atil::RgbColor(uint8_t(e >> 16), uint8_t(e >> 8), uint8_t(e), 255);
+        }
+        d()->m_raster_buffer.create_paletted(w, h, colours);
+      } else {
+        d()->m_raster_buffer.create(w, h, system == 1 ? Raster_Buffer::kBits32 : Raster_Buffer::kBits1, 3);
+      }
+      plothost::Drawing drawing;
+      std::string error;
+      ASSERT_TRUE(plothost::load_drawing(testenv::source_dir() / "examples" / sample.file, drawing, error)) << error;
+      plothost::Renderer renderer(d(), 75);
+      ASSERT_TRUE(renderer.load_pictures(drawing, error)) << error;
+      renderer.render(drawing);
+      EXPECT_EQ(hoststub::refused_pixel_writes(), 0) << sample.file << " " << system;
+      testenv::RasterPicture p = picture();
+      long inked = std::count_if(p.pixels.begin(), p.pixels.end(), [](uint32_t v) { return v != 0; });
+      EXPECT_GT(inked, long(p.pixels.size() / 50)) << sample.file << " " << system;
+      int x = int(std::lround(sample.x_mm * 75 / 25.4)), y = d()->m_buffer_height - int(std::lround(sample.y_mm * 75 / 25.4));
+      EXPECT_NE(p.at(x, y), 0u) << sample.file << " " << system;
+    }
+}
+
+}  // namespace
