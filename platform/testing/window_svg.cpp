@@ -163,8 +163,8 @@ class Painter {
       std::wstring current;
       size_t i = 0;
       while (i < paragraph.size()) {
-        bool blank = false;
-        while (i < paragraph.size() && paragraph[i] == L' ') ++i, blank = true;
+        const bool blank = paragraph[i] == L' ';
+        while (i < paragraph.size() && paragraph[i] == L' ') ++i;
         if (i >= paragraph.size()) break;
         size_t end = i + 1;
         if (!full_width(paragraph[i]))
