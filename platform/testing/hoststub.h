@@ -113,3 +113,14 @@ void set_no_version_resource(const std::wstring& path);
 int version_resource_override(const std::wstring& path, std::vector<uint32_t>& translations);
 
 }  // namespace hoststub
+
+// ---- Print job: the computer name ---------------------------------------------------------
+namespace hoststub {
+
+// The name GetComputerNameW answers (before it cuts it to its length limit); unset, the
+// machine's host name.
+void set_computer_name(const std::wstring& name);
+void unset_computer_name();
+bool computer_name_override(std::wstring& name);
+
+}  // namespace hoststub
