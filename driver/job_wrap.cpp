@@ -80,9 +80,22 @@ class ReadFile {
   const int m_fd;
 };
 
-// Closes the library on every way out of the wrapping.
+// The job header's date comes from the platform's clock.
+std::time_t platform_now() {
+  FILETIME now = {};
+  GetSystemTimeAsFileTime(&now);
+  const unsigned long long ticks = (unsigned long long)now.dwHighDateTime << 32 | now.dwLowDateTime;
+  return std::time_t(ticks / 10000000ULL) - std::time_t(11644473600LL);
+}
+
+// While the job is wrapped: the platform's clock, and the library closed on every way out.
 struct LibraryOpen {
-  ~LibraryOpen() { MRTALib_Close(); }
+  LibraryOpen() : previous(mrtalib_set_clock(&platform_now)) {}
+  ~LibraryOpen() {
+    MRTALib_Close();
+    mrtalib_set_clock(previous);
+  }
+  MRTALib_ClockFn previous;
 };
 
 int library_failure(const char* entry, int code) {

@@ -12,6 +12,7 @@
 #include "host/configuration.h"
 #include "host/drawing.h"
 #include "host/plugin.h"
+#include "host/progress.h"
 #include "host/renderer.h"
 #include "plotcfg/ht_plotter_io.h"
 #include "testing/hoststub.h"
@@ -38,10 +39,13 @@ void usage() {
                "  --resolution <n>       the n-th resolution of that setting (default 0)\n"
                "  --driver-dir <dir>     the printer-driver directory (default: sample-drivers)\n"
                "  --no-driver-dir        the host has no printer-driver directory\n"
+               "  --copies <n>           copies of the plot (default 1)\n"
                "  --fail-creator <name>  the host's creator of that name answers null (to see\n"
                "                         how the plug-in reports it)\n"
                "\n"
-               "Message boxes of the plug-in are shown on standard error.\n");
+               "Message boxes of the plug-in are shown on standard error, and so is its Print\n"
+               "Status window when standard error is a terminal. SOURCE_DATE_EPOCH (seconds since\n"
+               "1970) sets the host's clock, so job files come out the same in every run.\n");
 }
 
 // Takes the driver-directory options out of the arguments; false for one without its value.
@@ -98,6 +102,7 @@ int print(std::vector<std::string> args) {
     else if (args[i] == "--size" && has_value) setup.size_name = wintext::from_utf8(args[++i]);
     else if (args[i] == "--colour" && has_value && index_of(args[i + 1], setup.rcm_index)) ++i;
     else if (args[i] == "--resolution" && has_value && index_of(args[i + 1], setup.resolution_index)) ++i;
+    else if (args[i] == "--copies" && has_value && index_of(args[i + 1], setup.copies)) ++i;
     else if (args[i] == "--fail-creator" && has_value) hoststub::fail_creator(args[++i]);
     else { usage(); return 2; }
   }
@@ -161,8 +166,11 @@ int print(std::vector<std::string> args) {
     info.name.copy(L"plothost");
     device->begin_picture_all(&info);
     renderer.render(drawing);
+    plothost::show_progress_on_terminal();
     device->end_picture_all();
+    plothost::end_progress_on_terminal();
   } catch (const HT_Exception& e) {
+    plothost::end_progress_on_terminal();
     show_exception(e);
     status = 1;
   }
@@ -196,10 +204,24 @@ int caps(std::vector<std::string> args) {
   return 0;
 }
 
+// The host's clock from SOURCE_DATE_EPOCH, when it holds a time.
+void take_source_date() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (!epoch || !*epoch) return;
+  char* end = nullptr;
+  const long long seconds = std::strtoll(epoch, &end, 10);
+  if (*end || seconds < 0) {
+    std::fprintf(stderr, "plothost: SOURCE_DATE_EPOCH is no time: %s\n", epoch);
+    return;
+  }
+  hoststub::set_system_time(seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   hoststub::set_message_box_sink(show_message_box);
+  take_source_date();
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
     usage();
     return argc < 2 ? 2 : 0;

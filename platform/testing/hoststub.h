@@ -114,7 +114,7 @@ int version_resource_override(const std::wstring& path, std::vector<uint32_t>& t
 
 }  // namespace hoststub
 
-// ---- Print job: the computer name ---------------------------------------------------------
+// ---- Print job: the computer name and the clock ---------------------------------------------------------
 namespace hoststub {
 
 // The name GetComputerNameW answers (before it cuts it to its length limit); unset, the
@@ -122,5 +122,10 @@ namespace hoststub {
 void set_computer_name(const std::wstring& name);
 void unset_computer_name();
 bool computer_name_override(std::wstring& name);
+
+// The time GetSystemTimeAsFileTime answers, in seconds since 1970 (UTC); unset, the clock's.
+void set_system_time(long long seconds);
+void unset_system_time();
+bool system_time_override(long long& seconds);
 
 }  // namespace hoststub

@@ -1,4 +1,4 @@
-// Print-job controls: the computer name that job headers carry.
+// Print-job controls: the computer name and the time that job headers carry.
 #include <optional>
 
 #include "testing/hoststub_internal.h"
@@ -6,15 +6,22 @@
 namespace hoststub {
 namespace {
 
-std::optional<std::wstring>& computer_name() {
-  static std::optional<std::wstring> name;
+struct JobState {
+  std::optional<std::wstring> computer_name;
+  std::optional<long long> system_time;
+};
+
+JobState& job() {
+  static JobState state;
   static const bool hooked = [] {
-    internal::add_reset_hook([] { computer_name().reset(); });
+    internal::add_reset_hook([] { job() = JobState(); });
     return true;
   }();
   (void)hooked;
-  return name;
+  return state;
 }
+
+std::optional<std::wstring>& computer_name() { return job().computer_name; }
 
 }  // namespace
 
@@ -24,6 +31,15 @@ void unset_computer_name() { computer_name().reset(); }
 bool computer_name_override(std::wstring& name) {
   if (!computer_name()) return false;
   name = *computer_name();
+  return true;
+}
+
+void set_system_time(long long seconds) { job().system_time = seconds; }
+void unset_system_time() { job().system_time.reset(); }
+
+bool system_time_override(long long& seconds) {
+  if (!job().system_time) return false;
+  seconds = *job().system_time;
   return true;
 }
 

@@ -78,3 +78,11 @@ constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
 // without the terminator. A buffer too small answers FALSE with ERROR_BUFFER_OVERFLOW and the
 // room needed.
 BOOL GetComputerNameW(LPWSTR buffer, DWORD* size);
+
+// ---- System time (hoststub::set_system_time; default: the clock of this machine) ----------
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+// The current time in UTC: 100-nanosecond intervals since 1 January 1601.
+void GetSystemTimeAsFileTime(FILETIME* time);

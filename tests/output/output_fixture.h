@@ -82,13 +82,12 @@ class PageOutputTest : public ::testing::Test {
     hoststub::set_computer_name(L"PLOTROOM");
     // The device builds its own definition, which reads the module's version translation.
     hoststub::set_version_translations(wintext::from_utf8(testenv::module_path('e').string()), {0x04E40409});
-    mrtalib_set_clock([]() -> std::time_t { return 951782400; });  // 29 Feb 2000, 00:00 UTC
+    hoststub::set_system_time(951782400);  // 29 Feb 2000, 00:00 UTC
     device.reset(static_cast<RASTER_Driver*>(HD_Create_Plotter_Device()));
     device->set_error_handler(HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()));
   }
   void TearDown() override {
     device.reset();
-    mrtalib_set_clock(nullptr);
     hoststub::reset();
   }
 
@@ -111,6 +110,7 @@ class PageOutputTest : public ::testing::Test {
     shoebox.set_application_shoebox(&application);
     host->set_shoebox(&shoebox);
     device->set_plotter_definition(host.get());
+    hoststub::clear_message_boxes();  // the definition's not-installed notice (no driver directory here)
     testenv::prepare_page(*device, job.color_system, job.width, job.height);
 
     const qxfgen::Database db = qxfgen::describe(job.model);

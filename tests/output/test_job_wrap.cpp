@@ -116,6 +116,10 @@ TEST_F(Wrapping, SizesAndTheLastPacket) {
     EXPECT_TRUE(parsed.issues.empty());
     EXPECT_EQ(parsed.data_packets, packets);
     EXPECT_EQ(parsed.stream, bytes);
+    ASSERT_TRUE(parsed.header.date);  // the platform's clock: Tuesday 29 February 2000
+    EXPECT_EQ(parsed.header.date->year, 2000u);
+    EXPECT_EQ(parsed.header.date->day, 29u);
+    EXPECT_EQ(parsed.header.date->weekday, 2u);
     // The last data packet's head, just before the 87-byte trailer.
     const size_t last = wrapped.size() - 87 - (21 + (size - (packets - 1) * 65534));
     EXPECT_EQ(wrapped[last + 3], 0x00);

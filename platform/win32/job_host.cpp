@@ -1,7 +1,8 @@
-// The computer name: the host's own name, or the one the host program or a test set.
+// What a print job asks of the machine: its name and the time.
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #include <string>
 
 #include "testing/hoststub.h"
@@ -29,4 +30,14 @@ BOOL GetComputerNameW(LPWSTR buffer, DWORD* size) {
   buffer[name.size()] = 0;
   *size = DWORD(name.size());
   return TRUE;
+}
+
+void GetSystemTimeAsFileTime(FILETIME* time) {
+  if (!time) return;
+  long long seconds = 0;
+  if (!hoststub::system_time_override(seconds)) seconds = (long long)std::time(nullptr);
+  // 1601 to 1970: 11644473600 seconds.
+  const unsigned long long ticks = (unsigned long long)(seconds + 11644473600LL) * 10000000ULL;
+  time->dwLowDateTime = DWORD(ticks & 0xFFFFFFFFu);
+  time->dwHighDateTime = DWORD(ticks >> 32);
 }
