@@ -104,7 +104,7 @@ uint32_t stored(uint8_t r, uint8_t g, uint8_t b) {
 void draw_page(RASTER_Driver& d, Kind kind) {
   Atil::ImageContext* context = d.m_raster_buffer.context();
   const int w = d.m_raster_buffer.width(), h = d.m_raster_buffer.height();
-  std::vector<uint32_t> row(size_t(w));
+  std::vector<uint32_t> row(static_cast<size_t>(w));
   std::mt19937 rng(77 + unsigned(kind));
   // CAD: a grid of thin lines in a few pen colours, walls as bars, lettering as dense clusters.
   const uint32_t pens[] = {stored(0, 0, 0), stored(200, 20, 20), stored(20, 60, 200), stored(90, 90, 90)};

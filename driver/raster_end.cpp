@@ -348,6 +348,40 @@ void RASTER_Driver::end_picture() {
   orlw::open_print_status(m_buffer_height);
   s.blank_rows = 0;
 
+  // Colour work on the pixels of the planes at `at` (count of them), gathered into one line:
+  // the 3-D table, then the adjustment. Every pixel is converted on its own, so a pixel's
+  // result does not depend on its neighbours.
+  std::vector<uint32_t> inked(width + 1);
+  auto convert = [&](const uint32_t* at, uint32_t count) {
+    for (uint32_t k = 0; k < count; ++k) {
+      line[3 * k] = plane0[at[k]];
+      line[3 * k + 1] = plane1[at[k]];
+      line[3 * k + 2] = plane2[at[k]];
+    }
+    if (!hbc2_xform_csc1(job.csc1, line.data(), nullptr, count, converted.data()))
+      engine_failure(L"hbc2_xform_csc1 error");
+    if (grey_page) {
+      if (!hbc_xform_preproc(job.grey, converted.data(), count, line.data())) engine_failure(L"hbc_xform_preproc3 error");
+      for (uint32_t k = 0; k < count; ++k) plane0[at[k]] = line[k];
+      return;
+    }
+    if (!hbc_xform_preproc3(job.hbc2, converted.data(), nullptr, count, line.data()))
+      engine_failure(L"hbc_xform_preproc3 error");
+    for (uint32_t k = 0; k < count; ++k) {
+      plane0[at[k]] = line[3 * k];
+      plane1[at[k]] = line[3 * k + 1];
+      plane2[at[k]] = line[3 * k + 2];
+    }
+  };
+  // What a white pixel becomes, worked out once.
+  uint8_t white[3] = {255, 255, 255};
+  if (!bitonal && width > 0) {
+    plane0[0] = plane1[0] = plane2[0] = 255;
+    inked[0] = 0;
+    convert(inked.data(), 1);
+    white[0] = plane0[0], white[1] = plane1[0], white[2] = plane2[0];
+  }
+
   // Every row of the raster, from the top; the last one holds the host's row y = 0.
   const uint32_t pixels = uint32_t(std::clamp(m_page_width, 0, int(width)));
   const size_t bitonal_bytes = bitonal ? (size_t(pixels) * size_t(std::max(m_scale_h, 0)) + 7) / 8 : 0;
@@ -381,25 +415,26 @@ void RASTER_Driver::end_picture() {
       ++s.blank_rows;
       continue;
     }
-    for (uint32_t k = 0; k < pixels; ++k) {
-      line[3 * k] = plane0[k];
-      line[3 * k + 1] = plane1[k];
-      line[3 * k + 2] = plane2[k];
-    }
-    if (!hbc2_xform_csc1(job.csc1, line.data(), nullptr, pixels, converted.data()))
-      engine_failure(L"hbc2_xform_csc1 error");
-    if (grey_page) {
-      if (!hbc_xform_preproc(job.grey, converted.data(), pixels, plane0.data()))
-        engine_failure(L"hbc_xform_preproc3 error");
-    } else {
-      if (!hbc_xform_preproc3(job.hbc2, converted.data(), nullptr, pixels, line.data()))
-        engine_failure(L"hbc_xform_preproc3 error");
-      for (uint32_t k = 0; k < pixels; ++k) {
-        plane0[k] = line[3 * k];
-        plane1[k] = line[3 * k + 1];
-        plane2[k] = line[3 * k + 2];
+    // White pixels take the engine's answer for white; the others go through the engine.
+    uint32_t count = 0;
+    for (uint32_t k = 0; k < pixels; ++k)
+      if ((plane0[k] & plane1[k] & plane2[k]) != 255) inked[count++] = k;
+    if (count < pixels) {
+      // Before the planes change: the inked pixels keep their places in `inked`.
+      std::vector<uint8_t>* planes_of_page[3] = {&plane0, &plane1, &plane2};
+      for (int p = 0; p < (grey_page ? 1 : 3); ++p) {
+        std::vector<uint8_t>& plane = *planes_of_page[p];
+        uint32_t next = 0;
+        for (uint32_t k = 0; k < pixels; ++k) {
+          if (next < count && inked[next] == k) {
+            ++next;
+            continue;
+          }
+          plane[k] = white[p];
+        }
       }
     }
+    if (count) convert(inked.data(), count);
     written = write_printed_row(job.stream, out, grey_page ? 1 : 3, pixels);
   }
   // Blank rows after the last printed one are not sent: the page ends there.
