@@ -22,6 +22,9 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   HT_Renderer_Options& renderer_options() override;                      // 3
   HT_Option_Table& option_table() override;                              // 6
   int establish_configuration() override;                                // 7
+  // Converts the finished page row by row into the job stream file, wraps it into the job
+  // file and sends that once per copy, with the Print Status window open meanwhile.
+  void end_picture() override;                                           // 11
   void update(const HT_Int_Rectangle& area) override;                    // 13
   void empty_hook() override;                                            // 15
   // Builds the device's own definition from copies of the host's parts, reads the custom

@@ -14,6 +14,7 @@
 #include "host/drawing.h"
 #include "host/plot_options.h"
 #include "host/plugin.h"
+#include "host/progress.h"
 #include "host/renderer.h"
 #include "host/scripted_user.h"
 #include "plotcfg/ht_plotter_io.h"
@@ -46,6 +47,7 @@ void usage() {
                "  --colour <n>           colour setting: the n-th res-colour-memory entry (default 0)\n"
                "  --resolution <n>       the n-th resolution of that setting (default 0)\n"
                "  --source <name>        media source (P0, P1, P2, P3; default: the first)\n"
+               "  --copies <n>           copies of the plot (default 1)\n"
                "  --set <key>=<n>        a custom setting (Device_ID=2, DryPage=3, ...)\n"
                "  --settings <file>      the custom settings of a settings file\n"
                "\n"
@@ -64,7 +66,9 @@ void usage() {
                "                         | ok | cancel | enter | escape | close\n"
                "  --pictures <dir>       an SVG picture of every dialog state into the folder\n"
                "\n"
-               "Message boxes of the plug-in are shown on standard error.\n");
+               "Message boxes of the plug-in are shown on standard error, and so is its Print\n"
+               "Status window when standard error is a terminal. SOURCE_DATE_EPOCH (seconds since\n"
+               "1970) sets the host's clock, so job files come out the same in every run.\n");
 }
 
 // Takes the driver-directory options out of the arguments; false for one without its value.
@@ -192,8 +196,11 @@ int print(std::vector<std::string> args) {
     info.name.copy(L"plothost");
     device->begin_picture_all(&info);
     renderer.render(drawing);
+    plothost::show_progress_on_terminal();
     device->end_picture_all();
+    plothost::end_progress_on_terminal();
   } catch (const HT_Exception& e) {
+    plothost::end_progress_on_terminal();
     show_exception(e);
     status = 1;
   }
@@ -275,10 +282,24 @@ int caps(std::vector<std::string> args) {
   return 0;
 }
 
+// The host's clock from SOURCE_DATE_EPOCH, when it holds a time.
+void take_source_date() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (!epoch || !*epoch) return;
+  char* end = nullptr;
+  const long long seconds = std::strtoll(epoch, &end, 10);
+  if (*end || seconds < 0) {
+    std::fprintf(stderr, "plothost: SOURCE_DATE_EPOCH is no time: %s\n", epoch);
+    return;
+  }
+  hoststub::set_system_time(seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   hoststub::set_message_box_sink(show_message_box);
+  take_source_date();
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
     usage();
     return argc < 2 ? 2 : 0;

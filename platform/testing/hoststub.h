@@ -115,3 +115,19 @@ void set_no_version_resource(const std::wstring& path);
 int version_resource_override(const std::wstring& path, std::vector<uint32_t>& translations);
 
 }  // namespace hoststub
+
+// ---- Print job: the computer name and the clock ---------------------------------------------------------
+namespace hoststub {
+
+// The name GetComputerNameW answers (before it cuts it to its length limit); unset, the
+// machine's host name.
+void set_computer_name(const std::wstring& name);
+void unset_computer_name();
+bool computer_name_override(std::wstring& name);
+
+// The time GetSystemTimeAsFileTime answers, in seconds since 1970 (UTC); unset, the clock's.
+void set_system_time(long long seconds);
+void unset_system_time();
+bool system_time_override(long long& seconds);
+
+}  // namespace hoststub

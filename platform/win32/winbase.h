@@ -69,3 +69,20 @@ BOOL FindClose(HANDLE find);
 
 // Opens a file by wide path and mode ("r", "wb", ...); 0 or the errno of the failure.
 errno_t _wfopen_s(FILE** file, const wchar_t* path, const wchar_t* mode);
+
+// ---- Computer name (hoststub::set_computer_name; default: this machine's host name) -------
+constexpr DWORD MAX_COMPUTERNAME_LENGTH = 15;
+constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
+// The name, cut to MAX_COMPUTERNAME_LENGTH characters as a network name is. `*size` holds the
+// buffer's room in characters (the terminator included); on success the characters written
+// without the terminator. A buffer too small answers FALSE with ERROR_BUFFER_OVERFLOW and the
+// room needed.
+BOOL GetComputerNameW(LPWSTR buffer, DWORD* size);
+
+// ---- System time (hoststub::set_system_time; default: the clock of this machine) ----------
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+// The current time in UTC: 100-nanosecond intervals since 1 January 1601.
+void GetSystemTimeAsFileTime(FILETIME* time);
