@@ -1,8 +1,10 @@
 // plothost: plays the part of the CAD host. It loads a plug-in module, drives its device
 // through a plot and writes what the device sends to the plotter output into a job file.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -36,12 +38,15 @@ void usage() {
                "  --size <name>          media size of the plot (default: ISO_A4_(210.00_x_297.00_MM))\n"
                "  --colour <n>           colour setting: the n-th res-colour-memory entry (default 0)\n"
                "  --resolution <n>       the n-th resolution of that setting (default 0)\n"
+               "  --set <key>=<n>        a custom setting of the plot (QuixID=0x100, ColorMatch=3, ...);\n"
+               "                         may be given more than once\n"
                "  --driver-dir <dir>     the printer-driver directory (default: sample-drivers)\n"
                "  --no-driver-dir        the host has no printer-driver directory\n"
                "  --fail-creator <name>  the host's creator of that name answers null (to see\n"
                "                         how the plug-in reports it)\n"
                "\n"
-               "Message boxes of the plug-in are shown on standard error.\n");
+               "Message boxes of the plug-in are shown on standard error; a plot during which the\n"
+               "plug-in showed an error box fails (status 1) and writes no job file.\n");
 }
 
 // Takes the driver-directory options out of the arguments; false for one without its value.
@@ -67,6 +72,28 @@ bool take_driver_directory(std::vector<std::string>& args) {
 void show_message_box(const hoststub::MessageBoxRecord& box) {
   std::string caption = wintext::to_utf8(box.caption);
   std::fprintf(stderr, "[%s] %s\n", caption.empty() ? "message" : caption.c_str(), wintext::to_utf8(box.text).c_str());
+}
+
+// A custom setting "<key>=<n>" (n decimal, or hexadecimal after 0x) into the plot set-up.
+bool take_setting(const std::string& text, hoststub::PlotSetup& setup) {
+  size_t eq = text.find('=');
+  if (eq == 0 || eq == std::string::npos || eq + 1 == text.size()) return false;
+  std::string value = text.substr(eq + 1);
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(value.c_str(), &end, 0);
+  if (*end || errno == ERANGE) return false;
+  setup.long_values.emplace_back(wintext::from_utf8(text.substr(0, eq)), v);
+  return true;
+}
+
+// Error boxes shown since the count was taken.
+size_t error_boxes_since(size_t first) {
+  const auto& boxes = hoststub::message_boxes();
+  size_t n = 0;
+  for (size_t i = first; i < boxes.size(); ++i)
+    if (boxes[i].type & MB_ICONERROR) ++n;
+  return n;
 }
 
 // A host error as the host shows it: severity, the code's text from the resource library, the
@@ -99,6 +126,7 @@ int print(std::vector<std::string> args) {
     else if (args[i] == "--colour" && has_value && index_of(args[i + 1], setup.rcm_index)) ++i;
     else if (args[i] == "--resolution" && has_value && index_of(args[i + 1], setup.resolution_index)) ++i;
     else if (args[i] == "--fail-creator" && has_value) hoststub::fail_creator(args[++i]);
+    else if (args[i] == "--set" && has_value && take_setting(args[i + 1], setup)) ++i;
     else { usage(); return 2; }
   }
   plothost::Drawing drawing;
@@ -109,8 +137,11 @@ int print(std::vector<std::string> args) {
       return 1;
     }
   }
+  // The job goes to a file beside the job file and takes its name only when the plot
+  // succeeded, so a failed plot leaves no cut-off job behind.
+  const std::string partial_path = out_path.empty() ? std::string() : out_path + ".partial";
   hoststub::PlotterIoSetup io;
-  io.file_path = out_path;
+  io.file_path = partial_path;
   io.keep_bytes = false;
   hoststub::set_plotter_io_setup(io);
 
@@ -153,6 +184,7 @@ int print(std::vector<std::string> args) {
     return 1;
   }
   int status = 0;
+  const size_t boxes_before = hoststub::message_boxes().size();
   try {
     device->set_error_handler(handler);
     device->set_plotter_definition(definition.get());
@@ -167,6 +199,17 @@ int print(std::vector<std::string> args) {
     status = 1;
   }
   delete device;
+  // The device refuses a plot it cannot print with an error box and prints nothing.
+  if (error_boxes_since(boxes_before) > 0) status = 1;
+  if (!partial_path.empty()) {
+    std::error_code ec;
+    if (status != 0) std::filesystem::remove(partial_path, ec);
+    else if (std::filesystem::exists(partial_path, ec)) std::filesystem::rename(partial_path, out_path, ec);
+    if (ec) {
+      std::fprintf(stderr, "plothost: %s: %s\n", out_path.c_str(), ec.message().c_str());
+      status = 1;
+    }
+  }
   return status;
 }
 
