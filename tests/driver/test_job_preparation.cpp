@@ -317,7 +317,9 @@ TEST_F(Preparation, DatabaseThatCannotBeUsedIsNotInstalled) {
   for (const auto& c : cases) {
     std::filesystem::remove(database(qxfgen::kLPR200));
     if (std::string(c.what) != "missing") {
-      ASSERT_TRUE(qxfgen::write_file(database(qxfgen::kLPR200).string(), c.file));
+      std::ofstream out(database(qxfgen::kLPR200), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
+      ASSERT_TRUE(out.good());
     }
     auto d = prepare(plot(testenv::kColour32, k600Dpi, {{L"QuixID", kPlain}, {L"Device_ID", 0}}));
     expect_refused(*d, not_installed(L"LPR200"), kFailed, c.what);
