@@ -175,6 +175,8 @@ const SharedTexts kSharedTexts = {
     L"OK",
     L"Cancel",
     L"&Help",
+    L"The print setting %ls holds a value that is none of its choices. Open Custom Properties and choose "
+    L"the setting again.",
 };
 
 }  // namespace orlw

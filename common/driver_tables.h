@@ -183,6 +183,8 @@ struct SharedTexts {
   const wchar_t* ok;
   const wchar_t* cancel;
   const wchar_t* help;
+  // A custom setting that is no row of its table (format: the setting's key).
+  const wchar_t* setting_not_known;
 };
 extern const SharedTexts kSharedTexts;
 

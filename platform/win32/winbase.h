@@ -16,6 +16,7 @@ inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t(-1)
 constexpr UINT CP_UTF8 = 65001;
 
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_INVALID_LEVEL = 124;
 constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
@@ -51,6 +52,15 @@ BOOL VerQueryValueW(const void* block, LPCWSTR sub_block, void** buffer, UINT* l
 // the call fails with ERROR_PATH_NOT_FOUND.
 BOOL GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, BYTE* buffer, DWORD size,
                                 DWORD* needed);
+
+// ---- Temporary folder ----------------------------------------------------------------------
+// The user's private temporary folder: "orlw-<user id>" under $TMPDIR (or /tmp, or the root
+// hoststub::set_temp_root gives), created with mode 0700 when missing. It must be a folder,
+// not a link, owned by the user and closed to group and others; otherwise the call fails
+// (ERROR_ACCESS_DENIED). Answers the characters copied without the terminator, the path
+// ending in its separator; when `size` (characters) is too small for it and its terminator,
+// the size it needs.
+DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 
 // ---- Files (paths with '\\' or '/'; no wildcards) ----------------------------------------
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
