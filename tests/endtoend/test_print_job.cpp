@@ -6,6 +6,7 @@
 // must be exactly what was drawn, for each model, colour setting and resolution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -87,11 +88,24 @@ struct Dot {
   uint32_t colour;
 };
 
+// The buffer pixels a dot covers: one pixel up to 400 dpi; at 600 dpi a 2 x 2 block of its
+// column and the next, its host row and the one above.
+struct Pixel {
+  int column, row;
+};
+std::vector<Pixel> dot_pixels(const Dot& d, int dpi, int buffer_width, int buffer_height) {
+  if (dpi <= 400) return {{d.x, buffer_height - d.y}};
+  const int c0 = std::min(d.x, buffer_width - 1), r0 = std::max(buffer_height - d.y - 1, 0);
+  return {{c0, r0}, {c0 + 1, r0}, {c0, r0 + 1}, {c0 + 1, r0 + 1}};
+}
+
 class PrintJob : public ::testing::Test {
  protected:
   void SetUp() override {
     hoststub::reset();
     hoststub::set_printer_driver_directory(wintext::from_utf8(drivers().path().string()));
+    // Each test's jobs keep their table files in a temporary folder of their own.
+    hoststub::set_temp_root(temp.path().string());
     hoststub::set_system_time(951782400);
     hoststub::set_computer_name(L"PLOTROOM");
     plugin = std::make_unique<plothost::Plugin>(wintext::from_utf8(testenv::module_path('e').string()));
@@ -150,6 +164,7 @@ class PrintJob : public ::testing::Test {
 
   const std::vector<uint8_t>& sent() const { return hoststub::last_plotter_io()->bytes(); }
 
+  testenv::TempDir temp;
   std::unique_ptr<plothost::Plugin> plugin;
   HT_Smart_Pointer<HT_Error_Handler> handler{new HT_Error_Handler()};
   HT_Smart_Pointer<HT_Plotter_Definition> definition;
@@ -160,6 +175,19 @@ class PrintJob : public ::testing::Test {
   HT_Host_Shoebox application;
   testenv::CountingJobMonitor monitor;
 };
+
+// The first differing pixels of two planes as "(row,column): got a want b", empty when equal.
+std::string first_differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, size_t row_bytes) {
+  if (got.size() != want.size()) return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
+  std::string diff;
+  for (size_t i = 0, shown = 0; i < want.size() && shown < 8; ++i)
+    if (got[i] != want[i]) {
+      diff += " (" + std::to_string(i / row_bytes) + "," + std::to_string(i % row_bytes) + "): got " +
+              std::to_string(got[i]) + " want " + std::to_string(want[i]);
+      ++shown;
+    }
+  return diff;
+}
 
 std::string findings(const jobinspect::Inspection& in) {
   std::string s;
@@ -214,14 +242,15 @@ TEST_P(EveryModelSettingAndResolution, DecodedPlanesAreWhatWasDrawn) {
     EXPECT_EQ(page->row_bytes, uint32_t((page_width * scale_h + 7) / 8));
     std::vector<uint8_t> expected(size_t(page->row_bytes) * page->height, 0);
     for (const Dot& d : dots)
-      for (int v = 0; v < scale_v; ++v)
-        for (int h = 0; h < scale_h; ++h) {
-          const size_t row = size_t(buffer_height - d.y) * size_t(scale_v) + size_t(v);
-          const size_t bit = size_t(d.x) * size_t(scale_h) + size_t(h);
-          ASSERT_LT(row, page->height);
-          expected[row * page->row_bytes + bit / 8] |= uint8_t(0x80 >> (bit % 8));
-        }
-    EXPECT_EQ(page->plane[0], expected);
+      for (const Pixel& px : dot_pixels(d, dpi, buffer_width, buffer_height))
+        for (int v = 0; v < scale_v; ++v)
+          for (int h = 0; h < scale_h; ++h) {
+            const size_t row = size_t(px.row) * size_t(scale_v) + size_t(v);
+            const size_t bit = size_t(px.column) * size_t(scale_h) + size_t(h);
+            ASSERT_LT(row, page->height);
+            expected[row * page->row_bytes + bit / 8] |= uint8_t(0x80 >> (bit % 8));
+          }
+    EXPECT_EQ(first_differences(page->plane[0], expected, page->row_bytes), "");
     return;
   }
   EXPECT_EQ(in.stream->resolution_x, unsigned(dpi));
@@ -240,11 +269,12 @@ TEST_P(EveryModelSettingAndResolution, DecodedPlanesAreWhatWasDrawn) {
       }
       if (c.setting.grey && !(rgb[0] == rgb[1] && rgb[1] == rgb[2]))
         rgb[0] = rgb[1] = rgb[2] = uint8_t((rgb[0] * 30 + rgb[1] * 59 + rgb[2] * 11) / 100);
-      const size_t row = size_t(buffer_height - d.y);
-      ASSERT_LT(row, page->height);
-      expected[row * page->row_bytes + size_t(d.x)] = rgb[p];
+      for (const Pixel& px : dot_pixels(d, dpi, buffer_width, buffer_height)) {
+        ASSERT_LT(size_t(px.row), page->height);
+        expected[size_t(px.row) * page->row_bytes + size_t(px.column)] = rgb[p];
+      }
     }
-    EXPECT_EQ(page->plane[p], expected) << "plane " << p;
+    EXPECT_EQ(first_differences(page->plane[p], expected, page->row_bytes), "") << "plane " << p;
   }
 }
 
@@ -276,7 +306,8 @@ TEST_F(PrintJob, ACancelBetweenCopiesSendsTheCopyUnderWay) {
   // Cancel queries: one before the rows, one per raster row, then one after each copy.
   monitor.cancel_from = 1 << 30;
   ASSERT_TRUE(print({{5, 5, host_rgb(0, 0, 0)}}));
-  const int before_sending = monitor.cancel_queries;
+  // The first run was never cancelled: it asked once after each of its three copies.
+  const int before_sending = monitor.cancel_queries - 3;
   SetUp();
   configure(1, kSettings[0], 1, 3);
   monitor = testenv::CountingJobMonitor();
