@@ -32,6 +32,7 @@
 
 namespace {
 
+
 constexpr const wchar_t* kSelf = L"RASTER_Driver::end_picture";
 constexpr const wchar_t* kDebug = L"Debug";
 
@@ -400,8 +401,9 @@ void RASTER_Driver::end_picture() {
       data = row.dataPtr();
       data_size = row.size();
     }
+    InkedPixels inked_pixels{inked.data(), 0};
     const int blank = convert_row_to_planes(data, data_size, kind, rgb_to_grey != 0, m_buffer_width, planes,
-                                            m_page_width, m_scale_h, output_colour_table);
+                                            m_page_width, m_scale_h, output_colour_table, &inked_pixels);
     if (bitonal) {
       if (blank != kRowInked || m_scale_v < 1) {
         s.blank_rows += std::max(m_scale_v, 0);
@@ -416,21 +418,17 @@ void RASTER_Driver::end_picture() {
       continue;
     }
     // White pixels take the engine's answer for white; the others go through the engine.
-    uint32_t count = 0;
-    for (uint32_t k = 0; k < pixels; ++k)
-      if ((plane0[k] & plane1[k] & plane2[k]) != 255) inked[count++] = k;
+    const uint32_t count = inked_pixels.count;
     if (count < pixels) {
-      // Before the planes change: the inked pixels keep their places in `inked`.
-      std::vector<uint8_t>* planes_of_page[3] = {&plane0, &plane1, &plane2};
+      // The runs of white between the inked pixels, plane by plane.
+      uint8_t* planes_of_page[3] = {plane0.data(), plane1.data(), plane2.data()};
       for (int p = 0; p < (grey_page ? 1 : 3); ++p) {
-        std::vector<uint8_t>& plane = *planes_of_page[p];
-        uint32_t next = 0;
-        for (uint32_t k = 0; k < pixels; ++k) {
-          if (next < count && inked[next] == k) {
-            ++next;
-            continue;
-          }
-          plane[k] = white[p];
+        if (white[p] == 255) continue;  // the row's white pixels are 255 already
+        uint32_t from = 0;
+        for (uint32_t i = 0; i <= count; ++i) {
+          const uint32_t to = i < count ? inked[i] : pixels;
+          if (to > from) std::memset(planes_of_page[p] + from, white[p], to - from);
+          from = to + 1;
         }
       }
     }
