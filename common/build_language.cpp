@@ -176,6 +176,7 @@ const SharedTexts kSharedTexts = {
     ORLW_TEXT_Cancel,
     ORLW_TEXT_Help,
     ORLW_TEXT_Debug,
+    ORLW_TEXT_SettingNotKnown,
 };
 
 }  // namespace orlw

@@ -184,6 +184,8 @@ struct SharedTexts {
   const wchar_t* cancel;
   const wchar_t* help;
   const wchar_t* debug;  // caption of the colour-engine and job-header failure boxes
+  // A custom setting that is no row of its table (format: the setting's key).
+  const wchar_t* setting_not_known;
 };
 extern const SharedTexts kSharedTexts;
 

@@ -15,6 +15,7 @@ enum ErrorCode : int {
   kErrImageCreation = 107,
   kErrImageInvalid = 108,
   kErrWriteContext = 109,
+  kErrStoreFile = 110,
   kErrPaletteInstall = 115,
   kErrColorSystem = 116,
 };

@@ -22,6 +22,13 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   HT_Renderer_Options& renderer_options() override;                      // 3
   HT_Option_Table& option_table() override;                              // 6
   int establish_configuration() override;                                // 7
+  // Prepares the print job: the page raster, the checks of the job against the model's
+  // parameter database and the job's table files. A job that cannot print is told to the
+  // user and left invalid (m_job_valid 0); failures of the page raster are thrown.
+  void begin_picture(HT_Document_Info* info) override;                   // 9
+  // Converts the finished page row by row into the job stream file, wraps it into the job
+  // file and sends that once per copy, with the Print Status window open meanwhile.
+  void end_picture() override;                                           // 11
   void update(const HT_Int_Rectangle& area) override;                    // 13
   void empty_hook() override;                                            // 15
   // Builds the device's own definition from copies of the host's parts, reads the custom
@@ -58,6 +65,9 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   // The key of the first custom setting whose value is no row of the table it selects from
   // (model, matching, brightness, drying, margin, cut speed), or null when all are rows.
   const wchar_t* setting_out_of_range() const;
+
+  // Keeps a copy of the host's document info.
+  void copy_document_info(const HT_Document_Info& info);
 
   // The renderer the last drawing action worked for (module state that nothing reads).
   static void* current_renderer();

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 size_t bit_groups(int pixel_count) { return (size_t(pixel_count) + 31) / 32; }
@@ -60,25 +64,71 @@ int bits_row(const uint8_t* row, int n, int d, int ink_limit, uint8_t* plane) {
   return any && ink_limit > 0 ? kRowInked : kRowBlank;
 }
 
-int rgb32_row(const uint8_t* row, int n, bool grey, int ink_limit, const RowPlanes& planes) {
+inline uint32_t load_u32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline uint64_t load_u64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The first pixel from k on whose stored red, green or blue is not 0, looking at eight pixels
+// at a time; answers a pixel at most seven short of n when all are untouched.
+inline int skip_untouched(const uint8_t* row, int k, int n) {
+#if defined(__SSE2__)
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i zero = _mm_setzero_si128();
+  while (k + 8 <= n) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * size_t(k)));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * size_t(k) + 16));
+    const __m128i any = _mm_and_si128(_mm_or_si128(a, b), colour);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
+    k += 8;
+  }
+#endif
+  return k;
+}
+
+int rgb32_row(const uint8_t* row, int n, bool grey, int ink_limit, const RowPlanes& planes, InkedPixels* inked) {
   uint8_t* p0 = planes.plane[0];
   uint8_t* p1 = planes.plane[1];
   uint8_t* p2 = planes.plane[2];
   const int limit = std::min(n, ink_limit);
   int result = kRowBlank;
-  for (int k = 0; k < n; ++k) {
+  int k = 0;
+  while (k < n) {
+    // A run of untouched pixels (stored red, green and blue 0) is white; most of a CAD page is.
+    const int run = k;
+    k = skip_untouched(row, k, n);
+    while (k + 1 < n && (load_u64(row + 4 * size_t(k)) & 0x00FFFFFF00FFFFFFull) == 0) k += 2;
+    while (k < n && (load_u32(row + 4 * size_t(k)) & 0x00FFFFFFu) == 0) ++k;
+    if (k > run) {
+      const size_t count = size_t(k - run);
+      std::memset(p0 + run, 255, count);
+      std::memset(p1 + run, 255, count);
+      std::memset(p2 + run, 255, count);
+    }
+    if (k >= n) break;
     uint8_t r = row[4 * size_t(k)], g = row[4 * size_t(k) + 1], b = row[4 * size_t(k) + 2];
     swap_white_black(&r, &g, &b);
     if (grey && !(r == g && g == b)) r = g = b = uint8_t((r * 30 + g * 59 + b * 11) / 100);
     p0[k] = r;
     p1[k] = g;
     p2[k] = b;
-    if (k < limit && (r & g & b) != 255) result = kRowInked;
+    if (k < limit && (r & g & b) != 255) {
+      result = kRowInked;
+      if (inked) inked->positions[inked->count++] = uint32_t(k);
+    }
+    ++k;
   }
   return result;
 }
 
-int index8_row(const uint8_t* row, int n, int ink_limit, const RowPlanes& planes, const int (*table)[3]) {
+int index8_row(const uint8_t* row, int n, int ink_limit, const RowPlanes& planes, const int (*table)[3],
+               InkedPixels* inked) {
   const int limit = std::min(n, ink_limit);
   int result = kRowBlank;
   for (int k = 0; k < n; ++k) {
@@ -87,7 +137,10 @@ int index8_row(const uint8_t* row, int n, int ink_limit, const RowPlanes& planes
     planes.plane[0][k] = r;
     planes.plane[1][k] = g;
     planes.plane[2][k] = b;
-    if (k < limit && (r & g & b) != 255) result = kRowInked;
+    if (k < limit && (r & g & b) != 255) {
+      result = kRowInked;
+      if (inked) inked->positions[inked->count++] = uint32_t(k);
+    }
   }
   return result;
 }
@@ -101,7 +154,9 @@ size_t plane_bytes_needed(int pixel_kind, int pixel_count, int repeat) {
 }
 
 int convert_row_to_planes(const uint8_t* row, size_t row_size, int pixel_kind, bool grey, int pixel_count,
-                          const RowPlanes& planes, int ink_limit, int repeat, const int (*colour_table)[3]) {
+                          const RowPlanes& planes, int ink_limit, int repeat, const int (*colour_table)[3],
+                          InkedPixels* inked) {
+  if (inked) inked->count = 0;
   if (!row) return kNoRowLeft;
   const int n = std::max(pixel_count, 0);
   const size_t need = plane_bytes_needed(pixel_kind, n, repeat);
@@ -112,8 +167,8 @@ int convert_row_to_planes(const uint8_t* row, size_t row_size, int pixel_kind, b
       if (row_size < row_need || (pixel_kind == kPixelIndex8 && !colour_table)) return kRowDoesNotFit;
       for (int p = 0; p < 3; ++p)
         if (planes.size[p] < need || (n > 0 && !planes.plane[p])) return kRowDoesNotFit;
-      return pixel_kind == kPixelRgb32 ? rgb32_row(row, n, grey, ink_limit, planes)
-                                       : index8_row(row, n, ink_limit, planes, colour_table);
+      return pixel_kind == kPixelRgb32 ? rgb32_row(row, n, grey, ink_limit, planes, inked)
+                                       : index8_row(row, n, ink_limit, planes, colour_table, inked);
     }
     case kPixelBits:
       if (row_size < (size_t(n) + 7) / 8 || planes.size[0] < need || (need > 0 && !planes.plane[0]))
@@ -122,9 +177,4 @@ int convert_row_to_planes(const uint8_t* row, size_t row_size, int pixel_kind, b
     default:
       return kRowDoesNotFit;
   }
-}
-
-void swap_white_black(uint8_t* r, uint8_t* g, uint8_t* b) {
-  if (*r == 255 && *g == 255 && *b == 255) *r = *g = *b = 0;
-  else if (*r == 0 && *g == 0 && *b == 0) *r = *g = *b = 255;
 }

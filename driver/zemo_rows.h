@@ -37,8 +37,18 @@ size_t plane_bytes_needed(int pixel_kind, int pixel_count, int repeat);
 // `repeat` bits of plane 0, most significant first; the bytes of each 32-pixel group are
 // cleared first. The row is inked when some pixel left of ink_limit is not white in some plane
 // (1 bit: when any bit is set and ink_limit is above 0).
+// With `inked` (8 and 24 bits), the positions left of ink_limit whose pixel is not white are
+// listed there, in order (room for pixel_count positions).
+struct InkedPixels {
+  uint32_t* positions;
+  uint32_t count;
+};
 int convert_row_to_planes(const uint8_t* row, size_t row_size, int pixel_kind, bool grey, int pixel_count,
-                          const RowPlanes& planes, int ink_limit, int repeat, const int (*colour_table)[3]);
+                          const RowPlanes& planes, int ink_limit, int repeat, const int (*colour_table)[3],
+                          InkedPixels* inked = nullptr);
 
 // Exchanges pure white (255, 255, 255) and pure black (0, 0, 0); other triples stay.
-void swap_white_black(uint8_t* r, uint8_t* g, uint8_t* b);
+inline void swap_white_black(uint8_t* r, uint8_t* g, uint8_t* b) {
+  if (*r == 255 && *g == 255 && *b == 255) *r = *g = *b = 0;
+  else if (*r == 0 && *g == 0 && *b == 0) *r = *g = *b = 255;
+}

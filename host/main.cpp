@@ -1,6 +1,7 @@
 // plothost: plays the part of the CAD host. It loads a plug-in module, drives its device
 // through a plot and writes what the device sends to the plotter output into a job file; it
 // also opens the plug-in's Custom Properties with a scripted user.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "host/drawing.h"
 #include "host/plot_options.h"
 #include "host/plugin.h"
+#include "host/progress.h"
 #include "host/renderer.h"
 #include "host/scripted_user.h"
 #include "plotcfg/ht_plotter_io.h"
@@ -46,6 +48,7 @@ void usage() {
                "  --colour <n>           colour setting: the n-th res-colour-memory entry (default 0)\n"
                "  --resolution <n>       the n-th resolution of that setting (default 0)\n"
                "  --source <name>        media source (P0, P1, P2, P3; default: the first)\n"
+               "  --copies <n>           copies of the plot (default 1)\n"
                "  --set <key>=<n>        a custom setting (Device_ID=2, DryPage=3, ...)\n"
                "  --settings <file>      the custom settings of a settings file\n"
                "\n"
@@ -64,7 +67,10 @@ void usage() {
                "                         | ok | cancel | enter | escape | close\n"
                "  --pictures <dir>       an SVG picture of every dialog state into the folder\n"
                "\n"
-               "Message boxes of the plug-in are shown on standard error.\n");
+               "Message boxes of the plug-in are shown on standard error, and so is its Print\n"
+               "Status window when standard error is a terminal. A plot during which the plug-in\n"
+               "showed an error box fails (status 1) and writes no job file. SOURCE_DATE_EPOCH\n"
+               "(seconds since 1970) sets the host's clock, so job files come out the same in every run.\n");
 }
 
 // Takes the driver-directory options out of the arguments; false for one without its value.
@@ -90,6 +96,15 @@ bool take_driver_directory(std::vector<std::string>& args) {
 void show_message_box(const hoststub::MessageBoxRecord& box) {
   std::string caption = wintext::to_utf8(box.caption);
   std::fprintf(stderr, "[%s] %s\n", caption.empty() ? "message" : caption.c_str(), wintext::to_utf8(box.text).c_str());
+}
+
+// Error boxes shown since the count was taken.
+size_t error_boxes_since(size_t first) {
+  const auto& boxes = hoststub::message_boxes();
+  size_t n = 0;
+  for (size_t i = first; i < boxes.size(); ++i)
+    if (boxes[i].type & MB_ICONERROR) ++n;
+  return n;
 }
 
 // A host error as the host shows it: severity, the code's text from the resource library, the
@@ -144,8 +159,11 @@ int print(std::vector<std::string> args) {
       return 1;
     }
   }
+  // The job goes to a file beside the job file and takes its name only when the plot
+  // succeeded, so a failed plot leaves no cut-off job behind.
+  const std::string partial_path = out_path.empty() ? std::string() : out_path + ".partial";
   hoststub::PlotterIoSetup io;
-  io.file_path = out_path;
+  io.file_path = partial_path;
   io.keep_bytes = false;
   hoststub::set_plotter_io_setup(io);
 
@@ -184,6 +202,7 @@ int print(std::vector<std::string> args) {
     return 1;
   }
   int status = 0;
+  const size_t boxes_before = hoststub::message_boxes().size();
   try {
     device->set_error_handler(handler);
     device->set_plotter_definition(definition.get());
@@ -192,12 +211,26 @@ int print(std::vector<std::string> args) {
     info.name.copy(L"plothost");
     device->begin_picture_all(&info);
     renderer.render(drawing);
+    plothost::show_progress_on_terminal();
     device->end_picture_all();
+    plothost::end_progress_on_terminal();
   } catch (const HT_Exception& e) {
+    plothost::end_progress_on_terminal();
     show_exception(e);
     status = 1;
   }
   delete device;
+  // The device refuses a plot it cannot print with an error box and prints nothing.
+  if (error_boxes_since(boxes_before) > 0) status = 1;
+  if (!partial_path.empty()) {
+    std::error_code ec;
+    if (status != 0) std::filesystem::remove(partial_path, ec);
+    else if (std::filesystem::exists(partial_path, ec)) std::filesystem::rename(partial_path, out_path, ec);
+    if (ec) {
+      std::fprintf(stderr, "plothost: %s: %s\n", out_path.c_str(), ec.message().c_str());
+      status = 1;
+    }
+  }
   return status;
 }
 
@@ -275,10 +308,24 @@ int caps(std::vector<std::string> args) {
   return 0;
 }
 
+// The host's clock from SOURCE_DATE_EPOCH, when it holds a time.
+void take_source_date() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (!epoch || !*epoch) return;
+  char* end = nullptr;
+  const long long seconds = std::strtoll(epoch, &end, 10);
+  if (*end || seconds < 0) {
+    std::fprintf(stderr, "plothost: SOURCE_DATE_EPOCH is no time: %s\n", epoch);
+    return;
+  }
+  hoststub::set_system_time(seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   hoststub::set_message_box_sink(show_message_box);
+  take_source_date();
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
     usage();
     return argc < 2 ? 2 : 0;

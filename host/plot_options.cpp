@@ -65,7 +65,7 @@ bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setu
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
     const bool takes_value = option == "--size" || option == "--colour" || option == "--resolution" ||
-                             option == "--source" || option == "--set" || option == "--settings";
+                             option == "--copies" || option == "--source" || option == "--set" || option == "--settings";
     if (!takes_value) {
       rest.push_back(option);
       continue;
@@ -79,6 +79,7 @@ bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setu
     if (option == "--size") setup.size_name = wintext::from_utf8(value);
     else if (option == "--colour") ok = to_index(value, setup.rcm_index);
     else if (option == "--resolution") ok = to_index(value, setup.resolution_index);
+    else if (option == "--copies") ok = to_index(value, setup.copies);
     else if (option == "--source") setup.source_name = wintext::from_utf8(value);
     else if (option == "--settings") ok = read_settings(value, from_file, error);
     else {

@@ -221,9 +221,13 @@ void RowProvider::getNextRow(DataBuffer& into) {
   into.resize(out_bytes > wide ? out_bytes : wide);
   if (m_next >= m_size.height) return;
   long long y = (long long)m_from.y + m_next++;
-  m_image.readRow(y >= 0 && y < m_image.size().height ? int(y) : -1, m_source_row.data());
   int image_width = m_image.size().width;
   uint8_t* out = into.dataPtr();
+  if (m_from.x == 0 && m_size.width == image_width && bits != 1) {  // whole rows go straight out
+    m_image.readRow(y >= 0 && y < m_image.size().height ? int(y) : -1, out);
+    return;
+  }
+  m_image.readRow(y >= 0 && y < m_image.size().height ? int(y) : -1, m_source_row.data());
   if (m_from.x == 0 && m_size.width <= image_width) {
     std::memcpy(out, m_source_row.data(), out_bytes < m_source_row.size() ? out_bytes : m_source_row.size());
     if (bits == 1 && (m_size.width & 7)) {  // keep the bits past the width clear

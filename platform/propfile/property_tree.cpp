@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "common/utf8.h"
+
 namespace propfile {
 namespace {
 
@@ -18,26 +20,11 @@ std::wstring_view trim(std::wstring_view s) {
 bool decode_line(std::string_view bytes, std::wstring& out) {
   out.clear();
   size_t i = 0;
+  uint32_t c = 0;
   while (i < bytes.size()) {
-    uint8_t b = uint8_t(bytes[i]);
-    uint32_t c;
-    size_t extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-    else return false;
-    if (extra > bytes.size() - i - 1) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      uint8_t next = uint8_t(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    static const uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (!orlw::utf8::next(bytes, i, c)) return false;
     if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
     out += wchar_t(c);
-    i += extra + 1;
   }
   return true;
 }

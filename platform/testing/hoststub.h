@@ -119,4 +119,28 @@ void set_no_version_resource(const std::wstring& path);
 // 1: a resource set for the path (translations filled), 0: none set, -1: set to "no resource".
 int version_resource_override(const std::wstring& path, std::vector<uint32_t>& translations);
 
+// The temporary folder (GetTempPathW): the folder it is made in, in place of $TMPDIR (empty:
+// $TMPDIR, or /tmp), and the user id it is made for and checked against, in place of the
+// process's (-1: the process's).
+void set_temp_root(const std::string& folder);
+const std::string& temp_root();
+void set_temp_user(long user_id);
+long temp_user();
+
+}  // namespace hoststub
+
+// ---- Print job: the computer name and the clock ---------------------------------------------------------
+namespace hoststub {
+
+// The name GetComputerNameW answers (before it cuts it to its length limit); unset, the
+// machine's host name.
+void set_computer_name(const std::wstring& name);
+void unset_computer_name();
+bool computer_name_override(std::wstring& name);
+
+// The time GetSystemTimeAsFileTime answers, in seconds since 1970 (UTC); unset, the clock's.
+void set_system_time(long long seconds);
+void unset_system_time();
+bool system_time_override(long long& seconds);
+
 }  // namespace hoststub

@@ -1,5 +1,5 @@
 // The controls of the plot configuration, the printer-driver directory, the OS version, the
-// system's ANSI code page and version resources.
+// system's ANSI code page, version resources and the temporary folder.
 #include <map>
 
 #include "testing/hoststub.h"
@@ -15,6 +15,8 @@ struct ConfigState {
   DWORD platform_id = 2, major = 10, minor = 0;
   UINT ansi_code_page = 1252;
   std::map<std::wstring, std::pair<bool, std::vector<uint32_t>>> versions;  // path -> {has, translations}
+  std::string temp_root;
+  long temp_user = -1;
 };
 
 ConfigState& config() {
@@ -82,5 +84,10 @@ int version_resource_override(const std::wstring& path, std::vector<uint32_t>& t
   translations = it->second.second;
   return 1;
 }
+
+void set_temp_root(const std::string& folder) { config().temp_root = folder; }
+const std::string& temp_root() { return config().temp_root; }
+void set_temp_user(long user_id) { config().temp_user = user_id; }
+long temp_user() { return config().temp_user; }
 
 }  // namespace hoststub

@@ -1,5 +1,7 @@
 #include "win32/text.h"
 
+#include "common/utf8.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -10,25 +12,7 @@ namespace wintext {
 std::string to_utf8(const std::wstring& text) {
   std::string out;
   out.reserve(text.size());
-  for (wchar_t wc : text) {
-    uint32_t c = uint32_t(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
+  for (wchar_t wc : text) orlw::utf8::append(out, uint32_t(wc));
   return out;
 }
 
@@ -36,23 +20,14 @@ std::wstring from_utf8(const std::string& text) {
   std::wstring out;
   out.reserve(text.size());
   size_t i = 0;
+  uint32_t c = 0;
   while (i < text.size()) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    uint32_t c;
-    size_t extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-    else { out += wchar_t(0xFFFD); ++i; continue; }
-    bool ok = true;
-    for (size_t k = 1; k <= extra; ++k) {
-      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) { ok = false; break; }
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (orlw::utf8::next(text, i, c)) {
+      out += wchar_t(c);
+    } else {  // a byte that is not UTF-8 stands for itself as U+FFFD
+      out += wchar_t(0xFFFD);
+      ++i;
     }
-    if (!ok) { out += wchar_t(0xFFFD); ++i; continue; }
-    out += wchar_t(c);
-    i += extra + 1;
   }
   return out;
 }

@@ -16,6 +16,7 @@ inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t(-1)
 constexpr UINT CP_UTF8 = 65001;
 
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_INVALID_LEVEL = 124;
 constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
@@ -52,6 +53,15 @@ BOOL VerQueryValueW(const void* block, LPCWSTR sub_block, void** buffer, UINT* l
 BOOL GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, BYTE* buffer, DWORD size,
                                 DWORD* needed);
 
+// ---- Temporary folder ----------------------------------------------------------------------
+// The user's private temporary folder: "orlw-<user id>" under $TMPDIR (or /tmp, or the root
+// hoststub::set_temp_root gives), created with mode 0700 when missing. It must be a folder,
+// not a link, owned by the user and closed to group and others; otherwise the call fails
+// (ERROR_ACCESS_DENIED). Answers the characters copied without the terminator, the path
+// ending in its separator; when `size` (characters) is too small for it and its terminator,
+// the size it needs.
+DWORD GetTempPathW(DWORD size, LPWSTR buffer);
+
 // ---- Files (paths with '\\' or '/'; no wildcards) ----------------------------------------
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
@@ -69,3 +79,20 @@ BOOL FindClose(HANDLE find);
 
 // Opens a file by wide path and mode ("r", "wb", ...); 0 or the errno of the failure.
 errno_t _wfopen_s(FILE** file, const wchar_t* path, const wchar_t* mode);
+
+// ---- Computer name (hoststub::set_computer_name; default: this machine's host name) -------
+constexpr DWORD MAX_COMPUTERNAME_LENGTH = 15;
+constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
+// The name, cut to MAX_COMPUTERNAME_LENGTH characters as a network name is. `*size` holds the
+// buffer's room in characters (the terminator included); on success the characters written
+// without the terminator. A buffer too small answers FALSE with ERROR_BUFFER_OVERFLOW and the
+// room needed.
+BOOL GetComputerNameW(LPWSTR buffer, DWORD* size);
+
+// ---- System time (hoststub::set_system_time; default: the clock of this machine) ----------
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+// The current time in UTC: 100-nanosecond intervals since 1 January 1601.
+void GetSystemTimeAsFileTime(FILETIME* time);

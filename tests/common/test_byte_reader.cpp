@@ -64,3 +64,40 @@ TEST(ByteWriter, RoundTripsThroughTheReader) {
   EXPECT_EQ(std::string(t, 4), "ABCD");
   EXPECT_TRUE(r.ok());
 }
+
+#include "common/utf8.h"
+
+TEST(Utf8, DecodesAndRefusesWhatIsNotUtf8) {
+  const struct {
+    std::string bytes;
+    bool ok;
+    uint32_t c;
+  } cases[] = {
+      {"A", true, 0x41},
+      {"\xC3\xB3", true, 0xF3},               // ó
+      {"\xE3\x83\x8E", true, 0x30CE},         // ノ
+      {"\xF0\x9F\x96\xA8", true, 0x1F5A8},
+      {"\xC0\xAF", false, 0},                 // overlong '/'
+      {"\xED\xA0\x80", false, 0},             // surrogate
+      {"\xF4\x90\x80\x80", false, 0},         // beyond U+10FFFF
+      {"\xE3\x83", false, 0},                 // cut short
+      {"\x80", false, 0},                     // continuation byte first
+  };
+  for (const auto& c : cases) {
+    size_t i = 0;
+    uint32_t code = 0;
+    EXPECT_EQ(orlw::utf8::next(c.bytes, i, code), c.ok) << c.bytes;
+    if (c.ok) {
+      EXPECT_EQ(code, c.c);
+      EXPECT_EQ(i, c.bytes.size());
+      std::string back;
+      orlw::utf8::append(back, code);
+      EXPECT_EQ(back, c.bytes);
+    } else {
+      EXPECT_EQ(i, 0u);
+    }
+  }
+  std::string replaced;
+  orlw::utf8::append(replaced, 0xD800);
+  EXPECT_EQ(replaced, "\xEF\xBF\xBD");
+}

@@ -46,14 +46,4 @@ class DrawingTest : public ::testing::Test {
   testenv::CountingJobMonitor monitor;
 };
 
-// The exception a call throws, or a failure when it throws none.
-template <class F>
-HT_Exception thrown_by(F&& f) {
-  try {
-    f();
-  } catch (const HT_Exception& e) {
-    return e;
-  }
-  ADD_FAILURE() << "nothing was thrown";
-  return HT_Exception(0, nullptr, 0, L"", L"", L"");
-}
+using testenv::thrown_by;

@@ -8,6 +8,8 @@
 
 namespace {
 
+using testenv::thrown_by;
+
 class DefinitionIntake : public testenv::ConfigSide {
  protected:
   void SetUp() override {
@@ -29,16 +31,6 @@ class DefinitionIntake : public testenv::ConfigSide {
     d->set_error_handler(handler);
     return d;
   }
-  static HT_Exception thrown_by(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const HT_Exception& e) {
-      return e;
-    }
-    ADD_FAILURE() << "nothing was thrown";
-    return HT_Exception(0, nullptr, 0, L"", L"", L"");
-  }
-
   HT_Smart_Pointer<HT_Error_Handler> handler{new HT_Error_Handler()};
 };
 

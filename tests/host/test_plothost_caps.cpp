@@ -27,8 +27,9 @@ TEST(PlothostCaps, PrintsTheDefinitionAndTheLoadedCapabilities) {
   EXPECT_TRUE(has(r.output, "maker: by Orlenza Inc.\n"));
   EXPECT_TRUE(has(r.output, "model: LPR300 | "));
   EXPECT_TRUE(has(r.output, "locales: 4E40409\n"));
-  EXPECT_TRUE(has(r.output, "media sizes (52)\n"));
+  EXPECT_TRUE(has(r.output, "media sizes (55)\n"));
   EXPECT_TRUE(has(r.output, "  ANSI_B_(11.00_x_17.00_Inches): LEDGER 279.40 x 431.80 mm"));
+  EXPECT_TRUE(has(r.output, "  ISO_A3_(420.00_x_297.00_MM): ISO_A3_LANDSCAPE 420.00 x 297.00 mm"));
   EXPECT_TRUE(has(r.output, "colour settings (5)\n  0 Color (32 bit): depth 4, colour system 1, resolutions 300x300, 600x600 dpi\n"));
   EXPECT_TRUE(has(r.output, "custom settings (32)\n"));
   EXPECT_TRUE(has(r.output, "  RASTER_RGB_Back_Color = 16777215 (long)\n"));

@@ -46,15 +46,23 @@ TEST(PropertyFiles, EachBuildsFileOffersItsSizesColoursAndSettings) {
     const HT_Plotter_Capabilities* caps = def->get_plotter_capabilities();
 
     const HT_Media_Capabilities* media = caps->get_media_capabilities();
-    EXPECT_EQ(media->get_sizes().size(), size_t(orlw::kPaperNameRows - 1));
-    std::set<std::wstring> devices;
+    // Every paper of the paper-name table once, and A1 to A3 once more turned to landscape.
+    EXPECT_EQ(media->get_sizes().size(), size_t(orlw::kPaperNameRows - 1 + 3));
+    std::set<std::wstring> descriptions;
     for (const HT_Media_Size& size : media->get_sizes()) {
       std::wstring device = device_name(table, size.get_name());
-      EXPECT_EQ(device, size.get_description_name()) << wintext::to_utf8(size.get_name());
-      devices.insert(device);
-      EXPECT_NE(media->find_description(size.get_description_name()), nullptr);
+      std::wstring description = size.get_description_name();
+      const HT_Media_Description* d = media->find_description(description.c_str());
+      ASSERT_NE(d, nullptr) << wintext::to_utf8(description);
+      if (description.ends_with(L"_LANDSCAPE")) {
+        EXPECT_EQ(device + L"_LANDSCAPE", description) << wintext::to_utf8(size.get_name());
+        EXPECT_GT(d->get_extent().width, d->get_extent().length);
+      } else {
+        EXPECT_EQ(device, description) << wintext::to_utf8(size.get_name());
+      }
+      descriptions.insert(description);
     }
-    EXPECT_EQ(devices.size(), media->get_sizes().size());  // every paper name once
+    EXPECT_EQ(descriptions.size(), media->get_sizes().size());
     EXPECT_EQ(media->get_sources(), (std::vector<std::wstring>{L"P0", L"P1", L"P2", L"P3"}));
 
     const HT_ResColorMem_Capabilities* rcm = caps->get_res_color_mem_capabilities();

@@ -2,6 +2,7 @@
 // before the device draws anything.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "run_program.h"
@@ -14,6 +15,12 @@ std::string module() { return testenv::module_path('e').string(); }
 std::string example(const char* name) { return (testenv::source_dir() / "examples" / name).string(); }
 
 TEST(PlothostDrawing, SamplesPrintOnTheirMediaInColourAndMonochrome) {
+  // An installation with the models' databases; the job's files go to a folder of the test.
+  testenv::TempDir dir;
+  auto drivers = dir.path() / "drivers";
+  auto qxfgen = testenv::build_dir() / "tools" / "qxfgen" / "qxfgen";
+  ASSERT_EQ(testenv::run_program(qxfgen.string(), {"--driver-dir", drivers.string()}).status, 0);
+  setenv("TMPDIR", dir.path().c_str(), 1);
   const struct {
     const char* drawing;
     const char* size;
@@ -22,8 +29,9 @@ TEST(PlothostDrawing, SamplesPrintOnTheirMediaInColourAndMonochrome) {
                 {"poster.drw", "ISO_A3_(297.00_x_420.00_MM)", "0"},
                 {"poster.drw", "ISO_A3_(297.00_x_420.00_MM)", "1"}};
   for (const auto& p : prints) {
-    auto r = testenv::run_program(plothost(), {"print", module(), "--no-driver-dir", "--drawing", example(p.drawing),
-                                               "--size", p.size, "--colour", p.colour, "--resolution", "1"});
+    auto r = testenv::run_program(plothost(), {"print", module(), "--driver-dir", drivers.string(), "--set",
+                                               "QuixID=0x0100", "--drawing", example(p.drawing), "--size", p.size,
+                                               "--colour", p.colour, "--resolution", "1"});
     EXPECT_EQ(r.status, 0) << p.drawing << "\n" << r.output;
     EXPECT_EQ(r.output.find("plothost:"), std::string::npos) << r.output;
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "heidi/ht_exception.h"
 #include "mfc/afxwin.h"
 #include "plotcfg/ht_plotter_io.h"
 #include "test_env.h"
@@ -40,5 +41,17 @@ class CountingJobMonitor : public HT_Job_Monitor {
   int cancel_queries = 0;
   int write_failures = 0;
 };
+
+// The exception a call throws, or a failure when it throws none.
+template <class F>
+HT_Exception thrown_by(F&& f) {
+  try {
+    f();
+  } catch (const HT_Exception& e) {
+    return e;
+  }
+  ADD_FAILURE() << "nothing was thrown";
+  return HT_Exception(0, nullptr, 0, L"", L"", L"");
+}
 
 }  // namespace testenv

@@ -1,28 +1,12 @@
 #include "tools/jobinspect/report.h"
 
+#include "common/utf8.h"
+
 #include <cstdio>
 #include <sstream>
 
 namespace jobinspect {
 namespace {
-
-void put_utf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 std::string json_string(const std::string& s) {
   std::string out = "\"";
@@ -87,10 +71,10 @@ std::string text_as_utf8(const SelectorText& t) {
         }
       }
       if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
-      put_utf8(out, c);
+      orlw::utf8::append(out, c);
     }
   } else {
-    for (uint8_t b : t.bytes) put_utf8(out, b);
+    for (uint8_t b : t.bytes) orlw::utf8::append(out, b);
   }
   return out;
 }

@@ -1,0 +1,201 @@
+// The job's block files and device table files: which tables each colour mode takes, their
+// bytes against the blocks the generator put in the database, and files of earlier jobs.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <array>
+#include <optional>
+
+#include "driver/job_block_key.h"
+#include "driver/rastercommon.h"
+#include "job_fixture.h"
+
+namespace {
+
+using testenv::k600Dpi;
+
+constexpr uint16_t kPlain = 0x0100, kCoated = 0x0400, kPhoto = 0x0300;
+const char* const kKinds[7] = {"csc1", "ingamma", "csc2", "outgamma", "ed", "resoparam", "index"};
+using TableNames = std::array<const char*, 7>;  // null: no device table file of the kind
+
+// The table a job takes out of a block: a csc2 record unpacked by the colour engine, any
+// other table as the container stores it.
+qxfgen::Bytes table_of(const qxfgen::Bytes& block, const std::string& name) {
+  const qxfgen::Bytes stored = testenv::stored_table(block, name);
+  if (stored.size() < 4 || std::string(stored.begin(), stored.begin() + 4) != "csc2") return stored;
+  const ctab_buffer in{uint32_t(block.size()), const_cast<uint8_t*>(block.data())};
+  ctab_buffer out{0, nullptr};
+  EXPECT_EQ(hbc2_extract_table(&in, &out, name.c_str()), 1);
+  qxfgen::Bytes unpacked(out.size);
+  out.bytes = unpacked.data();
+  EXPECT_EQ(hbc2_extract_table(&in, &out, name.c_str()), 1);
+  return unpacked;
+}
+
+// The files a job of a media, print method and quality flag writes (Line Drawing/Text mode),
+// from the database's description.
+std::map<std::string, qxfgen::Bytes> expected_files(const qxfgen::Database& db, uint16_t media_id, uint16_t method,
+                                                    uint16_t flag, const TableNames& names) {
+  const qxfgen::Media* m = db.find_visible(media_id);
+  const qxfgen::Mode* mode = m->modes.size() == 1 ? &m->modes[0] : m->mode(qxfgen::kModeLineText);
+  const qxfgen::Quality* q = mode->method(method)->quality(flag);
+  const qxfgen::Sections& t = db.tables_of(*m);
+  const qxfgen::Block* blocks[7] = {t.block(qxfgen::kCsc1, q->csc1),   db.db.block(qxfgen::kInGamma, 1),
+                                    t.block(qxfgen::kCsc2, q->csc2),   t.block(qxfgen::kOutGamma, q->outgamma),
+                                    t.block(qxfgen::kEd, q->ed),       t.block(qxfgen::kResoParam, q->resoparam),
+                                    t.block(qxfgen::kIndex, q->index)};
+  std::map<std::string, qxfgen::Bytes> files;
+  for (int k = 0; k < 7; ++k) {
+    if (!blocks[k]) continue;
+    files[std::string(kKinds[k]) + ".dat"] = blocks[k]->payload;
+    if (names[k]) files[std::string(kKinds[k]) + ".tbl"] = table_of(blocks[k]->payload, names[k]);
+  }
+  return files;
+}
+
+class TableFiles : public testenv::JobPreparation {
+ protected:
+  void expect_files(const std::map<std::string, qxfgen::Bytes>& expected, const std::string& what) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : expected) names.push_back(name);
+    EXPECT_EQ(temp_files(), names) << what;
+    for (const auto& [name, bytes] : expected) EXPECT_TRUE(temp_file(name) == bytes) << what << ": " << name;
+  }
+  void plant(const std::string& name, const std::string& text) {
+    std::ofstream(made_temp_folder() / name, std::ios::binary) << text;
+  }
+};
+
+TEST_F(TableFiles, EachModelAndColourModeWritesItsTables) {
+  const struct {
+    int model, colour;
+    std::optional<int> depth;
+    uint16_t media;
+    long selected_color, selected_mono, matching;
+    TableNames names;
+  } cases[] = {
+      {qxfgen::kLPR200, testenv::kColour32, {}, kPlain, 0, 1, 0,
+       {"h_srgb_per", "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}},
+      {qxfgen::kLPR300, testenv::kColourPalette, {}, kPhoto, 0, 1, 1,
+       {"h_srgb_col", "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}},
+      {qxfgen::kLPR400, testenv::kColour32, {}, kCoated, 0, 1, 2,
+       {"h_srgb_sat", "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}},
+      {qxfgen::kLPR300, testenv::kColour32, {}, kPlain, 0, 1, 3,
+       {"h_through", "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}},
+      {qxfgen::kLPR400, testenv::kColourPalette, {}, kPhoto, 1, 1, 1,
+       {"h_cad", "x_08", "x_cad", "x_cad", "x_std", "x_std", "x_std"}},
+      {qxfgen::kLPR200, testenv::kGrey32, {}, kPhoto, 1, 1, 1,
+       {"h_mono", "x_08", "x_mono", "x_std", "x_std", "x_std", "x_std"}},
+      {qxfgen::kLPR400, testenv::kGreyPalette, {}, kPlain, 1, 0, 1,
+       {"h_black", "x_08", "x_black", "x_black", "x_std", "x_std", "x_std"}},
+      // Bitonal pages have no csc1 table; the bitonal column goes before the monochrome one.
+      {qxfgen::kLPR300, testenv::kMonochrome, {}, kCoated, 1, 1, 1,
+       {nullptr, "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}},
+      {qxfgen::kLPR200, testenv::kMonochrome, {}, kPlain, 0, 0, 1,
+       {nullptr, "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}},
+      // A colour job on a bitonal page still has no csc1 table.
+      {qxfgen::kLPR300, testenv::kMonochrome, 4, kPhoto, 1, 1, 1,
+       {nullptr, "x_08", "x_cad", "x_cad", "x_std", "x_std", "x_std"}},
+  };
+  for (const auto& c : cases) {
+    hoststub::PlotSetup setup = plot(c.colour, k600Dpi,
+                                     {{L"QuixID", c.media}, {L"Device_ID", c.model}, {L"SelectedColor", c.selected_color},
+                                      {L"SelectedMono", c.selected_mono}, {L"ColorMatch", c.matching}});
+    setup.color_depth = c.depth;
+    auto d = prepare(setup);
+    std::string what = qxfgen::model_name(c.model) + " colour " + std::to_string(c.colour) + " media " +
+                       std::to_string(c.media) + " csc2 " + c.names[2];
+    ASSERT_EQ(d->m_job_valid, 1) << what;
+    ASSERT_EQ(d->m_res_flag, 2) << what;
+    expect_files(expected_files(qxfgen::describe(c.model), c.media, uint16_t(d->m_print_method), 2, c.names), what);
+  }
+}
+
+TEST_F(TableFiles, FilesOfAnEarlierJobNeverStandInForThisJobs) {
+  // The plain paper has no outgamma block here; links stand where two files go.
+  qxfgen::Database db = qxfgen::describe(qxfgen::kLPR300);
+  testenv::for_each_quality(*testenv::media_of(db, kPlain),
+                            [](qxfgen::Mode&, qxfgen::Method&, qxfgen::Quality& q) { q.outgamma = 0; });
+  install(qxfgen::kLPR300, db);
+  for (const char* kind : kKinds) {
+    plant(std::string(kind) + ".dat", "stale block");
+    plant(std::string(kind) + ".tbl", "stale table");
+  }
+  const auto victim = dir.path() / "victim";
+  std::ofstream(victim) << "keep";
+  for (const char* name : {"csc2.dat", "index.tbl"}) {
+    std::filesystem::remove(temp_folder() / name);
+    std::filesystem::create_symlink(victim, temp_folder() / name);
+  }
+
+  auto d = prepare(plot(testenv::kMonochrome, k600Dpi, {{L"QuixID", kPlain}}));
+  ASSERT_EQ(d->m_job_valid, 1) << "a missing block passes";
+  expect_files(expected_files(db, kPlain, 2, 2, {nullptr, "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}),
+               "bitonal job after planted files");
+  EXPECT_FALSE(std::filesystem::is_symlink(temp_folder() / "csc2.dat"));
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+}
+
+TEST_F(TableFiles, FileOfAnEarlierJobThatCannotBeRemovedRefusesTheJob) {
+  std::filesystem::create_directories(made_temp_folder() / "ed.tbl" / "inside");
+  auto d = prepare(plot(testenv::kColour32, k600Dpi, {{L"QuixID", kPlain}}));
+  EXPECT_EQ(d->m_job_valid, 0);
+  ASSERT_EQ(hoststub::message_boxes().size(), 1u);
+  EXPECT_EQ(hoststub::message_boxes()[0].text, orlw::driver_error_message(1));
+  EXPECT_EQ(hoststub::message_boxes()[0].caption, L"Printing failed.");
+  EXPECT_FALSE(std::filesystem::exists(temp_folder() / "ed.dat")) << "the kinds stop where the job failed";
+}
+
+TEST_F(TableFiles, FileThatCannotBeWrittenWholeDoesNotStay) {
+  // Files may grow to 4096 bytes only: the csc1 block and the larger tables are cut short.
+  auto d = configured(plot(testenv::kColour32, k600Dpi, {{L"QuixID", kPlain}, {L"SelectedColor", 0}}));
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit limit = {}, small = {};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  small = limit;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  begin(*d);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_EQ(d->m_job_valid, 1);
+  auto all = expected_files(qxfgen::describe(qxfgen::kLPR300), kPlain, 2, 2,
+                            {"h_srgb_per", "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"});
+  std::map<std::string, qxfgen::Bytes> whole;
+  for (const auto& [name, bytes] : all) {
+    // A block that could not be written leaves its kind without a table.
+    const std::string dat = name.substr(0, name.find('.')) + ".dat";
+    if (bytes.size() <= 4096 && all.at(dat).size() <= 4096) whole[name] = bytes;
+  }
+  ASSERT_FALSE(whole.empty());
+  ASSERT_LT(whole.size(), all.size());
+  expect_files(whole, "files of at most 4096 bytes");
+}
+
+TEST_F(TableFiles, HintsReachTheRowsWithout16BitSamples) {
+  qxfgen::Database db = qxfgen::describe(qxfgen::kLPR300);
+  testenv::for_each_quality(*testenv::media_of(db, kPlain), [](qxfgen::Mode&, qxfgen::Method&, qxfgen::Quality& q) {
+    q.preproc_hint = 0x1F;
+    q.csc1_hint = 0x07;
+  });
+  install(qxfgen::kLPR300, db);
+  orlw::ParameterDatabase opened = orlw::open_parameter_database(qxfgen::kLPR300);
+  ASSERT_EQ(opened.status, orlw::DatabaseStatus::Ok);
+  orlw::BlockKey key;
+  key.quality = {2, 2};
+  key.quality_value = 0x0202;
+  uint32_t preproc = 0, csc1 = 0;
+  EXPECT_EQ(orlw::job_preproc_hint(opened.image.get(), kPlain, key, &preproc), 1);
+  EXPECT_EQ(orlw::job_csc1_hint(opened.image.get(), kPlain, key, &csc1), 1);
+  EXPECT_EQ(preproc, 0x1Cu);
+  EXPECT_EQ(csc1, 0x04u);
+  uint32_t untouched = 0xAB;
+  EXPECT_EQ(orlw::job_preproc_hint(opened.image.get(), 0x7777, key, &untouched), 0);
+  EXPECT_EQ(untouched, 0xABu);
+}
+
+}  // namespace
