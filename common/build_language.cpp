@@ -1,8 +1,11 @@
 // The per-build part of the driver tables: compiled once for each language build with
-// ORLW_LANG set to the build's letter (j, e, f, i, g or s).
+// ORLW_LANG set to the build's letter (j, e, f, i, g or s). The texts come from the build's
+// resource folder (texts.rc, through rescomp's header).
 #include "common/driver_tables.h"
 
 #include <cwchar>
+
+#include "language_texts.h"
 
 #ifndef ORLW_LANG
 #error "ORLW_LANG must name the language build"
@@ -13,23 +16,23 @@
 namespace orlw {
 
 #if ORLW_LANG_IS('j')
-const BuildLanguage kBuildLanguage = {'j', 1, L'S', L'M', "JA", L"drv_ol10j.chm", 932,
-                                      L"DLL not found: orlw10j10Res.dll"};
+const BuildLanguage kBuildLanguage = {'j', 1, L'S', L'M', "JA", L"drv_ol10j.chm", ORLW_NARROW_CODE_PAGE,
+                                      ORLW_TEXT_MissingResourceLibrary};
 #elif ORLW_LANG_IS('e')
-const BuildLanguage kBuildLanguage = {'e', 2, L'S', L'M', "EN", L"drv_ol10e.chm", 1252,
-                                      L"DLL not found: orlw10e10Res.dll"};
+const BuildLanguage kBuildLanguage = {'e', 2, L'S', L'M', "EN", L"drv_ol10e.chm", ORLW_NARROW_CODE_PAGE,
+                                      ORLW_TEXT_MissingResourceLibrary};
 #elif ORLW_LANG_IS('f')
-const BuildLanguage kBuildLanguage = {'f', 3, L'F', L'M', "FR", L"drv_ol10f.chm", 1252,
-                                      L"DLL not found: orlw10f10Res.dll"};
+const BuildLanguage kBuildLanguage = {'f', 3, L'F', L'M', "FR", L"drv_ol10f.chm", ORLW_NARROW_CODE_PAGE,
+                                      ORLW_TEXT_MissingResourceLibrary};
 #elif ORLW_LANG_IS('i')
-const BuildLanguage kBuildLanguage = {'i', 4, L'Z', L'M', "IT", L"drv_ol10i.chm", 1252,
-                                      L"DLL not found: orlw10i10Res.dll"};
+const BuildLanguage kBuildLanguage = {'i', 4, L'Z', L'M', "IT", L"drv_ol10i.chm", ORLW_NARROW_CODE_PAGE,
+                                      ORLW_TEXT_MissingResourceLibrary};
 #elif ORLW_LANG_IS('g')
-const BuildLanguage kBuildLanguage = {'g', 5, L'F', L'Z', "DE", L"drv_ol10g.chm", 1252,
-                                      L"DLL not found: orlw10g10Res.dll"};
+const BuildLanguage kBuildLanguage = {'g', 5, L'F', L'Z', "DE", L"drv_ol10g.chm", ORLW_NARROW_CODE_PAGE,
+                                      ORLW_TEXT_MissingResourceLibrary};
 #elif ORLW_LANG_IS('s')
-const BuildLanguage kBuildLanguage = {'s', 6, L'F', L'A', "ES", L"drv_ol10s.chm", 1252,
-                                      L"DLL not found: orlw10s10Res.dll"};
+const BuildLanguage kBuildLanguage = {'s', 6, L'F', L'A', "ES", L"drv_ol10s.chm", ORLW_NARROW_CODE_PAGE,
+                                      ORLW_TEXT_MissingResourceLibrary};
 #else
 #error "unknown language build"
 #endif
@@ -143,12 +146,11 @@ const PaperNameEntry PaperNameTable[kPaperNameRows] = {
     {L"", L""},
 };
 
-const wchar_t* const NotInstalledMessage =
-    L"The largoPRINT Printer Driver for %ls is either not installed correctly or not installed at all. Please "
-    L"install.";
-const wchar_t* const DriverErrorMessage =
-    L"A printer driver error has occurred. Perform the print job again. If the error occurs again, uninstall the "
-    L"largoPRINT Printer Driver for %ls, then install the printer driver again.";
+const wchar_t* const NotInstalledMessage = ORLW_TEXT_NotInstalledMessage;
+const wchar_t* const DriverErrorMessage = ORLW_TEXT_DriverErrorMessage;
+const wchar_t* const DebugErrorMessage = ORLW_TEXT_DebugErrorMessage;
+const wchar_t* const LibraryNotFoundMessage = ORLW_TEXT_LibraryNotFoundMessage;
+const wchar_t* const FunctionNotFoundMessage = ORLW_TEXT_FunctionNotFoundMessage;
 
 const wchar_t* paper_device_name(const wchar_t* size_name) {
   if (!size_name) size_name = L"";
@@ -159,24 +161,22 @@ const wchar_t* paper_device_name(const wchar_t* size_name) {
   return L"";
 }
 
-
 const SharedTexts kSharedTexts = {
-    L"Media Type",
-    L"Illegal print setting",
-    L"Printing cannot be performed on the specified media with the current selections for resolution and the "
-    L"number of colors. Change the resolution or the number of colors. ",
-    L"Printing failed.",
-    L"Media Type is not specified. Open Custom Properties and specify the Media type.",
-    L"Orlenza Print Status",
-    L"Image Processing",
-    L"Print Pages",
-    L"Current Page",
-    L"Custom Properties",
-    L"OK",
-    L"Cancel",
-    L"&Help",
-    L"The print setting %ls holds a value that is none of its choices. Open Custom Properties and choose "
-    L"the setting again.",
+    ORLW_TEXT_MediaType,
+    ORLW_TEXT_IllegalPrintSetting,
+    ORLW_TEXT_NotPrintableMessage,
+    ORLW_TEXT_PrintingFailed,
+    ORLW_TEXT_MediaNotSpecified,
+    ORLW_TEXT_PrintStatusCaption,
+    ORLW_TEXT_ImageProcessing,
+    ORLW_TEXT_PrintPages,
+    ORLW_TEXT_CurrentPage,
+    ORLW_TEXT_CustomProperties,
+    ORLW_TEXT_Ok,
+    ORLW_TEXT_Cancel,
+    ORLW_TEXT_Help,
+    ORLW_TEXT_Debug,
+    ORLW_TEXT_SettingNotKnown,
 };
 
 }  // namespace orlw

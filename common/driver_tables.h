@@ -163,8 +163,8 @@ struct BuildLanguage {
   wchar_t alt_support, alt_manual;  // access letters of the Support page's two buttons
   char database_language[3];        // language code of media names in the database
   const wchar_t* help_file;
-  unsigned narrow_code_page;        // 932 or 1252
-  const wchar_t* missing_resource_message;
+  unsigned narrow_code_page;        // 932 or 1252: the code page of the narrow labels
+  const wchar_t* missing_resource_message;  // names the build's resource library
 };
 extern const BuildLanguage kBuildLanguage;
 
@@ -183,6 +183,7 @@ struct SharedTexts {
   const wchar_t* ok;
   const wchar_t* cancel;
   const wchar_t* help;
+  const wchar_t* debug;  // caption of the colour-engine and job-header failure boxes
   // A custom setting that is no row of its table (format: the setting's key).
   const wchar_t* setting_not_known;
 };
@@ -192,6 +193,11 @@ extern const SharedTexts kSharedTexts;
 // wide argument, the model's row of ModelNameTable; translated per build).
 extern const wchar_t* const NotInstalledMessage;
 extern const wchar_t* const DriverErrorMessage;
+// The text of a "Debug" box, formatted with the name of the function that failed.
+extern const wchar_t* const DebugErrorMessage;
+// The Support page's boxes, formatted with the name of the library or of its export.
+extern const wchar_t* const LibraryNotFoundMessage;
+extern const wchar_t* const FunctionNotFoundMessage;
 
 inline constexpr const wchar_t* kHelpTopic = L"html/OLT010000100";
 inline constexpr const wchar_t* kDriverHintsTopic = L"SHT000100";

@@ -28,9 +28,9 @@ std::wstring model_name(long model_index) {
   return row < 0 ? std::wstring() : std::wstring(ModelNameTable[row]);
 }
 
-std::wstring format_message(const wchar_t* format, long model_index) {
+std::wstring format_message(const wchar_t* format, const wchar_t* name) {
   HT_String text;
-  text.Format(format, model_name(model_index).c_str());
+  text.Format(format, name ? name : L"");
   return text.str();
 }
 
@@ -99,8 +99,13 @@ ParameterDatabase open_parameter_database(long model_index, bool check_version) 
   return db;
 }
 
-std::wstring not_installed_message(long model_index) { return format_message(NotInstalledMessage, model_index); }
-std::wstring driver_error_message(long model_index) { return format_message(DriverErrorMessage, model_index); }
+std::wstring not_installed_message(long model_index) {
+  return format_message(NotInstalledMessage, model_name(model_index).c_str());
+}
+std::wstring driver_error_message(long model_index) {
+  return format_message(DriverErrorMessage, model_name(model_index).c_str());
+}
+std::wstring debug_error_message(const wchar_t* function) { return format_message(DebugErrorMessage, function); }
 
 void show_not_installed(long model_index) {
   MessageBoxW(nullptr, not_installed_message(model_index).c_str(), kSharedTexts.printing_failed, MB_ICONERROR);
@@ -108,6 +113,10 @@ void show_not_installed(long model_index) {
 
 void show_driver_error(long model_index) {
   MessageBoxW(nullptr, driver_error_message(model_index).c_str(), kSharedTexts.printing_failed, MB_ICONERROR);
+}
+
+void show_debug_error(const wchar_t* function) {
+  MessageBoxW(nullptr, debug_error_message(function).c_str(), kSharedTexts.debug, MB_ICONERROR);
 }
 
 int match_resolution(const void* image, uint16_t media_id, int resolution, QualityEntry draft[kQualityRows],

@@ -1,7 +1,7 @@
 // Routines the device, the plotter definition and the Custom Properties pages share: where
 // the parameter databases lie, how a model's database is found, loaded and checked, which
-// print methods and qualities print at the job resolution, and the two messages that name
-// the model when the driver cannot print.
+// print methods and qualities print at the job resolution, and the messages the print side
+// shows when it cannot print.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,11 @@ std::wstring not_installed_message(long model_index);
 std::wstring driver_error_message(long model_index);
 void show_not_installed(long model_index);
 void show_driver_error(long model_index);
+
+// The text of a "Debug" box (colour-engine and job-header failures) for the function that
+// failed, and the box itself: the build's "Debug" caption, error icon, no owner window.
+std::wstring debug_error_message(const wchar_t* function);
+void show_debug_error(const wchar_t* function);
 
 // Which print method and quality of the media print at `resolution` (dots per inch): fills
 // the method and flag fields of the draft and highest quality rows (row 0 method 4, row 1

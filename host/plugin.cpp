@@ -1,10 +1,37 @@
 #include "host/plugin.h"
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "testing/hoststub.h"
 #include "win32/text.h"
 
 namespace plothost {
+namespace {
+
+// The code page of a module's version resource (its first translation), or 0 when it has none.
+UINT version_code_page(const std::wstring& path) {
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+  if (size == 0) return 0;
+  std::vector<uint8_t> block(size);
+  if (!GetFileVersionInfoW(path.c_str(), handle, size, block.data())) return 0;
+  void* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length) || !value || length < 4)
+    return 0;
+  uint16_t translation[2];
+  std::memcpy(translation, value, sizeof translation);
+  return translation[1];
+}
+
+}  // namespace
 
 Plugin::Plugin(const std::wstring& path) {
+  // The host runs each build on a system of the build's language: the system's ANSI code page
+  // is the one the module's version resource names (932 for the Japanese build).
+  if (UINT code_page = version_code_page(path)) hoststub::set_ansi_code_page(code_page);
   m_module = LoadLibraryW(path.c_str());
   if (!m_module) {
     m_error = GetLastError() == ERROR_DLL_INIT_FAILED ? "the plug-in's start-up failed"

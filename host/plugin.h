@@ -12,7 +12,8 @@ namespace plothost {
 
 class Plugin {
  public:
-  // Loads the module; on failure error() says why and module() is null.
+  // Loads the module; on failure error() says why and module() is null. The system's ANSI
+  // code page becomes the code page of the module's version resource, when it has one.
   explicit Plugin(const std::wstring& path);
   ~Plugin();
   Plugin(const Plugin&) = delete;

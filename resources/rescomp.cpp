@@ -1,8 +1,10 @@
 // The resource compiler: turns the resource text files of a language (string tables, dialog
 // templates, bitmaps, icons, version) into a C++ source that defines the module's resource
-// directory.
+// directory; with --texts, it turns the language's texts and table labels into a header of
+// macros that the language's own sources include.
 //
 //   rescomp [--depfile <file.d>] <output.cpp> <input.rc>...
+//   rescomp [--depfile <file.d>] --texts <output.h> <input.rc>...
 //
 // Input lines ('#' starts a comment line; texts are UTF-8 in double quotes with the escapes
 // \" \\ \n \t):
@@ -16,9 +18,14 @@
 //     CONTROL <id> <class> "<text>" <x> <y> <cx> <cy> [<styles>] [EXSTYLE <styles>]
 //   END
 //   VERSION "<file version>" <language id> <code page> [<language id> <code page>]...
+//   TEXT <name> "<text>"              (header only: ORLW_TEXT_<name>, a wide literal)
+//   LABEL <table> <row> "<text>"      (header only: ORLW_LABEL_<table>_<row>, a narrow literal
+//                                      in the code page of the first VERSION translation)
 // <styles> are names (WS_TABSTOP, CBS_DROPDOWNLIST, ...) and numbers joined by '|' or blanks;
 // "NOT <name>" takes a style away. A control has WS_CHILD | WS_VISIBLE unless taken away. A
 // control id may be IDC_STATIC (-1). An icon or bitmap static names its picture as "#<id>".
+#include <iconv.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +65,11 @@ struct Picture {
   bool icon;
   int id;
   rescomp::Image image;
+};
+// A TEXT or LABEL line: the macro it becomes and its UTF-8 text.
+struct Text {
+  std::string macro, text, file;
+  int line;
 };
 
 const std::map<std::string, unsigned long>& style_names() {
@@ -223,6 +235,44 @@ unsigned long styles(const std::vector<std::string>& words, size_t first, size_t
   return value;
 }
 
+// A name part of a macro: letters, digits and '_' only.
+bool is_name(const std::string& w) {
+  if (w.empty()) return false;
+  for (char c : w)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+// UTF-8 text in a code page (1252 or 932) as a C++ narrow literal; every byte outside printable
+// ASCII is an octal escape, so a trail byte of a double-byte character is never read as a quote
+// or a backslash.
+std::string narrow_literal(const std::string& utf8, unsigned long code_page, const std::string& file, int line) {
+  const char* name = code_page == 1252 ? "CP1252" : code_page == 932 ? "CP932" : nullptr;
+  if (!name) fail(file, line, "labels need code page 1252 or 932, not " + std::to_string(code_page));
+  iconv_t cd = iconv_open(name, "UTF-8");
+  if (cd == iconv_t(-1)) fail(file, line, std::string("no conversion to ") + name);
+  std::string bytes(utf8.size() * 2 + 8, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t in_left = utf8.size();
+  char* out = bytes.data();
+  size_t out_left = bytes.size();
+  const bool ok = iconv(cd, &in, &in_left, &out, &out_left) != size_t(-1) && in_left == 0;
+  iconv_close(cd);
+  if (!ok) fail(file, line, std::string("text cannot be written in ") + name + ": " + utf8);
+  bytes.resize(bytes.size() - out_left);
+  std::string literal = "\"";
+  for (unsigned char b : bytes) {
+    if (b == '"' || b == '\\') { literal += '\\'; literal += char(b); }
+    else if (b >= 0x20 && b < 0x7F) literal += char(b);
+    else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", unsigned(b));
+      literal += buf;
+    }
+  }
+  return literal + "\"";
+}
+
 std::vector<uint8_t> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
@@ -243,18 +293,28 @@ std::string make_rule_path(const std::string& path) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string depfile;
-  if (args.size() >= 2 && args[0] == "--depfile") {
-    depfile = args[1];
-    args.erase(args.begin(), args.begin() + 2);
+  bool texts_header = false;
+  while (!args.empty()) {
+    if (args.size() >= 2 && args[0] == "--depfile") {
+      depfile = args[1];
+      args.erase(args.begin(), args.begin() + 2);
+    } else if (args[0] == "--texts") {
+      texts_header = true;
+      args.erase(args.begin());
+    } else {
+      break;
+    }
   }
   if (args.size() < 2) {
-    std::cerr << "usage: rescomp [--depfile <file.d>] <output.cpp> <input.rc>...\n";
+    std::cerr << "usage: rescomp [--depfile <file.d>] [--texts] <output> <input.rc>...\n";
     return 2;
   }
   std::map<int, std::string> strings;
   std::vector<Dialog> dialogs;
   std::vector<Version> versions;
   std::vector<Picture> pictures;
+  std::vector<Text> texts, labels;
+  std::set<std::string> macros;
   std::vector<std::string> read_files;
   for (size_t a = 1; a < args.size(); ++a) {
     std::string file = args[a];
@@ -317,6 +377,16 @@ int main(int argc, char** argv) {
                                  to_int(w[4], file, number), to_int(w[5], file, number), w[6], "MS Sans Serif", 8, 0, 0,
                                  {}});
         open = &dialogs.back();
+      } else if (key == "TEXT" && w.size() == 3 && !q[1] && q[2]) {
+        if (!is_name(w[1])) fail(file, number, "not a name: " + w[1]);
+        std::string macro = "ORLW_TEXT_" + w[1];
+        if (!macros.insert(macro).second) fail(file, number, "text " + w[1] + " given twice");
+        texts.push_back(Text{macro, w[2], file, number});
+      } else if (key == "LABEL" && w.size() == 4 && !q[1] && !q[2] && q[3]) {
+        if (!is_name(w[1]) || !is_name(w[2])) fail(file, number, "not a name: " + w[1] + " " + w[2]);
+        std::string macro = "ORLW_LABEL_" + w[1] + "_" + w[2];
+        if (!macros.insert(macro).second) fail(file, number, "label " + w[1] + " " + w[2] + " given twice");
+        labels.push_back(Text{macro, w[3], file, number});
       } else if (key == "VERSION" && w.size() >= 4 && w.size() % 2 == 0 && q[1]) {
         Version v{w[1], {}};
         for (size_t i = 2; i + 1 < w.size(); i += 2)
@@ -330,48 +400,62 @@ int main(int argc, char** argv) {
   }
 
   std::ostringstream out;
-  out << "// Written by rescomp from the resource files; do not edit.\n"
-      << "#include \"win32/resources.h\"\n\nnamespace {\n";
-  for (const Dialog& d : dialogs) {
-    out << "const winres::DialogItem dialog_" << d.id << "_items[] = {\n";
-    for (const Control& c : d.controls)
-      out << "    {" << c.id << ", " << wide_literal(c.cls, "", 0) << ", " << wide_literal(c.text, "", 0) << ", " << c.x
-          << ", " << c.y << ", " << c.cx << ", " << c.cy << ", " << c.style << "u, " << c.ex_style << "u},\n";
-    if (d.controls.empty()) out << "    {0, L\"\", L\"\", 0, 0, 0, 0, 0u, 0u},\n";
-    out << "};\nconst winres::DialogTemplate dialog_" << d.id << " = {" << wide_literal(d.caption, "", 0) << ", " << d.x
-        << ", " << d.y << ", " << d.cx << ", " << d.cy << ", " << d.style << "u, " << wide_literal(d.font, "", 0) << ", "
-        << d.font_size << ", dialog_" << d.id << "_items, " << d.controls.size() << ", " << d.ex_style << "u};\n";
-  }
-  for (const Picture& p : pictures) {
-    std::string name = std::string(p.icon ? "icon_" : "bitmap_") + std::to_string(p.id);
-    out << "const uint32_t " << name << "_pixels[] = {";
-    for (size_t i = 0; i < p.image.argb.size(); ++i) {
-      if (i % 8 == 0) out << "\n   ";
-      char buf[16];
-      std::snprintf(buf, sizeof buf, " 0x%08Xu,", unsigned(p.image.argb[i]));
-      out << buf;
+  if (texts_header) {
+    // The narrow labels take the code page of the build's version resource.
+    if (!labels.empty() && (versions.empty() || versions[0].translations.empty()))
+      fail(labels[0].file, labels[0].line, "labels need a VERSION that names the code page");
+    const unsigned long code_page = versions.empty() || versions[0].translations.empty()
+                                        ? 0
+                                        : versions[0].translations[0].second;
+    out << "// Written by rescomp from the resource files; do not edit.\n#pragma once\n\n"
+        << "#define ORLW_NARROW_CODE_PAGE " << code_page << "u\n";
+    for (const Text& t : texts) out << "#define " << t.macro << " " << wide_literal(t.text, t.file, t.line) << "\n";
+    for (const Text& t : labels)
+      out << "#define " << t.macro << " " << narrow_literal(t.text, code_page, t.file, t.line) << "\n";
+  } else {
+    out << "// Written by rescomp from the resource files; do not edit.\n"
+        << "#include \"win32/resources.h\"\n\nnamespace {\n";
+    for (const Dialog& d : dialogs) {
+      out << "const winres::DialogItem dialog_" << d.id << "_items[] = {\n";
+      for (const Control& c : d.controls)
+        out << "    {" << c.id << ", " << wide_literal(c.cls, "", 0) << ", " << wide_literal(c.text, "", 0) << ", " << c.x
+            << ", " << c.y << ", " << c.cx << ", " << c.cy << ", " << c.style << "u, " << c.ex_style << "u},\n";
+      if (d.controls.empty()) out << "    {0, L\"\", L\"\", 0, 0, 0, 0, 0u, 0u},\n";
+      out << "};\nconst winres::DialogTemplate dialog_" << d.id << " = {" << wide_literal(d.caption, "", 0) << ", " << d.x
+          << ", " << d.y << ", " << d.cx << ", " << d.cy << ", " << d.style << "u, " << wide_literal(d.font, "", 0) << ", "
+          << d.font_size << ", dialog_" << d.id << "_items, " << d.controls.size() << ", " << d.ex_style << "u};\n";
     }
-    out << "\n};\nconst winres::Bitmap " << name << " = {" << p.image.width << ", " << p.image.height << ", " << name
-        << "_pixels, " << p.image.bits_per_pixel << "};\n";
+    for (const Picture& p : pictures) {
+      std::string name = std::string(p.icon ? "icon_" : "bitmap_") + std::to_string(p.id);
+      out << "const uint32_t " << name << "_pixels[] = {";
+      for (size_t i = 0; i < p.image.argb.size(); ++i) {
+        if (i % 8 == 0) out << "\n   ";
+        char buf[16];
+        std::snprintf(buf, sizeof buf, " 0x%08Xu,", unsigned(p.image.argb[i]));
+        out << buf;
+      }
+      out << "\n};\nconst winres::Bitmap " << name << " = {" << p.image.width << ", " << p.image.height << ", " << name
+          << "_pixels, " << p.image.bits_per_pixel << "};\n";
+    }
+    for (size_t i = 0; i < versions.size(); ++i) {
+      out << "const uint16_t version_" << i << "_translations[] = {";
+      for (auto& t : versions[i].translations) out << t.first << ", " << t.second << ", ";
+      out << "};\nconst winres::Version version_" << i << " = {version_" << i << "_translations, "
+          << versions[i].translations.size() << ", " << wide_literal(versions[i].file_version, "", 0) << "};\n";
+    }
+    out << "const winres::Resource resources[] = {\n";
+    for (auto& [id, text] : strings)
+      out << "    {winres::Type::String, " << id << ", " << wide_literal(text, "", 0) << "},\n";
+    for (const Dialog& d : dialogs) out << "    {winres::Type::Dialog, " << d.id << ", &dialog_" << d.id << "},\n";
+    for (const Picture& p : pictures)
+      out << "    {winres::Type::" << (p.icon ? "Icon" : "Bitmap") << ", " << p.id << ", &"
+          << (p.icon ? "icon_" : "bitmap_") << p.id << "},\n";
+    for (size_t i = 0; i < versions.size(); ++i) out << "    {winres::Type::Version, 1, &version_" << i << "},\n";
+    out << "    {winres::Type::String, -1, nullptr},\n};\n}  // namespace\n\n"
+        << "extern \"C\" __attribute__((visibility(\"default\"))) const winres::ResourceDirectory "
+        << "orlw_resource_directory = {winres::kMagic, "
+        << (strings.size() + dialogs.size() + pictures.size() + versions.size()) << ", resources};\n";
   }
-  for (size_t i = 0; i < versions.size(); ++i) {
-    out << "const uint16_t version_" << i << "_translations[] = {";
-    for (auto& t : versions[i].translations) out << t.first << ", " << t.second << ", ";
-    out << "};\nconst winres::Version version_" << i << " = {version_" << i << "_translations, "
-        << versions[i].translations.size() << ", " << wide_literal(versions[i].file_version, "", 0) << "};\n";
-  }
-  out << "const winres::Resource resources[] = {\n";
-  for (auto& [id, text] : strings)
-    out << "    {winres::Type::String, " << id << ", " << wide_literal(text, "", 0) << "},\n";
-  for (const Dialog& d : dialogs) out << "    {winres::Type::Dialog, " << d.id << ", &dialog_" << d.id << "},\n";
-  for (const Picture& p : pictures)
-    out << "    {winres::Type::" << (p.icon ? "Icon" : "Bitmap") << ", " << p.id << ", &"
-        << (p.icon ? "icon_" : "bitmap_") << p.id << "},\n";
-  for (size_t i = 0; i < versions.size(); ++i) out << "    {winres::Type::Version, 1, &version_" << i << "},\n";
-  out << "    {winres::Type::String, -1, nullptr},\n};\n}  // namespace\n\n"
-      << "extern \"C\" __attribute__((visibility(\"default\"))) const winres::ResourceDirectory "
-      << "orlw_resource_directory = {winres::kMagic, "
-      << (strings.size() + dialogs.size() + pictures.size() + versions.size()) << ", resources};\n";
 
   std::string output = args[0];
   std::ofstream file(output + ".tmp");

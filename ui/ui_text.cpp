@@ -2,14 +2,15 @@
 
 #include <cstring>
 
-#include "common/driver_tables.h"
 #include "win32/windows.h"
 
 namespace orlw {
 
 std::wstring widen_label(const char* label) {
   if (!label || !*label) return std::wstring();
-  const unsigned code_page = kBuildLanguage.narrow_code_page;
+  // Shown through the system's ANSI code page, as the build expects the system to run in
+  // its language.
+  const unsigned code_page = CP_ACP;
   const int length = int(std::strlen(label));
   int n = MultiByteToWideChar(code_page, 0, label, length, nullptr, 0);
   if (n > 0) {

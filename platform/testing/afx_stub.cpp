@@ -198,6 +198,20 @@ bool Dialog::choose_button(int id, const std::wstring& label) {
   Window* w = find(standard);
   if (w && w->kind == Kind::Button && IsWindowVisible(standard) && IsWindowEnabled(standard))
     return winmodel::user::click(standard);
+  // A dialog that hides a standard button and shows its own in that place (a property sheet
+  // with buttons of its own): the person clicks what stands there, whatever its language.
+  if (w && w->kind == Kind::Button) {
+    RECT place = {}, other = {};
+    GetWindowRect(standard, &place);
+    for (HWND h : winmodel::descendants(window_)) {
+      Window* b = find(h);
+      if (h == standard || !b || b->kind != Kind::Button || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+      GetWindowRect(h, &other);
+      if (other.left == place.left && other.top == place.top && other.right == place.right &&
+          other.bottom == place.bottom)
+        return winmodel::user::click(h);
+    }
+  }
   for (HWND h : winmodel::descendants(window_)) {
     Window* b = find(h);
     if (b && b->kind == Kind::Button && without_mnemonic(b->text) == label && IsWindowVisible(h) &&

@@ -56,8 +56,9 @@ class Dialog {
   bool f1();
   bool focus(int id);
   bool switch_page(int index);
-  // The visible, enabled button that reads "OK" / "Cancel" / "Help" (IDOK, IDCANCEL, IDHELP
-  // when they are shown, else the button with that text).
+  // The visible, enabled button a person takes for OK / Cancel / Help: IDOK, IDCANCEL, IDHELP
+  // when they are shown, else the button that stands where the hidden one is, else the button
+  // that reads "OK" / "Cancel" / "Help".
   bool ok();
   bool cancel();
   bool help();

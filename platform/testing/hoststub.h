@@ -87,7 +87,7 @@ void clear_standard_draw_calls();
 
 }  // namespace hoststub
 
-// ---- Plot configuration, printer-driver directory, OS version, version resources ----------
+// ---- Plot configuration, printer-driver directory, OS version, code page, version resources -
 namespace hoststub {
 
 // A copying setter of the plot configuration of that name ("set_raster_capabilities",
@@ -106,6 +106,11 @@ bool printer_driver_directory(std::wstring& directory);
 // The operating-system version GetVersionExW reports (default: Windows NT 10.0).
 void set_os_version(DWORD platform_id, DWORD major, DWORD minor);
 void os_version(DWORD& platform_id, DWORD& major, DWORD& minor);
+
+// The system's ANSI code page: what CP_ACP means to the code-page conversions (default 1252;
+// a host running a Japanese system sets 932).
+void set_ansi_code_page(UINT code_page);
+UINT ansi_code_page();
 
 // The version resource GetFileVersionInfoW reads for a file, in place of what the file holds:
 // its translations (language id in the low 16 bits, code page in the high 16), or none at all.

@@ -1,5 +1,5 @@
-// The controls of the plot configuration, the printer-driver directory, the OS version,
-// version resources and the temporary folder.
+// The controls of the plot configuration, the printer-driver directory, the OS version, the
+// system's ANSI code page, version resources and the temporary folder.
 #include <map>
 
 #include "testing/hoststub.h"
@@ -13,6 +13,7 @@ struct ConfigState {
   bool has_driver_directory = false;
   std::wstring driver_directory;
   DWORD platform_id = 2, major = 10, minor = 0;
+  UINT ansi_code_page = 1252;
   std::map<std::wstring, std::pair<bool, std::vector<uint32_t>>> versions;  // path -> {has, translations}
   std::string temp_root;
   long temp_user = -1;
@@ -66,6 +67,9 @@ void os_version(DWORD& platform_id, DWORD& major, DWORD& minor) {
   major = config().major;
   minor = config().minor;
 }
+
+void set_ansi_code_page(UINT code_page) { config().ansi_code_page = code_page; }
+UINT ansi_code_page() { return config().ansi_code_page; }
 
 void set_version_translations(const std::wstring& path, const std::vector<uint32_t>& translations) {
   config().versions[path] = {true, translations};

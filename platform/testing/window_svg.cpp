@@ -145,23 +145,39 @@ class Painter {
     out_ << esc(run) << "</text>\n";
   }
 
-  // Words wrapped into the width, with an average character of half the font size.
+  // Width of a text: an average character is half the font size, a full-width (Japanese)
+  // character the whole of it.
+  static bool full_width(wchar_t c) { return c >= 0x2E80; }
+  static double text_width(const std::wstring& text, double px) {
+    double width = 0;
+    for (wchar_t c : text) width += full_width(c) ? px : px * 0.5;
+    return width;
+  }
+
+  // Words wrapped into the width; full-width text breaks between any two characters.
   static std::vector<std::wstring> wrap(const std::wstring& label, double width, double px) {
     std::vector<std::wstring> lines;
-    size_t per_line = std::max<size_t>(1, size_t(width / (px * 0.5)));
-    std::wstring current;
     std::wistringstream paragraphs(label);
     std::wstring paragraph;
     while (std::getline(paragraphs, paragraph, L'\n')) {
-      std::wistringstream words(paragraph);
-      std::wstring word;
-      current.clear();
-      while (words >> word) {
-        if (!current.empty() && current.size() + 1 + word.size() > per_line) {
+      std::wstring current;
+      size_t i = 0;
+      while (i < paragraph.size()) {
+        const bool blank = paragraph[i] == L' ';
+        while (i < paragraph.size() && paragraph[i] == L' ') ++i;
+        if (i >= paragraph.size()) break;
+        size_t end = i + 1;
+        if (!full_width(paragraph[i]))
+          while (end < paragraph.size() && paragraph[end] != L' ' && !full_width(paragraph[end])) ++end;
+        const std::wstring unit = paragraph.substr(i, end - i);
+        const std::wstring joined = current + (blank && !current.empty() ? L" " : L"") + unit;
+        if (!current.empty() && text_width(joined, px) > width) {
           lines.push_back(current);
-          current.clear();
+          current = unit;
+        } else {
+          current = joined;
         }
-        current += (current.empty() ? L"" : L" ") + word;
+        i = end;
       }
       lines.push_back(current);
     }
@@ -301,7 +317,7 @@ class Painter {
       case BS_GROUPBOX: {
         rect(Box{b.x + 0.5, b.y + px / 2, b.w - 1, b.h - px / 2 - 0.5}, "none", kShadow);
         if (!w->text.empty()) {
-          double width = (w->text.size() + 1) * px * 0.5;
+          double width = text_width(w->text, px) * 1.1 + px * 0.5;
           rect(Box{b.x + 6, b.y, width, px}, kFace, "none");
           text(b.x + 8, b.y + px * 0.85, w->text, px, ink);
         }
@@ -441,7 +457,7 @@ class Painter {
       bool bold = (node.state & TVIS_BOLD) != 0;
       bool marked = (node.state & (TVIS_SELECTED | TVIS_DROPHILITED)) != 0 &&
                     (focused || (w->style & TVS_SHOWSELALWAYS) || (node.state & TVIS_DROPHILITED));
-      double width = node.text.size() * px * (bold ? 0.6 : 0.55) + 4;
+      double width = text_width(node.text, px) * (bold ? 1.2 : 1.1) + 4;
       if (marked) rect(Box{x, y, width, row_height}, focused ? kSelected : kFace, focused ? kSelected : kShadow);
       text(x + 2, y + px, node.text, px, marked && focused ? "#ffffff" : ink, "start", bold, false);
     }
@@ -453,7 +469,7 @@ class Painter {
     double x = b.x + 2;
     for (size_t i = 0; i < w->tab.labels.size(); ++i) {
       bool selected = int(i) == w->tab.cursel;
-      double width = w->tab.labels[i].size() * px * 0.55 + 16;
+      double width = text_width(w->tab.labels[i], px) * 1.1 + 16;
       Box tab{x, b.y + (selected ? 0 : 2), width, header - (selected ? 0 : 2)};
       rect(tab, selected ? kFace : "#e4e1da", kShadow);
       if (selected) line(tab.x + 1, b.y + header, tab.x + tab.w - 1, b.y + header, kFace);

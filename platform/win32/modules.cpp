@@ -174,6 +174,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
 
 int MultiByteToWideChar(UINT code_page, DWORD, LPCSTR text, int length, LPWSTR out, int out_size) {
   if (!text) return 0;
+  if (code_page == CP_ACP) code_page = hoststub::ansi_code_page();
   bool with_terminator = length < 0;
   std::string bytes = with_terminator ? std::string(text) : std::string(text, size_t(length));
   std::wstring wide;
@@ -193,6 +194,7 @@ int WideCharToMultiByte(UINT code_page, DWORD, LPCWSTR text, int length, LPSTR o
                         BOOL* used_default) {
   if (used_default) *used_default = FALSE;
   if (!text) return 0;
+  if (code_page == CP_ACP) code_page = hoststub::ansi_code_page();
   bool with_terminator = length < 0;
   std::wstring wide = with_terminator ? std::wstring(text) : std::wstring(text, size_t(length));
   std::string bytes;

@@ -45,7 +45,6 @@ namespace {
 
 const char* iconv_name(unsigned code_page) {
   switch (code_page) {
-    case 0:
     case 1252: return "CP1252";
     case 932: return "CP932";
     case 65001: return "UTF-8";

@@ -88,7 +88,8 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
 // Message boxes: recorded in the platform's log, answered with IDOK (or the scripted answer).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
-// Code pages 1252 and 932 (CP_ACP is 1252).
+// Code pages 1252 and 932; CP_ACP is the system's ANSI code page (a host setting, 1252 unless
+// the host runs another).
 int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LPWSTR out, int out_size);
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, LPSTR out, int out_size,
                         LPCSTR default_char, BOOL* used_default);

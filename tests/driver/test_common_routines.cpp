@@ -121,6 +121,21 @@ TEST_F(CommonRoutines, MessagesNameTheModel) {
   EXPECT_EQ(hoststub::message_boxes()[0].text, orlw::not_installed_message(1));
 }
 
+TEST_F(CommonRoutines, DebugBoxesNameTheFailingFunction) {
+  const wchar_t* functions[] = {L"quix3PreprocHint", L"hbc2_create_preproc", L"hbc2_create_csc1", L"hbc2_xform_csc1",
+                                L"hbc_xform_preproc3", L"ZEMOG_SendJobStart()", L"(AttrP)malloc()",
+                                L"MRTALib_Open()"};
+  for (const wchar_t* f : functions) orlw::show_debug_error(f);
+  ASSERT_EQ(hoststub::message_boxes().size(), std::size(functions));
+  for (size_t i = 0; i < std::size(functions); ++i) {
+    const auto& box = hoststub::message_boxes()[i];
+    EXPECT_EQ(box.text, std::wstring(functions[i]) + L" error");
+    EXPECT_EQ(box.caption, L"Debug");
+    EXPECT_EQ(box.type, MB_ICONERROR);
+    EXPECT_EQ(box.owner, nullptr);
+  }
+}
+
 TEST_F(CommonRoutines, FileExistsFindsFilesAndFolders) {
   install(1);
   EXPECT_EQ(RASTER_Driver::file_exists(wide(database(1)).c_str()), 1);

@@ -40,8 +40,9 @@ TEST(PlothostCaps, PrintsTheDefinitionAndTheLoadedCapabilities) {
 TEST(PlothostCaps, MissingDatabaseShowsTheNotInstalledMessage) {
   auto r = testenv::run_program(plothost(), {"caps", testenv::module_path('g').string(), "--no-driver-dir"});
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_TRUE(has(r.output, "[Printing failed.] The largoPRINT Printer Driver for LPR300 is either not installed "
-                            "correctly or not installed at all. Please install.\n"))
+  // The German build says it in German.
+  EXPECT_TRUE(has(r.output, "[Drucken fehlgeschlagen.] Der largoPRINT-Druckertreiber für LPR300 ist nicht richtig "
+                            "oder gar nicht installiert. Bitte installieren Sie ihn.\n"))
       << r.output;
   EXPECT_TRUE(has(r.output, "driver version: 1.40\n"));
   EXPECT_TRUE(has(r.output, "locales: 4E40407\n"));

@@ -57,8 +57,11 @@ TEST_F(Modules, EachBuildLoadsItsResourceLibraryAndCreatesADevice) {
     EXPECT_STREQ(language->database_language, b.db_language);
     EXPECT_EQ(language->narrow_code_page, b.code_page);
     EXPECT_EQ(std::wstring(language->help_file), std::wstring(L"drv_ol10") + wchar_t(b.letter) + L".chm");
-    EXPECT_EQ(std::wstring(language->missing_resource_message),
-              std::wstring(L"DLL not found: orlw10") + wchar_t(b.letter) + L"10Res.dll");
+    // Its message for a missing resource library names the build's library (tests/modules/
+    // test_languages.cpp checks its language).
+    EXPECT_NE(std::wstring(language->missing_resource_message)
+                  .find(std::wstring(L"orlw10") + wchar_t(b.letter) + L"10Res.dll"),
+              std::wstring::npos);
 
     auto create = reinterpret_cast<CreateDevice>(GetProcAddress(module, "HD_Create_Plotter_Device"));
     ASSERT_NE(create, nullptr);

@@ -78,6 +78,23 @@ TEST(Win32, CodePagesConvertBothWays) {
   EXPECT_EQ(MultiByteToWideChar(1252, 0, "abc", -1, tiny, 2), 0);
 }
 
+TEST(Win32, AnsiCodePageIsTheHostsSetting) {
+  hoststub::reset();
+  const char katakana[] = "\x83\x7C\x83\x58";  // "ポス" in code page 932
+  wchar_t wide[8];
+  EXPECT_EQ(hoststub::ansi_code_page(), 1252u);
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, katakana, -1, wide, 8), 5);  // four characters of code page 1252
+  EXPECT_STREQ(wide, L"\u0192|\u0192X");
+  hoststub::set_ansi_code_page(932);
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, katakana, -1, wide, 8), 3);
+  EXPECT_STREQ(wide, L"ポス");
+  char narrow[8];
+  ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, L"ポス", -1, narrow, 8, nullptr, nullptr), 5);
+  EXPECT_STREQ(narrow, katakana);
+  hoststub::reset();
+  EXPECT_EQ(hoststub::ansi_code_page(), 1252u);
+}
+
 TEST(Win32, NativePathsTurnBackslashes) {
   EXPECT_EQ(wintext::native_path(L"\\tmp\\drv\\3\\ORLP300M.QXF"), "/tmp/drv/3/ORLP300M.QXF");
   EXPECT_EQ(wintext::to_utf8(L"ポ"), "\xE3\x83\x9D");

@@ -217,6 +217,14 @@ class Compiler : public ::testing::Test {
                                 {"--depfile", (dir_.path() / "out.d").string(), (dir_.path() / "out.cpp").string(),
                                  (dir_.path() / "input.rc").string()});
   }
+  // The texts header of a build, from its version and its texts.
+  testenv::ProgramResult compile_texts(const std::string& version, const std::string& texts) {
+    std::ofstream(dir_.path() / "version.rc") << version;
+    std::ofstream(dir_.path() / "texts.rc") << texts;
+    return testenv::run_program((testenv::build_dir() / "resources" / "rescomp").string(),
+                                {"--texts", (dir_.path() / "out.h").string(), (dir_.path() / "version.rc").string(),
+                                 (dir_.path() / "texts.rc").string()});
+  }
   std::string read(const char* name) {
     std::ifstream in(dir_.path() / name);
     std::stringstream s;
@@ -258,6 +266,41 @@ TEST_F(Compiler, StylesByNamePicturesAndTheirDependencies) {
   for (const auto& b : bad) {
     r = compile(b.rc);
     EXPECT_EQ(r.status, 1) << b.rc;
+    EXPECT_NE(r.output.find(b.message), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(Compiler, TextsAndLabelsInTheBuildsCodePage) {
+  testenv::ProgramResult r = compile_texts("VERSION \"1.0\" 0x0411 932\n",
+                                           "TEXT Caption \"\xE5\x8D\xB0\"\n"        // U+5370
+                                           "LABEL Media 0x0B08 \"\xE3\x82\xBD\\\"x\"\n"  // U+30BD, '"', 'x'
+                                           "LABEL Mode 0 \"Image\"\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string out = read("out.h");
+  EXPECT_NE(out.find("#define ORLW_NARROW_CODE_PAGE 932u\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("#define ORLW_TEXT_Caption L\"\\U00005370\"\n"), std::string::npos) << out;
+  // The trail byte 0x5C of U+30BD in code page 932 is escaped, not left to read as a backslash.
+  EXPECT_NE(out.find("#define ORLW_LABEL_Media_0x0B08 \"\\203\\\\\\\"x\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("#define ORLW_LABEL_Mode_0 \"Image\"\n"), std::string::npos) << out;
+
+  r = compile_texts("VERSION \"1.0\" 0x0407 1252\n", "LABEL Mode 0 \"Gr\xC3\xBC\x6E\"\n");  // U+00FC
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(read("out.h").find("#define ORLW_LABEL_Mode_0 \"Gr\\374n\"\n"), std::string::npos);
+
+  const struct {
+    const char* version;
+    const char* texts;
+    const char* message;
+  } bad[] = {
+      {"VERSION \"1.0\" 0x0407 1252\n", "LABEL Mode 0 \"\xE5\x8D\xB0\"\n", "cannot be written in CP1252"},
+      {"", "LABEL Mode 0 \"x\"\n", "labels need a VERSION"},
+      {"VERSION \"1.0\" 0x0409 1252\n", "TEXT A \"x\"\nTEXT A \"y\"\n", "text A given twice"},
+      {"VERSION \"1.0\" 0x0409 1252\n", "LABEL Mode 0 \"x\"\nLABEL Mode 0 \"y\"\n", "label Mode 0 given twice"},
+      {"VERSION \"1.0\" 0x0409 1252\n", "TEXT a-b \"x\"\n", "not a name"},
+  };
+  for (const auto& b : bad) {
+    r = compile_texts(b.version, b.texts);
+    EXPECT_EQ(r.status, 1) << b.texts;
     EXPECT_NE(r.output.find(b.message), std::string::npos) << r.output;
   }
 }

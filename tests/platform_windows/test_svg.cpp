@@ -142,4 +142,19 @@ TEST_F(Pictures, ADialogsPictureShowsItsControlsAndTheirStates) {
   EXPECT_TRUE(afx_stub::svg(nullptr).empty());
 }
 
+TEST_F(Pictures, FullWidthTextWrapsBetweenAnyTwoCharacters) {
+  HWND dialog = controls_dialog(&drawing_proc);
+  ShowWindow(dialog, SW_SHOW);
+  // Twenty full-width characters without a blank, in a label narrower than half of them.
+  const std::wstring text = L"プリンターのユーザーズマニュアルを表示します";
+  CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 100, 80, dialog,
+                  reinterpret_cast<HMENU>(777), module_, nullptr);
+  std::string svg = afx_stub::svg(dialog);
+  size_t group = svg.find("data-id=\"777\"");
+  ASSERT_NE(group, std::string::npos);
+  std::string label = svg.substr(group, svg.find("</g>", group) - group);
+  EXPECT_GE(count(label, "<text "), 3u);
+  EXPECT_NE(label.find(">プリンター"), std::string::npos);  // it starts where the text starts
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The Custom Properties of each language build, through the plug-in module as the host loads
-// it: the Support page's Alt letters, the keep-media-size box of the French build, and OK
-// writing into the definition the host holds.
+// it (on a system of the build's language): the pages in the build's language with its labels,
+// the Support page's Alt letters and its message, the keep-media-size box of the French build,
+// and OK writing into the definition the host holds. Pictures of the pages of every build go
+// to <build>/pictures/<language>/.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,7 +33,6 @@ TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
   testenv::TempDir dir;
   ASSERT_TRUE(qxfgen::write_driver_dir((dir.path() / "drivers").string()));
   fs::create_directories(dir.path() / "host" / "drv");
-  fs::copy_file(SUPWEB_LIBRARY, dir.path() / "host" / "drv" / "orlsupweb.dll");
   const fs::path log = dir.path() / "supweb.log";
   setenv("ORLW_SUPWEB_LOG", log.c_str(), 1);
 
@@ -39,16 +40,30 @@ TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
     char letter;
     wchar_t support, manual;
     int language;
-  } builds[] = {{'j', L'S', L'M', 1}, {'e', L'S', L'M', 2}, {'f', L'F', L'M', 3},
-                {'i', L'Z', L'M', 4}, {'g', L'F', L'Z', 5}, {'s', L'F', L'A', 6}};
+    const char* folder;
+    std::vector<std::wstring> pages;
+    const wchar_t* image;  // the print priority "Image", a label of the build's tables
+  } builds[] = {{'j', L'S', L'M', 1, "ja", {L"基本設定", L"サポート"}, L"イメージ"},
+                {'e', L'S', L'M', 2, "en", {L"Main", L"Support"}, L"Image"},
+                {'f', L'F', L'M', 3, "fr", {L"Principal", L"Assistance"}, L"Image"},
+                {'i', L'Z', L'M', 4, "it", {L"Principale", L"Assistenza"}, L"Immagine"},
+                {'g', L'F', L'Z', 5, "de", {L"Allgemein", L"Kundendienst"}, L"Bild"},
+                {'s', L'F', L'A', 6, "es", {L"Principal", L"Soporte"}, L"Imagen"}};
   for (const auto& b : builds) {
     SCOPED_TRACE(b.letter);
     hoststub::reset();
     fs::remove(log);
+    fs::copy_file(SUPWEB_LIBRARY, dir.path() / "host" / "drv" / "orlsupweb.dll", fs::copy_options::overwrite_existing);
+    const fs::path pictures = testenv::build_dir() / "pictures" / b.folder;
+    fs::create_directories(pictures);
     plothost::set_driver_directory((dir.path() / "drivers").string());
     hoststub::set_module_path(nullptr, wintext::from_utf8((dir.path() / "host" / "plothost").string()));
     plothost::Plugin plugin(wintext::from_utf8(testenv::module_path(b.letter).string()));
     ASSERT_NE(plugin.module(), nullptr) << plugin.error();
+    EXPECT_EQ(hoststub::ansi_code_page(), b.letter == 'j' ? 932u : 1252u);
+    auto missing = reinterpret_cast<const wchar_t* const*>(
+        GetProcAddress(plugin.module(), "_ZN4orlw22LibraryNotFoundMessageE"));
+    ASSERT_NE(missing, nullptr);
     HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
     std::string error;
     HT_Smart_Pointer<HT_Plotter_Definition> def = plothost::load_definition(plugin, handler, error);
@@ -60,19 +75,31 @@ TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
     ASSERT_TRUE(def->Custom_Config_UI_Available());
 
     afx_stub::script([&](afx_stub::Dialog& d) {
-      EXPECT_EQ(d.page_labels(), (std::vector<std::wstring>{L"Main", L"Support"}));
+      EXPECT_EQ(d.page_labels(), b.pages);
       EXPECT_FALSE(d.entries(1007).empty());
+      ASSERT_FALSE(d.entries(141).empty());
+      EXPECT_EQ(d.entries(141)[0], b.image);
+      EXPECT_TRUE(d.write_svg((pictures / "main.svg").string()));
       afx_stub::script([&](afx_stub::Dialog& detail) {
         EXPECT_EQ(detail.visible(1021), b.letter == 'f');
         EXPECT_EQ(detail.enabled(1021), b.letter == 'f');
         EXPECT_EQ(detail.click(1021), b.letter == 'f');
+        EXPECT_TRUE(detail.write_svg((pictures / "media_details.svg").string()));
         detail.ok();
       });
       EXPECT_TRUE(d.click(1037));
       EXPECT_TRUE(d.switch_page(1));
+      EXPECT_TRUE(d.write_svg((pictures / "support.svg").string()));
       EXPECT_TRUE(d.focus(137));
       EXPECT_TRUE(d.mnemonic(b.support));
       EXPECT_TRUE(d.mnemonic(b.manual));
+      // Without its support-web library the page says so in the build's language.
+      fs::remove(dir.path() / "host" / "drv" / "orlsupweb.dll");
+      hoststub::clear_message_boxes();
+      EXPECT_TRUE(d.mnemonic(b.support));
+      ASSERT_EQ(hoststub::message_boxes().size(), 1u);
+      std::wstring text = *missing;
+      EXPECT_EQ(hoststub::message_boxes()[0].text, text.replace(text.find(L"%ls"), 3, L"orlsupweb.dll"));
       EXPECT_TRUE(d.ok());
     });
     EXPECT_TRUE(def->CustomConfigure(nullptr));
@@ -90,6 +117,41 @@ TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
     def.reset();
   }
   unsetenv("ORLW_SUPWEB_LOG");
+  hoststub::reset();
+}
+
+TEST(ModuleProperties, JapaneseLabelsReadAsJapaneseOnAJapaneseSystemOnly) {
+  testenv::TempDir dir;
+  ASSERT_TRUE(qxfgen::write_driver_dir((dir.path() / "drivers").string()));
+  hoststub::reset();
+  plothost::set_driver_directory((dir.path() / "drivers").string());
+  plothost::Plugin plugin(wintext::from_utf8(testenv::module_path('j').string()));
+  ASSERT_NE(plugin.module(), nullptr) << plugin.error();
+  EXPECT_EQ(hoststub::ansi_code_page(), 932u);  // the host runs the Japanese build on a Japanese system
+  HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
+  std::string error;
+  HT_Smart_Pointer<HT_Plotter_Definition> def = plothost::load_definition(plugin, handler, error);
+  ASSERT_TRUE(def) << error;
+  hoststub::PlotSetup setup;
+  setup.rcm_index = 1;
+  ASSERT_TRUE(hoststub::configure_plot(*def, setup, &error)) << error;
+
+  std::vector<std::wstring> shown[2];
+  for (int run = 0; run < 2; ++run) {
+    // The second time the same build runs on a Western system.
+    if (run == 1) hoststub::set_ansi_code_page(1252);
+    afx_stub::script([&](afx_stub::Dialog& d) {
+      shown[run] = d.entries(141);
+      d.ok();
+    });
+    EXPECT_TRUE(def->CustomConfigure(nullptr));
+  }
+  ASSERT_FALSE(shown[0].empty());
+  ASSERT_FALSE(shown[1].empty());
+  EXPECT_EQ(shown[0][0], L"イメージ");
+  // Read through code page 1252, each of the label's eight bytes becomes a character of its own.
+  EXPECT_EQ(shown[1][0].size(), 8u);
+  def.reset();
   hoststub::reset();
 }
 

@@ -1,0 +1,492 @@
+// Every language build speaks its own language: the texts of each built module (error texts,
+// dialogs, Print Status, shared texts, messages, message boxes, table labels and media names)
+// are read from the module as the host loads it and compared, text by text, with the English
+// build's; the per-build constants the builds differ by are checked beside them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/driver_tables.h"
+#include "test_env.h"
+#include "testing/hoststub.h"
+#include "win32/resources.h"
+#include "win32/text.h"
+#include "win32/windows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Build {
+  char letter;
+  const char* folder;  // of resources/
+  wchar_t alt_support, alt_manual;
+};
+const Build kBuilds[] = {{'j', "ja", L'S', L'M'}, {'e', "en", L'S', L'M'}, {'f', "fr", L'F', L'M'},
+                         {'i', "it", L'Z', L'M'}, {'g', "de", L'F', L'Z'}, {'s', "es", L'F', L'A'}};
+
+// Names that stay as they are in every language: the maker, the product line, the host
+// platform, DLL and C's NULL, the paper types bond, kraft and washi, CAD and POP.
+const std::set<std::wstring> kNames = {L"orlenza", L"largoprint", L"heidi", L"dll", L"null",
+                                       L"bond",    L"kraft",      L"washi", L"cad", L"pop"};
+// Words that are the same in English and in a build's language, where that language has no
+// other word for the thing: French "image" and "saturation"; Spanish "color" and "error".
+const std::map<char, std::set<std::wstring>> kSameWords = {
+    {'f', {L"image", L"saturation"}},
+    {'s', {L"color", L"error"}},
+};
+
+std::wstring wide(const fs::path& p) { return wintext::from_utf8(p.string()); }
+std::string utf8(const std::wstring& s) { return wintext::to_utf8(s); }
+
+bool is_letter(wchar_t c) {
+  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+
+// The words of a text of three letters or more, lower case, without the names kept as they are.
+// A blank-separated token with a digit, '_' or '%' in it (a number with its unit, a file or
+// function name, a format) holds no words.
+std::set<std::wstring> words(const std::wstring& text) {
+  std::set<std::wstring> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(L' ', start);
+    if (end == std::wstring::npos) end = text.size();
+    const std::wstring token = text.substr(start, end - start);
+    start = end + 1;
+    if (token.find_first_of(L"0123456789_%") != std::wstring::npos) continue;
+    std::wstring word;
+    for (size_t i = 0; i <= token.size(); ++i) {
+      wchar_t c = i < token.size() ? token[i] : L' ';
+      if (c == L'&') continue;  // a mnemonic marks a letter inside its word
+      if (is_letter(c)) {
+        word += (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c;
+        continue;
+      }
+      if (word.size() >= 3 && !kNames.count(word)) out.insert(word);
+      word.clear();
+    }
+  }
+  return out;
+}
+
+// A text is left in English when most of its words are words of the English text it stands for.
+bool reads_as_english(const std::wstring& text, const std::wstring& english, char letter) {
+  std::set<std::wstring> own = words(text);
+  auto same = kSameWords.find(letter);
+  if (same != kSameWords.end())
+    for (const std::wstring& w : same->second) own.erase(w);
+  if (own.empty()) return false;
+  std::set<std::wstring> theirs = words(english);
+  size_t shared = 0;
+  for (const std::wstring& w : own) shared += theirs.count(w);
+  return shared * 2 > own.size();
+}
+
+std::string mangled(const char* name) { return "_ZN4orlw" + std::to_string(std::strlen(name)) + name + "E"; }
+
+template <typename T>
+const T* symbol(HMODULE module, const char* name) {
+  return reinterpret_cast<const T*>(GetProcAddress(module, mangled(name).c_str()));
+}
+
+// The narrow labels of the driver tables, by the names labels.rc gives them ("Matching/0",
+// "Media/0x0100"), as bytes.
+std::map<std::string, std::string> module_labels(HMODULE module) {
+  std::map<std::string, std::string> out;
+  auto qualities = reinterpret_cast<orlw::QualityTables (*)()>(GetProcAddress(module, "_ZN4orlw22initial_quality_tablesEv"));
+  EXPECT_NE(qualities, nullptr);
+  if (qualities) {
+    orlw::QualityTables q = qualities();
+    for (int r = 0; r < orlw::kQualityRows; ++r) {
+      out["DraftQuality/" + std::to_string(r)] = q.draft[r].label;
+      out["HighestQuality/" + std::to_string(r)] = q.highest[r].label;
+    }
+  }
+  if (auto modes = symbol<orlw::ModeLabel>(module, "ModeLabels"))
+    for (int r = 0; r < 6; ++r) out["Mode/" + std::to_string(r)] = modes[r].label;
+  const char* tables[] = {"Matching", "Brightness",    "DryPage",    "DryScan",     "SaftyLead",
+                          "CutSpeed", "PaperHeadEdge", "HeadHeight", "VacumePrint", "OnOff"};
+  for (const char* name : tables) {
+    const auto* table = symbol<orlw::NamedValueTable>(module, (std::string(name) + "Table").c_str());
+    EXPECT_NE(table, nullptr) << name;
+    if (!table) continue;
+    for (int r = 0; r < table->count; ++r) out[std::string(name) + "/" + std::to_string(r)] = table->rows[r].label;
+  }
+  if (auto groups = symbol<char[64]>(module, "MediaGroupTable"))
+    for (int r = 0; r < orlw::kMediaGroupCount; ++r) out["MediaGroup/" + std::to_string(r)] = groups[r];
+  if (auto media = symbol<orlw::MediaTypeEntry>(module, "MediaTable"))
+    for (int r = 0; r < orlw::kMediaCount; ++r) {
+      char id[16];
+      std::snprintf(id, sizeof id, "0x%04X", unsigned(media[r].media_id));
+      out[std::string("Media/") + id] = media[r].name;
+    }
+  return out;
+}
+
+// The labels a build's labels.rc gives, in UTF-8, by the same names.
+std::map<std::string, std::string> source_labels(const char* folder) {
+  std::map<std::string, std::string> out;
+  std::ifstream in(testenv::source_dir() / "resources" / folder / "labels.rc");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("LABEL ", 0) != 0) continue;
+    size_t table_end = line.find(' ', 6), row_end = line.find(' ', table_end + 1);
+    size_t open = line.find('"'), close = line.rfind('"');
+    if (table_end == std::string::npos || row_end == std::string::npos || open >= close) continue;
+    out[line.substr(6, table_end - 6) + "/" + line.substr(table_end + 1, row_end - table_end - 1)] =
+        line.substr(open + 1, close - open - 1);
+  }
+  return out;
+}
+
+// Everything a build shows, by slot, read while its module is loaded.
+struct BuildTexts {
+  std::map<std::string, std::wstring> texts;              // slot -> text
+  std::map<int, const winres::DialogTemplate*> dialogs;   // valid while loaded
+  std::map<int, std::vector<std::vector<int>>> geometry;  // dialog -> its size, then each control's
+  orlw::BuildLanguage language{};
+  std::wstring missing_resource_message;
+  unsigned version_code_page = 0;
+  std::map<std::string, std::string> label_bytes;
+  std::vector<hoststub::MessageBoxRecord> boxes;
+};
+
+unsigned version_code_page(const fs::path& module) {
+  std::wstring path = wide(module);
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+  std::vector<uint8_t> block(size);
+  void* value = nullptr;
+  UINT length = 0;
+  if (!size || !GetFileVersionInfoW(path.c_str(), handle, size, block.data()) ||
+      !VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length) || length < 4)
+    return 0;
+  uint16_t translation[2];
+  std::memcpy(translation, value, 4);
+  return translation[1];
+}
+
+std::wstring decode(unsigned code_page, const std::string& bytes) {
+  std::wstring out;
+  EXPECT_TRUE(wintext::decode(code_page, bytes, out)) << bytes;
+  return out;
+}
+
+void read_dialog(BuildTexts& b, const std::string& prefix, HMODULE module, int id) {
+  const winres::Resource* r = winres::find(module, winres::Type::Dialog, id);
+  ASSERT_NE(r, nullptr) << prefix << id;
+  auto* t = static_cast<const winres::DialogTemplate*>(r->data);
+  if (prefix == "dialog/") {
+    b.dialogs[id] = t;
+    b.geometry[id].push_back({t->cx, t->cy});
+    for (int i = 0; i < t->item_count; ++i)
+      b.geometry[id].push_back({t->items[i].id, t->items[i].x, t->items[i].y, t->items[i].cx, t->items[i].cy});
+  }
+  b.texts[prefix + std::to_string(id) + "/caption"] = t->caption;
+  for (int i = 0; i < t->item_count; ++i)
+    if (t->items[i].text[0] && t->items[i].text[0] != L'#')
+      b.texts[prefix + std::to_string(id) + "/" + std::to_string(t->items[i].id) + "." + std::to_string(i)] =
+          t->items[i].text;
+}
+
+// Reads a build; `check` runs while the module is still loaded.
+template <typename Check>
+BuildTexts read_build(const Build& build, Check check) {
+  BuildTexts b;
+  hoststub::reset();
+  HMODULE module = LoadLibraryW(wide(testenv::module_path(build.letter)).c_str());
+  HMODULE library = LoadLibraryW(wide(testenv::resource_library_path(build.letter)).c_str());
+  EXPECT_NE(module, nullptr);
+  EXPECT_NE(library, nullptr);
+  if (!module || !library) return b;
+  b.version_code_page = version_code_page(testenv::module_path(build.letter));
+
+  wchar_t text[4096];
+  for (int id = 100; id <= 117; ++id) {
+    EXPECT_GT(LoadStringW(module, UINT(id), text, 4096), 0) << id;
+    b.texts["string/" + std::to_string(id)] = text;
+    LoadStringW(library, UINT(id), text, 4096);
+    b.texts["library/string/" + std::to_string(id)] = text;
+  }
+  for (int id : {102, 152, 153, 112}) read_dialog(b, "dialog/", module, id);
+  read_dialog(b, "library/dialog/", library, 112);
+
+  if (auto language = symbol<orlw::BuildLanguage>(module, "kBuildLanguage")) {
+    b.language = *language;
+    b.missing_resource_message = language->missing_resource_message;
+    b.texts["message/MissingResourceLibrary"] = language->missing_resource_message;
+  }
+  const char* shared_names[] = {"MediaType",          "IllegalPrintSetting", "NotPrintableMessage", "PrintingFailed",
+                                "MediaNotSpecified",  "PrintStatusCaption",  "ImageProcessing",     "PrintPages",
+                                "CurrentPage",        "CustomProperties",    "Ok",                  "Cancel",
+                                "Help",               "Debug"};
+  static_assert(sizeof(orlw::SharedTexts) == sizeof shared_names / sizeof shared_names[0] * sizeof(const wchar_t*));
+  if (auto shared = symbol<const wchar_t*>(module, "kSharedTexts"))
+    for (size_t i = 0; i < std::size(shared_names); ++i) b.texts[std::string("shared/") + shared_names[i]] = shared[i];
+  for (const char* name : {"NotInstalledMessage", "DriverErrorMessage", "DebugErrorMessage", "LibraryNotFoundMessage",
+                           "FunctionNotFoundMessage"})
+    if (auto message = symbol<const wchar_t*>(module, name)) b.texts[std::string("message/") + name] = *message;
+
+  b.label_bytes = module_labels(module);
+  for (const auto& [name, bytes] : b.label_bytes) b.texts["label/" + name] = decode(b.language.narrow_code_page, bytes);
+
+  // The message boxes of the print side, as the module shows them.
+  auto not_installed = reinterpret_cast<void (*)(long)>(GetProcAddress(module, "_ZN4orlw18show_not_installedEl"));
+  auto driver_error = reinterpret_cast<void (*)(long)>(GetProcAddress(module, "_ZN4orlw17show_driver_errorEl"));
+  auto debug_error =
+      reinterpret_cast<void (*)(const wchar_t*)>(GetProcAddress(module, "_ZN4orlw16show_debug_errorEPKw"));
+  EXPECT_TRUE(not_installed && driver_error && debug_error);
+  if (not_installed && driver_error && debug_error) {
+    not_installed(1);
+    driver_error(2);
+    debug_error(L"hbc2_xform_csc1");
+    b.boxes = hoststub::message_boxes();
+  }
+  check(b, module);
+  FreeLibrary(library);
+  FreeLibrary(module);
+  return b;
+}
+
+// The letters a dialog's texts mark with '&' ("(&T)" in the Japanese texts).
+std::vector<wchar_t> mnemonics(const std::wstring& text) {
+  std::vector<wchar_t> out;
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == L'&') {
+      wchar_t c = text[++i];
+      if (c != L'&') out.push_back(c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c);
+    }
+  return out;
+}
+
+// Width of a text in dialog units: an average character is 4 units wide, a full-width
+// (Japanese) character 8.
+int text_units(const std::wstring& text) {
+  int units = 0;
+  for (wchar_t c : text)
+    if (c != L'&') units += c >= 0x2E80 ? 8 : 4;
+  return units;
+}
+
+// Lines a text needs in a control `width` units wide, wrapped at blanks (anywhere for
+// full-width text).
+int wrapped_lines(const std::wstring& text, int width) {
+  int lines = 1, used = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = i + 1;
+    if (text[i] < 0x2E80)
+      while (end < text.size() && text[end] != L' ' && text[end] < 0x2E80) ++end;
+    int w = text_units(text.substr(i, end - i));
+    if (used > 0 && used + w > width) {
+      ++lines;
+      used = 0;
+      if (text[i] == L' ') { ++i; continue; }
+    }
+    used += w;
+    i = end;
+  }
+  return lines;
+}
+
+class Languages : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    english_ = new BuildTexts(read_build(kBuilds[1], [](BuildTexts&, HMODULE) {}));
+  }
+  static void TearDownTestSuite() {
+    delete english_;
+    english_ = nullptr;
+    hoststub::reset();
+  }
+  static BuildTexts* english_;
+};
+BuildTexts* Languages::english_ = nullptr;
+
+TEST_F(Languages, EveryBuildShowsItsOwnLanguage) {
+  ASSERT_FALSE(english_->texts.empty());
+  for (const Build& build : kBuilds) {
+    if (build.letter == 'e') continue;
+    SCOPED_TRACE(build.folder);
+    BuildTexts b = read_build(build, [](BuildTexts&, HMODULE) {});
+    // The same slots as the English build: the same controls in the same order.
+    std::vector<std::string> slots, english_slots;
+    for (const auto& [slot, text] : b.texts) slots.push_back(slot);
+    for (const auto& [slot, text] : english_->texts) english_slots.push_back(slot);
+    EXPECT_EQ(slots, english_slots);
+    for (const auto& [slot, text] : b.texts) {
+      auto english = english_->texts.find(slot);
+      if (english == english_->texts.end()) continue;
+      EXPECT_FALSE(reads_as_english(text, english->second, build.letter))
+          << slot << ": \"" << utf8(text) << "\" (English: \"" << utf8(english->second) << "\")";
+    }
+  }
+}
+
+TEST_F(Languages, MessagesAndBoxesUseTheBuildsTexts) {
+  for (const Build& build : kBuilds) {
+    SCOPED_TRACE(build.folder);
+    BuildTexts b = read_build(build, [](BuildTexts&, HMODULE) {});
+    auto& t = b.texts;
+    // Each format names one thing, and nothing else is formatted.
+    for (const char* name : {"message/NotInstalledMessage", "message/DriverErrorMessage", "message/DebugErrorMessage",
+                             "message/LibraryNotFoundMessage", "message/FunctionNotFoundMessage"}) {
+      const std::wstring& format = t[name];
+      EXPECT_NE(format.find(L"%ls"), std::wstring::npos) << name;
+      EXPECT_EQ(format.find(L'%'), format.rfind(L'%')) << name;
+    }
+    // The boxes the print side shows: the build's texts, the model or function named in them.
+    ASSERT_EQ(b.boxes.size(), 3u);
+    auto with = [](const std::wstring& format, const std::wstring& name) {
+      std::wstring text = format;
+      return text.replace(text.find(L"%ls"), 3, name);
+    };
+    EXPECT_EQ(b.boxes[0].text, with(t["message/NotInstalledMessage"], L"LPR300"));
+    EXPECT_EQ(b.boxes[0].caption, t["shared/PrintingFailed"]);
+    EXPECT_EQ(b.boxes[1].text, with(t["message/DriverErrorMessage"], L"LPR400"));
+    EXPECT_EQ(b.boxes[1].caption, t["shared/PrintingFailed"]);
+    EXPECT_EQ(b.boxes[2].text, with(t["message/DebugErrorMessage"], L"hbc2_xform_csc1"));
+    EXPECT_EQ(b.boxes[2].caption, t["shared/Debug"]);
+    for (const auto& box : b.boxes) {
+      EXPECT_EQ(box.type, MB_ICONERROR);
+      EXPECT_EQ(box.owner, nullptr);
+    }
+    // The module's string table is the resource library's, and both Print Status templates
+    // carry the shared texts the window sets.
+    for (int id = 100; id <= 117; ++id)
+      EXPECT_EQ(t["string/" + std::to_string(id)], t["library/string/" + std::to_string(id)]) << id;
+    for (const char* prefix : {"dialog/112/", "library/dialog/112/"}) {
+      EXPECT_EQ(t[std::string(prefix) + "caption"], t["shared/PrintStatusCaption"]);
+      EXPECT_EQ(t[std::string(prefix) + "1056.0"], t["shared/ImageProcessing"]);
+      EXPECT_EQ(t[std::string(prefix) + "1047.1"], t["shared/PrintPages"]);
+      EXPECT_EQ(t[std::string(prefix) + "1048.2"], t["shared/CurrentPage"]);
+    }
+    // The Media Detailed Settings dialog's own buttons read as the sheet's.
+    EXPECT_EQ(t["dialog/152/1.13"], t["shared/Ok"]);
+    EXPECT_EQ(t["dialog/152/2.14"], t["shared/Cancel"]);
+    // The message of a missing resource library names the build's library without "_10".
+    EXPECT_NE(b.missing_resource_message.find(std::wstring(L"orlw10") + wchar_t(build.letter) + L"10Res.dll"),
+              std::wstring::npos);
+  }
+}
+
+TEST_F(Languages, MissingResourceLibraryIsToldInTheBuildsLanguage) {
+  testenv::TempDir dir;
+  for (const Build& build : kBuilds) {
+    SCOPED_TRACE(build.folder);
+    BuildTexts b = read_build(build, [](BuildTexts&, HMODULE) {});
+    hoststub::reset();
+    const fs::path copy = dir.path() / build.folder / "orlw10x10_10.hdi";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(testenv::module_path(build.letter), copy, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(LoadLibraryW(wide(copy).c_str()), nullptr);
+    ASSERT_EQ(hoststub::message_boxes().size(), 1u);
+    EXPECT_EQ(hoststub::message_boxes()[0].text, b.missing_resource_message);
+    EXPECT_EQ(hoststub::message_boxes()[0].type, MB_OK);
+  }
+}
+
+TEST_F(Languages, LabelsAreStoredInTheBuildsCodePage) {
+  for (const Build& build : kBuilds) {
+    SCOPED_TRACE(build.folder);
+    BuildTexts b = read_build(build, [](BuildTexts&, HMODULE) {});
+    const unsigned code_page = build.letter == 'j' ? 932u : 1252u;
+    EXPECT_EQ(b.language.narrow_code_page, code_page);
+    EXPECT_EQ(b.version_code_page, code_page);
+    // Every label of labels.rc, and no other, is in the module, and reads back in the build's
+    // code page as written.
+    std::map<std::string, std::string> source = source_labels(build.folder);
+    EXPECT_EQ(source.size(), b.label_bytes.size());
+    for (const auto& [name, text] : source) {
+      auto bytes = b.label_bytes.find(name);
+      ASSERT_NE(bytes, b.label_bytes.end()) << name;
+      EXPECT_EQ(utf8(decode(code_page, bytes->second)), text) << name;
+    }
+  }
+  // The Japanese labels are double-byte text, some with a trail byte that reads as '\' in ASCII.
+  BuildTexts japanese = read_build(kBuilds[0], [](BuildTexts&, HMODULE) {});
+  EXPECT_EQ(japanese.texts["label/Matching/0"], L"知覚的");
+  EXPECT_EQ(japanese.texts["label/Media/0x0B08"], L"ソフトサイン用テキスタイル");
+  EXPECT_EQ(japanese.label_bytes["Media/0x0B08"].substr(0, 2), std::string("\x83\x5C"));
+  std::wstring as_1252;
+  wintext::decode(1252, japanese.label_bytes["Matching/0"], as_1252);
+  EXPECT_NE(as_1252, L"知覚的");
+}
+
+TEST_F(Languages, AccessKeysAreTheBuildsOwnAndUniquePerDialog) {
+  for (const Build& build : kBuilds) {
+    SCOPED_TRACE(build.folder);
+    read_build(build, [&](BuildTexts& b, HMODULE) {
+      const std::wstring sheet_help = b.texts["shared/Help"];
+      EXPECT_EQ(mnemonics(sheet_help).size(), 1u);
+      for (auto [id, t] : b.dialogs) {
+        SCOPED_TRACE(id);
+        // The pages share the sheet's window, and with it its Help button's key.
+        std::vector<wchar_t> keys = id == 102 || id == 153 ? mnemonics(sheet_help) : std::vector<wchar_t>{};
+        for (int i = 0; i < t->item_count; ++i) {
+          const winres::DialogItem& item = t->items[i];
+          if (!(item.style & WS_VISIBLE) || (item.style & WS_DISABLED)) continue;
+          // A picture button takes the key of the label beside it (checked below).
+          if (std::wstring(item.window_class) == L"BUTTON" && (item.style & 0xF) == BS_OWNERDRAW) continue;
+          for (wchar_t k : mnemonics(item.text)) {
+            EXPECT_TRUE((k >= L'A' && k <= L'Z') || (k >= L'0' && k <= L'9')) << utf8(item.text);
+            keys.push_back(k);
+          }
+        }
+        std::set<wchar_t> unique(keys.begin(), keys.end());
+        EXPECT_EQ(unique.size(), keys.size()) << "two controls share an access key";
+      }
+      // The Support page's buttons and their labels carry the build's Alt letters.
+      const winres::DialogTemplate* support = b.dialogs[153];
+      ASSERT_EQ(support->item_count, 6);
+      EXPECT_EQ(std::wstring(support->items[2].text), std::wstring(L"&") + build.alt_support);
+      EXPECT_EQ(std::wstring(support->items[5].text), std::wstring(L"&") + build.alt_manual);
+      EXPECT_EQ(mnemonics(support->items[0].text), std::vector<wchar_t>{build.alt_support});
+      EXPECT_EQ(mnemonics(support->items[3].text), std::vector<wchar_t>{build.alt_manual});
+      EXPECT_EQ(b.language.alt_support, build.alt_support);
+      EXPECT_EQ(b.language.alt_manual, build.alt_manual);
+      // Keep Media Size is shown, and can be used, in the French build only.
+      const winres::DialogTemplate* detail = b.dialogs[152];
+      bool found = false;
+      for (int i = 0; i < detail->item_count; ++i)
+        if (detail->items[i].id == 1021) {
+          found = true;
+          EXPECT_EQ((detail->items[i].style & WS_VISIBLE) != 0, build.letter == 'f');
+          EXPECT_EQ((detail->items[i].style & WS_DISABLED) == 0, build.letter == 'f');
+        }
+      EXPECT_TRUE(found);
+    });
+  }
+}
+
+TEST_F(Languages, TextsFitTheirControlsWithTheSameGeometryInEveryBuild) {
+  for (const Build& build : kBuilds) {
+    SCOPED_TRACE(build.folder);
+    read_build(build, [&](BuildTexts& b, HMODULE) {
+      for (auto [id, t] : b.dialogs) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(b.geometry[id], english_->geometry[id]);
+        for (int i = 0; i < t->item_count; ++i) {
+          const winres::DialogItem& item = t->items[i];
+          const std::wstring cls = item.window_class, text = item.text;
+          if (text.empty() || text[0] == L'#') continue;
+          const unsigned kind = item.style & 0xF;
+          int room = item.cx;
+          if (cls == L"BUTTON" && (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX)) room -= 14;  // the box
+          else if (cls == L"BUTTON" && kind == BS_GROUPBOX) room -= 12;                         // the frame
+          else if (cls == L"BUTTON") room -= 8;                                                 // the edges
+          EXPECT_LE(wrapped_lines(text, room), std::max(1, item.cy / 8)) << utf8(text);
+        }
+      }
+    });
+  }
+}
+
+}  // namespace
