@@ -226,7 +226,7 @@ BuildTexts read_build(const Build& build, Check check) {
   const char* shared_names[] = {"MediaType",          "IllegalPrintSetting", "NotPrintableMessage", "PrintingFailed",
                                 "MediaNotSpecified",  "PrintStatusCaption",  "ImageProcessing",     "PrintPages",
                                 "CurrentPage",        "CustomProperties",    "Ok",                  "Cancel",
-                                "Help",               "Debug"};
+                                "Help",               "Debug",               "SettingNotKnown"};
   static_assert(sizeof(orlw::SharedTexts) == sizeof shared_names / sizeof shared_names[0] * sizeof(const wchar_t*));
   if (auto shared = symbol<const wchar_t*>(module, "kSharedTexts"))
     for (size_t i = 0; i < std::size(shared_names); ++i) b.texts[std::string("shared/") + shared_names[i]] = shared[i];
