@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8.h"
 #include "resources/image_file.h"
 
 namespace {
@@ -156,20 +157,8 @@ std::string wide_literal(const std::string& utf8, const std::string& file, int l
   std::string out = "L\"";
   size_t i = 0;
   while (i < utf8.size()) {
-    unsigned char b = static_cast<unsigned char>(utf8[i]);
     uint32_t c;
-    int extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-    else fail(file, line, "text is not UTF-8");
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= utf8.size() || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80)
-        fail(file, line, "text is not UTF-8");
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    i += extra + 1;
+    if (!orlw::utf8::next(utf8, i, c)) fail(file, line, "text is not UTF-8");
     if (c == '"' || c == '\\') { out += '\\'; out += char(c); }
     else if (c == '\n') out += "\\n";
     else if (c == '\t') out += "\\t";

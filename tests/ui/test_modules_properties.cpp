@@ -29,6 +29,21 @@ long setting(const HT_Plotter_Definition& def, const wchar_t* key) {
   return data ? data->get_value() : -999;
 }
 
+// The plug-in's plotter definition, configured as the host does for a plot (media row 1).
+HT_Smart_Pointer<HT_Plotter_Definition> configured(plothost::Plugin& plugin,
+                                                   std::vector<std::pair<std::wstring, long>> long_values = {}) {
+  HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
+  std::string error;
+  HT_Smart_Pointer<HT_Plotter_Definition> def = plothost::load_definition(plugin, handler, error);
+  EXPECT_TRUE(def) << error;
+  if (!def) return def;
+  hoststub::PlotSetup setup;
+  setup.rcm_index = 1;
+  setup.long_values = std::move(long_values);
+  EXPECT_TRUE(hoststub::configure_plot(*def, setup, &error)) << error;
+  return def;
+}
+
 TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
   testenv::TempDir dir;
   ASSERT_TRUE(qxfgen::write_driver_dir((dir.path() / "drivers").string()));
@@ -64,14 +79,8 @@ TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
     auto missing = reinterpret_cast<const wchar_t* const*>(
         GetProcAddress(plugin.module(), "_ZN4orlw22LibraryNotFoundMessageE"));
     ASSERT_NE(missing, nullptr);
-    HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
-    std::string error;
-    HT_Smart_Pointer<HT_Plotter_Definition> def = plothost::load_definition(plugin, handler, error);
-    ASSERT_TRUE(def) << error;
-    hoststub::PlotSetup setup;
-    setup.rcm_index = 1;
-    setup.long_values = {{L"Device_ID", 0}, {L"DryPage", 4}};
-    ASSERT_TRUE(hoststub::configure_plot(*def, setup, &error)) << error;
+    HT_Smart_Pointer<HT_Plotter_Definition> def = configured(plugin, {{L"Device_ID", 0}, {L"DryPage", 4}});
+    ASSERT_TRUE(def);
     ASSERT_TRUE(def->Custom_Config_UI_Available());
 
     afx_stub::script([&](afx_stub::Dialog& d) {
@@ -128,13 +137,8 @@ TEST(ModuleProperties, JapaneseLabelsReadAsJapaneseOnAJapaneseSystemOnly) {
   plothost::Plugin plugin(wintext::from_utf8(testenv::module_path('j').string()));
   ASSERT_NE(plugin.module(), nullptr) << plugin.error();
   EXPECT_EQ(hoststub::ansi_code_page(), 932u);  // the host runs the Japanese build on a Japanese system
-  HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
-  std::string error;
-  HT_Smart_Pointer<HT_Plotter_Definition> def = plothost::load_definition(plugin, handler, error);
-  ASSERT_TRUE(def) << error;
-  hoststub::PlotSetup setup;
-  setup.rcm_index = 1;
-  ASSERT_TRUE(hoststub::configure_plot(*def, setup, &error)) << error;
+  HT_Smart_Pointer<HT_Plotter_Definition> def = configured(plugin);
+  ASSERT_TRUE(def);
 
   std::vector<std::wstring> shown[2];
   for (int run = 0; run < 2; ++run) {
