@@ -181,6 +181,17 @@ BOOL CPropSetting::OnInitDialog() {
   return TRUE;
 }
 
+bool CPropSetting::refill_quality(const std::wstring& failure) {
+  const int quality = FillPrintQuality(failure);
+  if (quality == kFillStop) return false;
+  if (quality > 0) {
+    s[kKeyPrintQuality] = s[kKeyPrintQuaDefault];
+    ListControl(*this, kQuality).choose(s[kKeyPrintQuality]);
+    set_quality_choice(s[kKeyPrintQuality]);
+  }
+  return true;
+}
+
 void CPropSetting::OnSelchangeMediaType() {
   ListControl media(*this, kMedia);
   s[kKeyPaperKind] = media.selection();
@@ -194,13 +205,7 @@ void CPropSetting::OnSelchangeMediaType() {
     s[kKeyPriorityPicture] = default_priority_position;
     ListControl(*this, kPriority).choose(s[kKeyPriorityPicture], &s[kKeyQuixOptMode]);
   }
-  const int quality = FillPrintQuality(failure);
-  if (quality == kFillStop) return;
-  if (quality > 0) {
-    s[kKeyPrintQuality] = s[kKeyPrintQuaDefault];
-    ListControl(*this, kQuality).choose(s[kKeyPrintQuality]);
-    set_quality_choice(s[kKeyPrintQuality]);
-  }
+  if (!refill_quality(failure)) return;
   const int colour = FillColorMode(failure);
   if (colour == kFillStop) return;
   if (colour > 0) {
@@ -223,13 +228,7 @@ void CPropSetting::OnSelchangePriority() {
   clear_page_quality_pairs(false);
   const std::wstring failure = failure_text();
 
-  const int quality = FillPrintQuality(failure);
-  if (quality == kFillStop) return;
-  if (quality > 0) {
-    s[kKeyPrintQuality] = s[kKeyPrintQuaDefault];
-    ListControl(*this, kQuality).choose(s[kKeyPrintQuality]);
-    set_quality_choice(s[kKeyPrintQuality]);
-  }
+  if (!refill_quality(failure)) return;
   const int colour = FillColorMode(failure);
   if (colour == kFillStop) return;
   if (colour > 0) ListControl(*this, kColourMode).choose(s[kKeyColorMode], &selected_entry());
@@ -298,13 +297,7 @@ void CPropSetting::OnDefaults() {
       s[kKeyPriorityPicture] = 1;
       ListControl(*this, kPriority).choose(s[kKeyPriorityPicture], &s[kKeyQuixOptMode]);
     }
-    const int quality = FillPrintQuality(failure);
-    if (quality == kFillStop) return;
-    if (quality > 0) {
-      s[kKeyPrintQuality] = s[kKeyPrintQuaDefault];
-      ListControl(*this, kQuality).choose(s[kKeyPrintQuality]);
-      set_quality_choice(s[kKeyPrintQuality]);
-    }
+    if (!refill_quality(failure)) return;
     const int colour = FillColorMode(failure);
     if (colour == kFillStop) return;
     if (colour > 0) {

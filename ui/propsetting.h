@@ -56,6 +56,9 @@ class CPropSetting : public CPropertyPage {
   void refresh_pale_colour();
   // Shows the failure, closes the sheet as cancelled; the fill then answers kFillStop.
   int fail(const std::wstring& failure);
+  // Fills the quality list again and selects the default quality of the media and priority;
+  // false when the fill stopped the change.
+  bool refill_quality(const std::wstring& failure);
   // The lists that hang on the media, emptied and disabled while no media is listed.
   void disable_media_lists();
 };

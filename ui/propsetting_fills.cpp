@@ -54,6 +54,17 @@ DatabaseImage open_page_database(bool check_version) {
   return db.status == DatabaseStatus::Ok ? std::move(db.image) : nullptr;
 }
 
+// The database of a list fill below the media list, its hidden media filtered out, and the
+// print-priority modes of the chosen media; null when either fails.
+DatabaseImage open_media_modes(uint32_t& modes) {
+  DatabaseImage image = open_page_database(false);
+  if (!image) return nullptr;
+  quix3FilterMediaByMask(image.get(), kQuixMediaHidden, 1);
+  modes = 0;
+  if (quix3GetMediaModes(image.get(), media_id(), 1, &modes) == 0) return nullptr;
+  return image;
+}
+
 // Whether a media's class bits let it be listed for the model and the media source.
 bool fits_model_and_source(uint16_t mask, long device_id, int source) {
   static const uint16_t kSmallModels[4] = {0x0F00, 0x000F, 0x3080, 0x0010};
@@ -125,12 +136,9 @@ int CPropSetting::FillMediaTypes(const std::wstring& failure) {
 }
 
 int CPropSetting::FillPrintPriority(const std::wstring& failure) {
-  DatabaseImage image = open_page_database(false);
-  if (!image) return fail(failure);
-  void* db = image.get();
-  quix3FilterMediaByMask(db, kQuixMediaHidden, 1);
   uint32_t mask = 0;
-  if (quix3GetMediaModes(db, media_id(), 1, &mask) == 0) return fail(failure);
+  DatabaseImage image = open_media_modes(mask);
+  if (!image) return fail(failure);
 
   ListControl list(*this, kPriority);
   list.reset();
@@ -159,12 +167,10 @@ int CPropSetting::FillPrintPriority(const std::wstring& failure) {
 }
 
 int CPropSetting::FillPrintQuality(const std::wstring& failure) {
-  DatabaseImage image = open_page_database(false);
+  uint32_t modes = 0;
+  DatabaseImage image = open_media_modes(modes);
   if (!image) return fail(failure);
   void* db = image.get();
-  quix3FilterMediaByMask(db, kQuixMediaHidden, 1);
-  uint32_t modes = 0;
-  if (quix3GetMediaModes(db, media_id(), 1, &modes) == 0) return fail(failure);
 
   QualityTables& t = page_quality_tables;
   uint16_t defaults[3] = {};
@@ -208,12 +214,10 @@ int CPropSetting::FillPrintQuality(const std::wstring& failure) {
 }
 
 int CPropSetting::FillColorMode(const std::wstring& failure) {
-  DatabaseImage image = open_page_database(false);
+  uint32_t modes = 0;
+  DatabaseImage image = open_media_modes(modes);
   if (!image) return fail(failure);
   void* db = image.get();
-  quix3FilterMediaByMask(db, kQuixMediaHidden, 1);
-  uint32_t modes = 0;
-  if (quix3GetMediaModes(db, media_id(), 1, &modes) == 0) return fail(failure);
 
   // Without a priority mode (or without its record) no mode parameter is read: nothing to list.
   uint32_t param = 0;
