@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <new>
+
 JobStreamFile::~JobStreamFile() {
   if (m_file) std::fclose(m_file);
 }
@@ -23,6 +25,9 @@ bool JobStreamFile::create(const char* path) {
     ::close(fd);
     return false;
   }
+  constexpr size_t kBufferBytes = size_t(1) << 20;
+  if (!m_buffer) m_buffer.reset(new (std::nothrow) char[kBufferBytes]);
+  if (m_buffer) std::setvbuf(m_file, m_buffer.get(), _IOFBF, kBufferBytes);
   return true;
 }
 
@@ -38,6 +43,16 @@ bool JobStreamFile::write(const void* bytes, size_t count) {
     return false;
   }
   if (count && std::fwrite(bytes, 1, count, m_file) != count) fail(errno);
+  return !m_failed;
+}
+
+bool JobStreamFile::flush() {
+  if (m_failed) return false;
+  if (!m_file) {
+    fail(EBADF);
+    return false;
+  }
+  if (std::fflush(m_file) != 0) fail(errno);
   return !m_failed;
 }
 

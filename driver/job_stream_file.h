@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 class JobStreamFile {
  public:
@@ -25,6 +26,9 @@ class JobStreamFile {
   // The error number of the first failure (0 while none).
   int error() const { return m_error; }
 
+  // Hands what is buffered to the system; false once any write or flush has failed.
+  bool flush();
+
   // Flushes and closes. True only when the file was open and every write, the flush and the
   // close succeeded.
   bool close();
@@ -33,6 +37,7 @@ class JobStreamFile {
   void fail(int error);
 
   FILE* m_file = nullptr;
+  std::unique_ptr<char[]> m_buffer;  // of a created file: rows reach the disk in large writes
   bool m_failed = false;
   int m_error = 0;
 };

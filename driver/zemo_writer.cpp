@@ -108,7 +108,8 @@ int ZEMOG_SendJobStart(JobStreamFile& file, int resolution_flag, int paper_width
   for (const std::string& path : s.table_paths)
     if (!path.empty() && write_embedded_file(file, path.c_str()) < 0) return -1;
   write_line(file, "%c&a1N", ESC);
-  return file.failed() ? -1 : 0;
+  // The job start reaches the disk now, so a full disk is told as the job start's failure.
+  return file.flush() ? 0 : -1;
 }
 
 int write_embedded_file(JobStreamFile& file, const char* path) {

@@ -1,5 +1,7 @@
 #include "atil/image.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -53,6 +55,9 @@ size_t row_bytes_of(int bits, int width) {
   }
 }
 
+// The size of a huge page, and of a band of rows.
+constexpr size_t kBandBytes = size_t(2) << 20;
+
 }  // namespace
 
 // ---- ImageImpl ----
@@ -63,17 +68,26 @@ ImageImpl::ImageImpl(const Size& size, const DataModel& model, const ImagePixel&
             size.height <= kMaxImageSide && !hoststub::internal::images_report_invalid();
   if (!m_valid) return;
   m_row_bytes = row_bytes_of(m_bits, size.width);
-  m_rows.resize(size_t(size.height));
+  m_band_rows = m_row_bytes == 0 || m_row_bytes >= kBandBytes ? 1 : int(kBandBytes / m_row_bytes);
+  if (m_band_rows > size.height) m_band_rows = size.height;
+  m_band_bytes = m_row_bytes * size_t(m_band_rows);
+  m_bands.resize((size_t(size.height) + size_t(m_band_rows) - 1) / size_t(m_band_rows));
+  m_stored.assign(size_t(size.height), false);
 }
 
 ImageImpl::~ImageImpl() = default;
+
+void ImageImpl::FreeBand::operator()(uint8_t* band) const { std::free(band); }
 
 void ImageImpl::setFillPixel(const ImagePixel& pixel) { m_fill = pixel.value(); }
 
 bool ImageImpl::isValid() const { return m_valid; }
 
-void ImageImpl::fill() {
-  for (auto& row : m_rows) row.reset();
+void ImageImpl::fill() { releaseBands(); }
+
+void ImageImpl::releaseBands() {
+  for (auto& band : m_bands) band.reset();
+  m_stored.assign(m_stored.size(), false);
 }
 
 void ImageImpl::fillRow(uint8_t* row) const {
@@ -88,29 +102,43 @@ void ImageImpl::fillRow(uint8_t* row) const {
 }
 
 uint8_t* ImageImpl::writableRow(int y) {
-  std::unique_ptr<uint8_t[]>& row = m_rows[size_t(y)];
-  if (!row) {
-    row.reset(new (std::nothrow) uint8_t[m_row_bytes]);
-    if (row) fillRow(row.get());
+  auto& band = m_bands[size_t(y / m_band_rows)];
+  if (!band) {
+    // A band of a huge page or more is taken aligned to huge pages, and asks for them.
+    const bool huge = m_band_bytes >= kBandBytes / 2;
+    const size_t bytes = huge ? (m_band_bytes + kBandBytes - 1) / kBandBytes * kBandBytes : m_band_bytes;
+    band.reset(static_cast<uint8_t*>(huge ? std::aligned_alloc(kBandBytes, bytes) : std::malloc(bytes)));
+    if (!band) return nullptr;
+    if (huge) madvise(band.get(), bytes, MADV_HUGEPAGE);
   }
-  return row.get();
+  uint8_t* row = band.get() + size_t(y % m_band_rows) * m_row_bytes;
+  if (!m_stored[size_t(y)]) {
+    fillRow(row);
+    m_stored[size_t(y)] = true;
+  }
+  return row;
+}
+
+const uint8_t* ImageImpl::storedRow(int y) const {
+  return m_stored[size_t(y)] ? m_bands[size_t(y / m_band_rows)].get() + size_t(y % m_band_rows) * m_row_bytes : nullptr;
 }
 
 void ImageImpl::readRow(int y, uint8_t* out) const {
   if (!m_valid) return;
-  if (y >= 0 && y < m_size.height && m_rows[size_t(y)]) std::memcpy(out, m_rows[size_t(y)].get(), m_row_bytes);
+  const uint8_t* row = y >= 0 && y < m_size.height ? storedRow(y) : nullptr;
+  if (row) std::memcpy(out, row, m_row_bytes);
   else fillRow(out);
 }
 
 uint32_t ImageImpl::pixel(int x, int y) const {
   if (!m_valid || x < 0 || y < 0 || x >= m_size.width || y >= m_size.height) return 0;
-  const auto& row = m_rows[size_t(y)];
+  const uint8_t* row = storedRow(y);
   if (!row) {
     if (m_bits == 1) return m_fill & 1u;
     if (m_bits == 8) return m_fill & 0xFFu;
     return m_fill;
   }
-  return read_bits(row.get(), m_bits, x);
+  return read_bits(row, m_bits, x);
 }
 
 bool ImageImpl::setPixel(int x, int y, uint32_t value) {
@@ -217,8 +245,13 @@ const DataModel& RowProvider::dataModel() const { return m_image.dataModel(); }
 void RowProvider::getNextRow(DataBuffer& into) {
   int bits = m_image.bitsPerPixel();
   size_t out_bytes = row_bytes_of(bits, m_size.width);
-  size_t wide = size_t(m_size.width) * 4;
-  into.resize(out_bytes > wide ? out_bytes : wide);
+  const size_t wide = size_t(m_size.width) * 4;
+  const size_t total = out_bytes > wide ? out_bytes : wide;
+  // A buffer of the right size is reused: the row covers its first out_bytes, the padding is
+  // cleared here.
+  if (into.size() != total) into.resize(total);
+  else if (m_next >= m_size.height) std::memset(into.dataPtr(), 0, total);
+  else std::memset(into.dataPtr() + out_bytes, 0, total - out_bytes);
   if (m_next >= m_size.height) return;
   long long y = (long long)m_from.y + m_next++;
   int image_width = m_image.size().width;

@@ -1,8 +1,10 @@
 // An image of the imaging library: a raster of one data model, written through an image
 // context, read through row providers, and pasted into from row providers.
 //
-// Rows are stored only once something is written into them; an untouched row reads as the
-// fill pixel, so a large page that is mostly blank costs little memory.
+// Rows are stored in bands of about 2 MiB, each taken only once something is written into one
+// of its rows; an untouched row reads as the fill pixel, so a large page that is mostly blank
+// costs little memory. Bands of a large image lie in huge pages where the system offers them,
+// which makes touching and releasing a page-sized raster cheap.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +46,13 @@ class ImageImpl {
  private:
   uint8_t* writableRow(int y);
   void fillRow(uint8_t* row) const;
+  // Row y's bytes when its row has been written, else null.
+  const uint8_t* storedRow(int y) const;
+  void releaseBands();
+
+  struct FreeBand {
+    void operator()(uint8_t* band) const;
+  };
 
   Size m_size;
   std::unique_ptr<DataModel> m_model;
@@ -51,7 +60,10 @@ class ImageImpl {
   size_t m_row_bytes = 0;
   uint32_t m_fill = 0;
   bool m_valid = false;
-  std::vector<std::unique_ptr<uint8_t[]>> m_rows;
+  int m_band_rows = 1;
+  size_t m_band_bytes = 0;
+  std::vector<std::unique_ptr<uint8_t, FreeBand>> m_bands;
+  std::vector<bool> m_stored;  // per row: written since the last fill
 };
 
 class Image {

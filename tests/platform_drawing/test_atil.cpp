@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "atil/image.h"
 #include "atil/row_provider.h"
@@ -88,6 +91,43 @@ TEST_F(AtilImage, RowProviderReadsOutsideTheImageAsFillAndFillClearsWrites) {
   EXPECT_EQ(rows[1], (std::vector<uint8_t>{7, 9, 7}));
   image->impl()->fill();
   EXPECT_EQ(image->impl()->pixel(0, 0), 7u);
+}
+
+TEST_F(AtilImage, LargeImageKeepsEachRowApartAcrossItsStorage) {
+  // Rows of 80,000 bytes: a page-wide 32-bit raster, stored many rows to a block.
+  constexpr int kWidth = 20000, kHeight = 300;
+  auto image = make(kWidth, kHeight, 3, 32, 0x01020304u);
+  ASSERT_TRUE(image->impl()->isValid());
+  std::unique_ptr<ImageContext> c(image->createContext(1, 4));
+  const int written[] = {0, 25, 26, 27, 150, kHeight - 1};
+  for (int y : written) c->put32(kWidth - 1 - y, y, 0xA0000000u + uint32_t(y));
+  for (int y = 0; y < kHeight; ++y) {
+    const bool is_written = std::find(std::begin(written), std::end(written), y) != std::end(written);
+    EXPECT_EQ(image->impl()->pixel(kWidth - 1 - y, y), is_written ? 0xA0000000u + uint32_t(y) : 0x01020304u) << y;
+    EXPECT_EQ(image->impl()->pixel(y, y), 0x01020304u) << y;
+  }
+  // A reused buffer gets each row whole; past an 8-bit row (8 bytes, as stored) it is clear.
+  std::unique_ptr<RowProvider> rows(image->makeRowProvider(Offset(0, 24), Size(kWidth, 4)));
+  DataBuffer buffer;
+  for (int y = 24; y < 28; ++y) {
+    rows->getNextRow(buffer);
+    const uint8_t* p = buffer.dataPtr() + size_t(kWidth - 1 - y) * 4;
+    EXPECT_EQ(p[3], y == 24 ? 0x01 : 0xA0) << y;
+  }
+  auto grey = make(6, 2, 1, 8, 0x55);
+  std::unique_ptr<RowProvider> grey_rows(grey->makeRowProvider(Offset(0, 0), Size(6, 2)));
+  buffer.resize(24);
+  std::fill(buffer.dataPtr(), buffer.dataPtr() + 24, 0xEE);
+  grey_rows->getNextRow(buffer);
+  EXPECT_EQ(std::vector<uint8_t>(buffer.dataPtr(), buffer.dataPtr() + 24),
+            (std::vector<uint8_t>{0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0, 0, 0, 0,  // the stored row
+                                  0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0}));
+  grey_rows->getNextRow(buffer);
+  grey_rows->getNextRow(buffer);  // none left: all clear
+  EXPECT_EQ(std::count(buffer.dataPtr(), buffer.dataPtr() + buffer.size(), 0), 24);
+  image->impl()->fill();
+  EXPECT_EQ(image->impl()->pixel(kWidth - 1, 0), 0x01020304u);
+  EXPECT_EQ(image->impl()->pixel(kWidth - 1 - 150, 150), 0x01020304u);
 }
 
 TEST_F(AtilImage, PasteCutsToTheImageAndHonoursPaletteAlpha) {

@@ -366,9 +366,16 @@ class FullDisk : public ::testing::Test {
   std::optional<JobStreamFile> file;
 };
 
-TEST_F(FullDisk, ShortStreamFailsAtClose) {
-  // Everything fits the stream's buffer, so only the flush meets the full disk.
-  EXPECT_EQ(ZEMOG_SendJobStart(*file, 0, 0, 0), 0);
+TEST_F(FullDisk, JobStartIsFlushedAndAShortStreamFailsAtClose) {
+  // The job start goes to the disk at its end, so it meets the full disk itself.
+  EXPECT_EQ(ZEMOG_SendJobStart(*file, 0, 0, 0), -1);
+  EXPECT_EQ(file->error(), ENOSPC);
+  EXPECT_FALSE(write_page_end(*file));
+
+  // A line that fits the stream's buffer meets the full disk only at the close.
+  FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  file.emplace(full);
   EXPECT_TRUE(write_page_end(*file));
   EXPECT_FALSE(file->close());
   EXPECT_EQ(file->error(), ENOSPC);
