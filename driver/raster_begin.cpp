@@ -125,9 +125,7 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   // Settings that pick table rows (the model, matching, brightness, the job header's values)
   // come from the configuration: one that is no row refuses the job before it is used.
   if (const wchar_t* key = setting_out_of_range()) {
-    HT_String text;
-    text.Format(kSharedTexts.setting_not_known, key);
-    refuse(text.str(), kSharedTexts.illegal_print_setting);
+    refuse(format_message(kSharedTexts.setting_not_known, key), kSharedTexts.illegal_print_setting);
     return;
   }
 

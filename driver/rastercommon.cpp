@@ -28,11 +28,6 @@ std::wstring model_name(long model_index) {
   return row < 0 ? std::wstring() : std::wstring(ModelNameTable[row]);
 }
 
-std::wstring format_message(const wchar_t* format, const wchar_t* name) {
-  HT_String text;
-  text.Format(format, name ? name : L"");
-  return text.str();
-}
 
 }  // namespace
 
@@ -97,6 +92,12 @@ ParameterDatabase open_parameter_database(long model_index, bool check_version) 
   db.image = std::move(image);
   db.size = size;
   return db;
+}
+
+std::wstring format_message(const wchar_t* format, const wchar_t* name) {
+  HT_String text;
+  text.Format(format, name ? name : L"");
+  return text.str();
 }
 
 std::wstring not_installed_message(long model_index) {

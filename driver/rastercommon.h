@@ -50,6 +50,9 @@ struct ParameterDatabase {
 // media list take it so).
 ParameterDatabase open_parameter_database(long model_index, bool check_version = true);
 
+// A message of the build with its one "%ls" filled in by `name` (null fills in nothing).
+std::wstring format_message(const wchar_t* format, const wchar_t* name);
+
 // NotInstalledMessage and DriverErrorMessage with the model's name (empty for an index that
 // names no model), and the message boxes that show them ("Printing failed.", error icon, no
 // owner window).

@@ -4,7 +4,7 @@
 
 #include "common/driver_tables.h"
 #include "common/module_path.h"
-#include "heidi/ht_string.h"
+#include "driver/rastercommon.h"
 #include "ui/ui_settings.h"
 
 namespace orlw {
@@ -24,13 +24,6 @@ constexpr int kSupportButton = 136, kManualButton = 137;
 constexpr UINT kSupportBitmap = 146, kManualBitmap = 147;
 constexpr int kPictureWidth = 49, kPictureHeight = 41;
 constexpr const wchar_t* kLibraryName = L"orlsupweb.dll";
-
-// A message of the build that names the library or the export it misses.
-std::wstring named_message(const wchar_t* format, const wchar_t* name) {
-  HT_String text;
-  text.Format(format, name);
-  return text.str();
-}
 
 // The model's name in code page 1252, always terminated; a Device_ID that names no model
 // gives the empty row.
@@ -100,12 +93,12 @@ void CPropSupport::ShowSupportPage() {
   // Only ever loaded by its full path: a bare name would be looked for elsewhere.
   HMODULE library = support_folder.empty() ? nullptr : LoadLibraryW((support_folder + kLibraryName).c_str());
   if (!library) {
-    MessageBoxW(named_message(LibraryNotFoundMessage, kLibraryName).c_str(), L"", MB_OK);
+    MessageBoxW(format_message(LibraryNotFoundMessage, kLibraryName).c_str(), L"", MB_OK);
     return;
   }
   auto show = reinterpret_cast<WebShowPageProc>(GetProcAddress(library, "Web_ShowPage"));
   if (!show) {
-    MessageBoxW(named_message(FunctionNotFoundMessage, L"Web_ShowPage").c_str(), L"", MB_OK);
+    MessageBoxW(format_message(FunctionNotFoundMessage, L"Web_ShowPage").c_str(), L"", MB_OK);
     FreeLibrary(library);
     return;
   }
