@@ -17,7 +17,7 @@ print() {  # name size colour-setting resolution custom-settings...
   for s in "$@"; do settings+=(--set "$s"); done
   "$build/host/plothost" print "$module" --driver-dir sample-drivers --drawing "examples/$name.drw" \
     --size "$size" --colour "$colour" --resolution "$resolution" "${settings[@]}" --out "out/$name.prn"
-  "$build/tools/jobinspect/jobinspect" --png "out/$name" "out/$name.prn" > "out/$name.txt"
+  "$build/tools/jobcheck/jobinspect" --png "out/$name" "out/$name.prn" > "out/$name.txt"
   echo "demo: out/$name.prn ($(stat -c %s "out/$name.prn") bytes), out/$name.png; jobinspect's report in out/$name.txt"
 }
 # Device_ID 1 (the LPR300) is the property file's default; colour setting 0 is 32-bit colour,

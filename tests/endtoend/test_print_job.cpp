@@ -24,7 +24,7 @@
 #include "test_env.h"
 #include "testing/hoststub.h"
 #include "testing/plot_setup.h"
-#include "tools/jobinspect/inspect.h"
+#include "tools/jobcheck/job_check.h"
 #include "tools/qxfgen/qxfgen.h"
 #include "tools/tablegen/table_writer.h"
 #include "win32/text.h"

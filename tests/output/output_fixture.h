@@ -27,7 +27,7 @@
 #include "plotcfg/ht_meta_capabilities.h"
 #include "plotcfg/ht_shoebox.h"
 #include "testing/afx_stub.h"
-#include "tools/jobinspect/inspect.h"
+#include "tools/jobcheck/job_check.h"
 #include "tools/qxfgen/qxfgen.h"
 #include "tools/tablegen/table_writer.h"
 #include "win32/text.h"

@@ -2,7 +2,7 @@
 // byte-by-byte rules it must reproduce, decoded back by jobinspect's strict decoder.
 #include "driver/packbits.h"
 #include "hex_bytes.h"
-#include "tools/jobinspect/packbits.h"
+#include "tools/jobcheck/packbits.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // stream can fail to be written.
 #include "driver/packbits.h"
 #include "driver/zemo_rows.h"
-#include "tools/jobinspect/zemo_stream.h"
+#include "tools/jobcheck/zemo_stream.h"
 #include "zemo_test_util.h"
 
 #include <algorithm>

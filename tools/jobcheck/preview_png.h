@@ -1,7 +1,7 @@
 // PNG previews of the printed page: the composite and one image per plane, written row by row.
 #pragma once
 
-#include "tools/jobinspect/inspect.h"
+#include "tools/jobcheck/job_check.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // command; findings carry the file offset (and the stream offset for the stream's).
 #pragma once
 
-#include "tools/jobinspect/job_file.h"
-#include "tools/jobinspect/zemo_stream.h"
+#include "tools/jobcheck/job_file.h"
+#include "tools/jobcheck/zemo_stream.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/jobinspect/report.h"
+#include "tools/jobcheck/report.h"
 
 #include "common/utf8.h"
 

@@ -1,4 +1,4 @@
-#include "tools/jobinspect/packbits.h"
+#include "tools/jobcheck/packbits.h"
 
 #include "common/byte_reader.h"
 

@@ -1,4 +1,4 @@
-#include "tools/jobinspect/preview_png.h"
+#include "tools/jobcheck/preview_png.h"
 
 #include <png.h>
 

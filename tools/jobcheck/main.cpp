@@ -1,8 +1,8 @@
 // jobinspect: checks a wrapped job file packet by packet and command by command, prints its
 // attributes and a summary, and writes PNG previews of the printed planes.
-#include "tools/jobinspect/inspect.h"
-#include "tools/jobinspect/preview_png.h"
-#include "tools/jobinspect/report.h"
+#include "tools/jobcheck/job_check.h"
+#include "tools/jobcheck/preview_png.h"
+#include "tools/jobcheck/report.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Walks a job file packet by packet: every head, the order of the header and trailer packets,
 // every attribute value, the data packets and their last flag, and the copies that follow.
-#include "tools/jobinspect/job_file.h"
+#include "tools/jobcheck/job_file.h"
 
 #include "common/byte_reader.h"
 

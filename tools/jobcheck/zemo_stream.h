@@ -2,7 +2,7 @@
 // checked command by command; every row is decoded once to check its length.
 #pragma once
 
-#include "tools/jobinspect/issue.h"
+#include "tools/jobcheck/issue.h"
 
 #include <cstddef>
 #include <cstdint>

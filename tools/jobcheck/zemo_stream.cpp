@@ -1,9 +1,9 @@
 // Command-by-command check of the job stream: the exact literals, the PJL lines, the embedded
 // tables, the configure-image-data and resolution commands and every row of the page.
-#include "tools/jobinspect/zemo_stream.h"
+#include "tools/jobcheck/zemo_stream.h"
 
 #include "common/byte_reader.h"
-#include "tools/jobinspect/packbits.h"
+#include "tools/jobcheck/packbits.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,8 +1,8 @@
 // jobinspect on the packet level: a good job's attributes and summary, copies, and broken job
 // files each reported at the byte where they go wrong.
 #include "job_fixtures.h"
-#include "tools/jobinspect/inspect.h"
-#include "tools/jobinspect/report.h"
+#include "tools/jobcheck/job_check.h"
+#include "tools/jobcheck/report.h"
 
 #include <functional>
 

@@ -17,7 +17,7 @@ namespace {
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
-    tool_ = std::string(ORLW_BUILD_DIR) + "/tools/jobinspect/jobinspect";
+    tool_ = std::string(ORLW_BUILD_DIR) + "/tools/jobcheck/jobinspect";
     std::string tmpl = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/jobinspect-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;

@@ -1,7 +1,7 @@
 // jobinspect's parsers on arbitrary bytes: as a whole job file, and as a bare job stream (few
 // random inputs get through the packet level, so the stream parser is fed directly too).
-#include "tools/jobinspect/inspect.h"
-#include "tools/jobinspect/report.h"
+#include "tools/jobcheck/job_check.h"
+#include "tools/jobcheck/report.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // jobinspect's output: the findings, the job's attributes and a summary, as text or JSON.
 #pragma once
 
-#include "tools/jobinspect/inspect.h"
+#include "tools/jobcheck/job_check.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "tools/jobinspect/inspect.h"
+#include "tools/jobcheck/job_check.h"
 
 namespace jobinspect {
 

@@ -2,7 +2,7 @@
 // and the job stream they carry.
 #pragma once
 
-#include "tools/jobinspect/issue.h"
+#include "tools/jobcheck/issue.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // jobinspect on the stream level: good pages decode to the planes that were written, broken
 // streams are reported at their stream and file offsets.
 #include "job_fixtures.h"
-#include "tools/jobinspect/inspect.h"
+#include "tools/jobcheck/job_check.h"
 
 #include <functional>
 
