@@ -23,6 +23,18 @@ const winres::DialogTemplate* page_template(const CPropertyPage* page) {
   return r ? static_cast<const winres::DialogTemplate*>(r->data) : nullptr;
 }
 
+// The page's tab at `index`: its title when it asks for one, else its template's caption.
+void insert_tab(HWND tab, const CPropertyPage* page, size_t index) {
+  const winres::DialogTemplate* t = page_template(page);
+  std::wstring label = (page->m_psp.dwFlags & PSP_USETITLE) && page->m_psp.pszTitle ? page->m_psp.pszTitle
+                       : t && t->caption                                              ? t->caption
+                                                                                      : L"";
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = label.data();
+  ::SendMessageW(tab, TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(&item));
+}
+
 std::wstring load_string(UINT id) {
   wchar_t buffer[512];
   int n = ::LoadStringW(AfxGetResourceHandle(), id, buffer, 512);
@@ -115,14 +127,7 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
   m_pages.push_back(page);
   page->m_sheet = this;
   if (HWND tab = ::GetDlgItem(m_hWnd, ID_PSHEET_TAB)) {
-    const winres::DialogTemplate* t = page_template(page);
-    std::wstring label = (page->m_psp.dwFlags & PSP_USETITLE) && page->m_psp.pszTitle ? page->m_psp.pszTitle
-                         : t && t->caption                                              ? t->caption
-                                                                                        : L"";
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = label.data();
-    ::SendMessageW(tab, TCM_INSERTITEMW, m_pages.size() - 1, reinterpret_cast<LPARAM>(&item));
+    insert_tab(tab, page, m_pages.size() - 1);
   }
 }
 
@@ -229,15 +234,7 @@ BOOL CPropertySheet::SetActivePage(int index) {
 BOOL CPropertySheet::OnInitDialog() {
   HWND tab = ::GetDlgItem(m_hWnd, ID_PSHEET_TAB);
   for (size_t i = 0; i < m_pages.size(); ++i) {
-    CPropertyPage* page = m_pages[i];
-    const winres::DialogTemplate* t = page_template(page);
-    std::wstring label = (page->m_psp.dwFlags & PSP_USETITLE) && page->m_psp.pszTitle ? page->m_psp.pszTitle
-                         : t && t->caption                                              ? t->caption
-                                                                                        : L"";
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = label.data();
-    ::SendMessageW(tab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    insert_tab(tab, m_pages[i], i);
   }
   int start = m_psh.nStartPage < m_pages.size() ? int(m_psh.nStartPage) : 0;
   SetActivePage(start);

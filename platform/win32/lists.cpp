@@ -8,15 +8,6 @@
 namespace winmodel {
 namespace {
 
-int compare_nocase(const std::wstring& a, const std::wstring& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    wint_t x = std::towlower(wint_t(a[i])), y = std::towlower(wint_t(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 bool starts_with_nocase(const std::wstring& text, const std::wstring& prefix) {
   return text.size() >= prefix.size() && compare_nocase(text.substr(0, prefix.size()), prefix) == 0;
 }

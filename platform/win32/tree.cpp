@@ -109,15 +109,6 @@ uintptr_t next_item(TreeState& t, UINT code, uintptr_t item) {
   }
 }
 
-int compare_nocase(const std::wstring& a, const std::wstring& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    wint_t x = std::towlower(wint_t(a[i])), y = std::towlower(wint_t(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 }  // namespace
 
 bool tree_select_caret(HWND tree, uintptr_t item, UINT action) {

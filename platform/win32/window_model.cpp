@@ -202,6 +202,15 @@ const wchar_t* canonical_class_name(Kind kind) {
   return L"";
 }
 
+int compare_nocase(const std::wstring& a, const std::wstring& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    wint_t x = std::towlower(wint_t(a[i])), y = std::towlower(wint_t(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 SIZE base_units_for_font(int point_size) {
   if (point_size <= 0) point_size = 8;
   // A sans serif face at 96 dpi: line height about 1.22 em, average width about 0.46 of it.

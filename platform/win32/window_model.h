@@ -135,6 +135,8 @@ const wchar_t* canonical_class_name(Kind kind);
 
 // Pixels per 4 x 8 dialog units of a template font of this point size.
 SIZE base_units_for_font(int point_size);
+// Texts compared as the lists and the tree sort and search them: case folded; -1, 0 or 1.
+int compare_nocase(const std::wstring& a, const std::wstring& b);
 
 // A window can take the scripted user's input: it and its parents exist, are visible and
 // enabled, and its dialog has not ended.
