@@ -54,11 +54,11 @@ bool remove_file(const std::wstring& path) {
 }
 
 // Creates the file new (no file and no link may stand at the path) and writes the bytes; a
-// file that could not be written whole does not stay.
-void create_file(const std::wstring& path, const uint8_t* bytes, size_t n) {
+// file that could not be written whole does not stay, and false tells the job so.
+bool create_file(const std::wstring& path, const uint8_t* bytes, size_t n) {
   const std::string native = wintext::native_path(path);
   const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   size_t done = 0;
   while (done < n) {
     ssize_t w = ::write(fd, bytes + done, n - done);
@@ -66,7 +66,9 @@ void create_file(const std::wstring& path, const uint8_t* bytes, size_t n) {
     if (w <= 0) break;
     done += size_t(w);
   }
-  if (::close(fd) != 0 || done != n) ::unlink(native.c_str());
+  if (::close(fd) == 0 && done == n) return true;
+  ::unlink(native.c_str());
+  return false;
 }
 
 enum class ReadResult { Read, Missing, NoMemory };
@@ -139,8 +141,9 @@ bool write_job_table_files(const void* image, uint16_t media_id, const BlockKey&
     if (size != 0) {
       HostBytes block = host_bytes(size);
       if (!block) return false;
-      if (extract_block(kind, image, media_id, &key.quality, block.get(), size) == size)
-        create_file(block_path, block.get(), size);
+      if (extract_block(kind, image, media_id, &key.quality, block.get(), size) == size &&
+          !create_file(block_path, block.get(), size))
+        return false;
     }
 
     if (!has_device_table(kind, job)) continue;
@@ -159,7 +162,8 @@ bool write_job_table_files(const void* image, uint16_t media_id, const BlockKey&
     HostBytes bytes = host_bytes(table.size);
     if (!bytes) return false;
     table.bytes = bytes.get();
-    if (hbc2_extract_table(&container, &table, name) == 1) create_file(table_path, bytes.get(), table.size);
+    if (hbc2_extract_table(&container, &table, name) == 1 && !create_file(table_path, bytes.get(), table.size))
+      return false;
   }
   return true;
 }

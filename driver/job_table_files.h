@@ -39,8 +39,8 @@ std::wstring device_table_path(const std::wstring& folder, int kind);
 // when the database has a block of that kind, and the device table file from what the block
 // file holds. Files are created new, never through a link; a file that cannot be written
 // whole is removed again. A kind whose block file is missing is skipped. False when the job
-// cannot go on: a file of an earlier job cannot be removed, no memory, no table name, or the
-// block holds no table of the name.
+// cannot go on: a file of an earlier job cannot be removed, a file cannot be written whole,
+// no memory, no table name, or the block holds no table of the name.
 bool write_job_table_files(const void* image, uint16_t media_id, const BlockKey& key, const std::wstring& folder,
                            const JobColours& job);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/job_folder.h"
 #include "driver/raster_buffer.h"
 #include "heidi/ht_palette.h"
 #include "heidi/ht_renderer.h"
@@ -66,6 +67,9 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   // (model, matching, brightness, drying, margin, cut speed), or null when all are rows.
   const wchar_t* setting_out_of_range() const;
 
+  // Removes the job's own temporary folder, when the device holds one, and forgets its path.
+  void release_job_folder();
+
   // Keeps a copy of the host's document info.
   void copy_document_info(const HT_Document_Info& info);
 
@@ -103,7 +107,10 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   int m_color_match = 0, m_bright_color = 0, m_bright_cad = 0, m_bright_mono = 0, m_bright_bkink = 0;
   int m_strong_color = 0, m_strong_cad = 0;
   int m_media_source_code = 0;
+  // The job's own folder in the user's private temporary folder, ending in its separator:
+  // the table files, the job stream and the job file go there.
   wchar_t m_temp_path[2048] = {};
+  orlw::JobFolder m_job_folder;  // held from begin_picture until the job ends
   Raster_Buffer m_raster_buffer;
 
   // Print-job state that begin_picture prepares and end_picture uses.

@@ -52,8 +52,15 @@ void RASTER_Driver::copy_document_info(const HT_Document_Info& info) {
   for (int i = 0; i < 4; ++i) m_document_info.flags[i] = info.flags[i];
 }
 
+void RASTER_Driver::release_job_folder() {
+  if (!m_job_folder.held()) return;
+  m_job_folder.release();
+  m_temp_path[0] = L'\0';
+}
+
 void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   using namespace orlw;
+  release_job_folder();  // of an earlier job that never reached page output
   m_job_monitor = job_monitor_of(m_definition);
   m_job_valid = 1;
   if (info) copy_document_info(*info);
@@ -114,10 +121,12 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   m_strong_effective = 0;
   if (m_color_depth > 0) m_strong_effective = m_selected_color != 0 ? m_strong_cad : m_strong_color;
 
-  // From here on a job that cannot print is told to the user and left invalid.
+  // From here on a job that cannot print is told to the user and left invalid, and keeps no
+  // files.
   auto refuse = [this](const std::wstring& text, const wchar_t* caption) {
     MessageBoxW(nullptr, text.c_str(), caption, MB_ICONERROR);
     m_job_valid = 0;
+    release_job_folder();
   };
   auto driver_error = [&] { refuse(driver_error_message(m_model_index), kSharedTexts.printing_failed); };
   auto not_printable = [&] { refuse(kSharedTexts.not_printable_message, kSharedTexts.illegal_print_setting); };
@@ -210,13 +219,17 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   key.quality_value = quix3GetQualityValue(image, media_id, key.quality.method, key.quality.flag);
   if (key.quality_value == 0) return driver_error();
 
-  // The job's table files go to the user's private temporary folder; without one the job
-  // has nowhere to put them.
-  const DWORD length = GetTempPathW(DWORD(std::size(m_temp_path)), m_temp_path);
-  if (length == 0 || length >= std::size(m_temp_path)) {
-    m_temp_path[0] = L'\0';
+  // The job's table files go to a folder of the job's own in the user's private temporary
+  // folder, which no other job shares; without one the job has nowhere to put them.
+  m_temp_path[0] = L'\0';
+  decltype(m_temp_path) user_folder;
+  const DWORD length = GetTempPathW(DWORD(std::size(user_folder)), user_folder);
+  if (length == 0 || length >= std::size(user_folder) || !m_job_folder.create(wintext::native_path(user_folder)))
     return driver_error();
-  }
+  const std::wstring job_folder = wintext::wide_path(m_job_folder.path());
+  if (job_folder.size() >= std::size(m_temp_path)) return driver_error();
+  job_folder.copy(m_temp_path, job_folder.size());
+  m_temp_path[job_folder.size()] = L'\0';
   JobColours job;
   job.colour = m_color_flag == 1;
   job.cad = m_selected_color != 0;

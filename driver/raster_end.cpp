@@ -58,7 +58,7 @@ void show_debug_box(const wchar_t* text) { MessageBoxW(nullptr, text, kDebug, MB
 
 // A file of the temporary folder, in the narrow form file names take.
 std::string temp_file(const wchar_t* folder, const char* name) {
-  std::string path = wintext::to_utf8(folder);
+  std::string path = wintext::native_path(folder);
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   return path + name;
 }
@@ -154,6 +154,11 @@ struct PageOutput {
 }  // namespace
 
 void RASTER_Driver::end_picture() {
+  // The job's folder goes with the job, whatever way page output ends.
+  struct ReleaseJobFolder {
+    RASTER_Driver& d;
+    ~ReleaseJobFolder() { d.release_job_folder(); }
+  } release_job_folder_at_end{*this};
   if (!m_job_valid) {
     m_job_monitor = nullptr;
     m_raster_buffer.release_image();

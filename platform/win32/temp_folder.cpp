@@ -45,7 +45,7 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
-  std::wstring wide = wintext::from_utf8(folder) + L"/";
+  std::wstring wide = wintext::wide_path(folder) + L"/";
   if (!buffer || size < wide.size() + 1) return DWORD(wide.size() + 1);
   std::wmemcpy(buffer, wide.c_str(), wide.size() + 1);
   return DWORD(wide.size());

@@ -32,10 +32,40 @@ std::wstring from_utf8(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// Where the wide form of a path keeps a byte that is not UTF-8; UTF-8 never decodes to these
+// (they are surrogates), so no character of a path is taken for one.
+constexpr uint32_t kPathByteBase = 0xDC00;
+constexpr uint32_t kPathByteFirst = 0xDC80, kPathByteLast = 0xDCFF;
+
+}  // namespace
+
 std::string native_path(const std::wstring& path) {
-  std::string out = to_utf8(path);
-  for (char& c : out)
-    if (c == '\\') c = '/';
+  std::string out;
+  out.reserve(path.size());
+  for (wchar_t wc : path) {
+    const uint32_t c = uint32_t(wc);
+    if (c >= kPathByteFirst && c <= kPathByteLast) out += char(c - kPathByteBase);
+    else if (c == '\\') out += '/';
+    else orlw::utf8::append(out, c);
+  }
+  return out;
+}
+
+std::wstring wide_path(const std::string& path) {
+  std::wstring out;
+  out.reserve(path.size());
+  size_t i = 0;
+  uint32_t c = 0;
+  while (i < path.size()) {
+    if (orlw::utf8::next(path, i, c)) {
+      out += wchar_t(c);
+    } else {
+      out += wchar_t(kPathByteBase + uint8_t(path[i]));
+      ++i;
+    }
+  }
   return out;
 }
 

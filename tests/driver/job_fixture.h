@@ -24,6 +24,7 @@
 #include "plotcfg/ht_caps_loader.h"
 #include "plotcfg/ht_shoebox.h"
 #include "testing/plot_setup.h"
+#include "win32/text.h"
 
 namespace testenv {
 
@@ -94,16 +95,18 @@ class JobPreparation : public ConfigSide {
     d.begin_picture(&info);
   }
 
-  // The names of the files in the temporary folder.
-  std::vector<std::string> temp_files() const {
+  // The folder of the device's job, where its files go.
+  static std::filesystem::path job_folder(const RASTER_Driver& d) { return wintext::native_path(d.m_temp_path); }
+  // The names of the files in a folder.
+  static std::vector<std::string> files_in(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(temp_folder(), ec)) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
-  qxfgen::Bytes temp_file(const std::string& name) const {
-    std::ifstream in(temp_folder() / name, std::ios::binary);
+  static qxfgen::Bytes file_in(const std::filesystem::path& folder, const std::string& name) {
+    std::ifstream in(folder / name, std::ios::binary);
     return qxfgen::Bytes(std::istreambuf_iterator<char>(in), {});
   }
 

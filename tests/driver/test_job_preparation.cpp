@@ -86,7 +86,13 @@ TEST_F(Preparation, PreparedJobHoldsWhatPageOutputNeeds) {
   EXPECT_EQ(d->m_media_codes[1], plain->code);
   EXPECT_EQ(d->m_brightness_index, 4);
   EXPECT_EQ(d->m_strong_effective, 1);
-  EXPECT_EQ(std::wstring(d->m_temp_path), wintext::from_utf8(temp_folder().string()) + L"/");
+  // The job's own folder in the user's private temporary folder.
+  const std::wstring temp_path = d->m_temp_path;
+  const std::wstring user_folder = wintext::from_utf8(temp_folder().string()) + L"/job-";
+  EXPECT_EQ(temp_path.substr(0, user_folder.size()), user_folder);
+  EXPECT_EQ(temp_path.size(), user_folder.size() + 7) << "job-XXXXXX/";
+  EXPECT_EQ(temp_path.back(), L'/');
+  EXPECT_TRUE(std::filesystem::is_directory(job_folder(*d)));
   EXPECT_FALSE(d->m_write_failed);
   EXPECT_EQ(d->m_plotter_io->document_name(), L"drawing.dwg");
   EXPECT_EQ(d->m_copy_count, 1);

@@ -2,11 +2,13 @@
 // bytes against the blocks the generator put in the database, and files of earlier jobs.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <optional>
 
 #include "driver/job_block_key.h"
+#include "driver/job_table_files.h"
 #include "driver/rastercommon.h"
 #include "job_fixture.h"
 
@@ -55,14 +57,33 @@ std::map<std::string, qxfgen::Bytes> expected_files(const qxfgen::Database& db, 
 
 class TableFiles : public testenv::JobPreparation {
  protected:
-  void expect_files(const std::map<std::string, qxfgen::Bytes>& expected, const std::string& what) {
+  void expect_files(const std::filesystem::path& folder, const std::map<std::string, qxfgen::Bytes>& expected,
+                    const std::string& what) {
     std::vector<std::string> names;
     for (const auto& [name, bytes] : expected) names.push_back(name);
-    EXPECT_EQ(temp_files(), names) << what;
-    for (const auto& [name, bytes] : expected) EXPECT_TRUE(temp_file(name) == bytes) << what << ": " << name;
+    EXPECT_EQ(files_in(folder), names) << what;
+    for (const auto& [name, bytes] : expected) EXPECT_TRUE(file_in(folder, name) == bytes) << what << ": " << name;
   }
+  // A folder of the test's with earlier files in it.
+  std::filesystem::path planted_folder() const { return dir.path() / "planted"; }
   void plant(const std::string& name, const std::string& text) {
-    std::ofstream(made_temp_folder() / name, std::ios::binary) << text;
+    std::filesystem::create_directories(planted_folder());
+    std::ofstream(planted_folder() / name, std::ios::binary) << text;
+  }
+  // Writes the files of a bitonal job on the LPR300's plain paper, method 2 at 600 dpi, into
+  // the planted folder, as page preparation does.
+  bool write_bitonal_job_files() {
+    orlw::ParameterDatabase opened = orlw::open_parameter_database(qxfgen::kLPR300);
+    EXPECT_EQ(opened.status, orlw::DatabaseStatus::Ok);
+    void* image = opened.image.get();
+    quix3FilterMediaByMask(image, kQuixMediaHidden, 1);
+    orlw::BlockKey key;
+    key.quality = {2, 2};
+    key.quality_value = quix3GetQualityValue(image, kPlain, 2, 2);
+    EXPECT_NE(key.quality_value, 0);
+    orlw::JobColours job;
+    job.bitonal = true;
+    return orlw::write_job_table_files(image, kPlain, key, wintext::from_utf8(planted_folder().string() + "/"), job);
   }
 };
 
@@ -107,7 +128,8 @@ TEST_F(TableFiles, EachModelAndColourModeWritesItsTables) {
                        std::to_string(c.media) + " csc2 " + c.names[2];
     ASSERT_EQ(d->m_job_valid, 1) << what;
     ASSERT_EQ(d->m_res_flag, 2) << what;
-    expect_files(expected_files(qxfgen::describe(c.model), c.media, uint16_t(d->m_print_method), 2, c.names), what);
+    expect_files(job_folder(*d),
+                 expected_files(qxfgen::describe(c.model), c.media, uint16_t(d->m_print_method), 2, c.names), what);
   }
 }
 
@@ -124,30 +146,56 @@ TEST_F(TableFiles, FilesOfAnEarlierJobNeverStandInForThisJobs) {
   const auto victim = dir.path() / "victim";
   std::ofstream(victim) << "keep";
   for (const char* name : {"csc2.dat", "index.tbl"}) {
-    std::filesystem::remove(temp_folder() / name);
-    std::filesystem::create_symlink(victim, temp_folder() / name);
+    std::filesystem::remove(planted_folder() / name);
+    std::filesystem::create_symlink(victim, planted_folder() / name);
   }
 
-  auto d = prepare(plot(testenv::kMonochrome, k600Dpi, {{L"QuixID", kPlain}}));
-  ASSERT_EQ(d->m_job_valid, 1) << "a missing block passes";
-  expect_files(expected_files(db, kPlain, 2, 2, {nullptr, "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}),
+  ASSERT_TRUE(write_bitonal_job_files()) << "a missing block passes";
+  expect_files(planted_folder(),
+               expected_files(db, kPlain, 2, 2, {nullptr, "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}),
                "bitonal job after planted files");
-  EXPECT_FALSE(std::filesystem::is_symlink(temp_folder() / "csc2.dat"));
+  EXPECT_FALSE(std::filesystem::is_symlink(planted_folder() / "csc2.dat"));
   std::ifstream in(victim);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
 }
 
-TEST_F(TableFiles, FileOfAnEarlierJobThatCannotBeRemovedRefusesTheJob) {
-  std::filesystem::create_directories(made_temp_folder() / "ed.tbl" / "inside");
-  auto d = prepare(plot(testenv::kColour32, k600Dpi, {{L"QuixID", kPlain}}));
-  EXPECT_EQ(d->m_job_valid, 0);
-  ASSERT_EQ(hoststub::message_boxes().size(), 1u);
-  EXPECT_EQ(hoststub::message_boxes()[0].text, orlw::driver_error_message(1));
-  EXPECT_EQ(hoststub::message_boxes()[0].caption, L"Printing failed.");
-  EXPECT_FALSE(std::filesystem::exists(temp_folder() / "ed.dat")) << "the kinds stop where the job failed";
+TEST_F(TableFiles, FileOfAnEarlierJobThatCannotBeRemovedFailsTheFiles) {
+  std::filesystem::create_directories(planted_folder() / "ed.tbl" / "inside");
+  EXPECT_FALSE(write_bitonal_job_files());
+  EXPECT_TRUE(std::filesystem::exists(planted_folder() / "csc2.dat")) << "the kinds before it were written";
+  EXPECT_FALSE(std::filesystem::exists(planted_folder() / "ed.dat")) << "the kinds stop where the job failed";
 }
 
-TEST_F(TableFiles, FileThatCannotBeWrittenWholeDoesNotStay) {
+TEST_F(TableFiles, EachJobWritesIntoAFreshFolderOfItsOwn) {
+  // Two jobs under way at once: neither sees the other's files, and each folder is private.
+  auto colour =
+      prepare(plot(testenv::kColour32, k600Dpi, {{L"QuixID", kPlain}, {L"SelectedColor", 0}, {L"ColorMatch", 0}}));
+  auto bitonal = prepare(plot(testenv::kMonochrome, k600Dpi, {{L"QuixID", kPlain}}));
+  ASSERT_EQ(colour->m_job_valid, 1);
+  ASSERT_EQ(bitonal->m_job_valid, 1);
+  ASSERT_NE(job_folder(*colour), job_folder(*bitonal));
+  const qxfgen::Database db = qxfgen::describe(qxfgen::kLPR300);
+  expect_files(job_folder(*colour),
+               expected_files(db, kPlain, 2, 2, {"h_srgb_per", "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}),
+               "colour job");
+  expect_files(job_folder(*bitonal),
+               expected_files(db, kPlain, 2, 2, {nullptr, "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}),
+               "bitonal job");
+  for (const RASTER_Driver* d : {colour.get(), bitonal.get()}) {
+    struct stat st;
+    ASSERT_EQ(lstat(job_folder(*d).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(job_folder(*d).parent_path().parent_path(), temp_folder());
+  }
+  // A device that goes without page output takes its folder with it.
+  const std::filesystem::path gone = job_folder(*colour);
+  colour.reset();
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_TRUE(std::filesystem::exists(job_folder(*bitonal)));
+}
+
+TEST_F(TableFiles, FileThatCannotBeWrittenWholeRefusesTheJobAndNothingStays) {
   // Files may grow to 4096 bytes only: the csc1 block and the larger tables are cut short.
   auto d = configured(plot(testenv::kColour32, k600Dpi, {{L"QuixID", kPlain}, {L"SelectedColor", 0}}));
   struct sigaction ignore = {}, previous = {};
@@ -162,18 +210,16 @@ TEST_F(TableFiles, FileThatCannotBeWrittenWholeDoesNotStay) {
   setrlimit(RLIMIT_FSIZE, &limit);
   sigaction(SIGXFSZ, &previous, nullptr);
 
-  EXPECT_EQ(d->m_job_valid, 1);
-  auto all = expected_files(qxfgen::describe(qxfgen::kLPR300), kPlain, 2, 2,
-                            {"h_srgb_per", "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"});
-  std::map<std::string, qxfgen::Bytes> whole;
-  for (const auto& [name, bytes] : all) {
-    // A block that could not be written leaves its kind without a table.
-    const std::string dat = name.substr(0, name.find('.')) + ".dat";
-    if (bytes.size() <= 4096 && all.at(dat).size() <= 4096) whole[name] = bytes;
-  }
-  ASSERT_FALSE(whole.empty());
-  ASSERT_LT(whole.size(), all.size());
-  expect_files(whole, "files of at most 4096 bytes");
+  // The job is refused as a failed table is, and keeps nothing.
+  EXPECT_EQ(d->m_job_valid, 0);
+  ASSERT_EQ(hoststub::message_boxes().size(), 1u);
+  EXPECT_EQ(hoststub::message_boxes()[0].text, orlw::driver_error_message(1));
+  EXPECT_EQ(hoststub::message_boxes()[0].caption, L"Printing failed.");
+  EXPECT_TRUE(d->m_plotter_io->document_name().empty()) << "the document was not begun";
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(temp_folder()))
+    if (e.path().filename() != "jobs.lock") left.push_back(e.path().lexically_relative(temp_folder()));
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 TEST_F(TableFiles, HintsReachTheRowsWithout16BitSamples) {

@@ -5,6 +5,9 @@
 // The databases' colour tables are pass-through and the brightness is 0, so the decoded planes
 // must be exactly what was drawn, for each model, colour setting and resolution.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -137,18 +140,24 @@ class PrintJob : public ::testing::Test {
     definition->get_shoebox()->set_application_shoebox(&application);
   }
 
-  // Runs the picture with the dots drawn; false when the host was told of an error.
-  bool print(const std::vector<Dot>& dots) {
+  // Makes the device and begins its picture; false when the plug-in makes no device.
+  bool begin_job() {
     auto create = plugin->create_device();
     if (!create) return false;
     device.reset(create());
+    device->set_error_handler(handler);
+    device->set_plotter_definition(definition.get());
+    device->establish_all();
+    HT_Document_Info info;
+    info.name.copy(L"end to end");
+    device->begin_picture_all(&info);
+    return true;
+  }
+
+  // Runs the picture with the dots drawn; false when the host was told of an error.
+  bool print(const std::vector<Dot>& dots) {
     try {
-      device->set_error_handler(handler);
-      device->set_plotter_definition(definition.get());
-      device->establish_all();
-      HT_Document_Info info;
-      info.name.copy(L"end to end");
-      device->begin_picture_all(&info);
+      if (!begin_job()) return false;
       const HT_Rendition rendition;
       for (const Dot& d : dots) {
         uint32_t colour = d.colour;
@@ -163,6 +172,18 @@ class PrintJob : public ::testing::Test {
   }
 
   const std::vector<uint8_t>& sent() const { return hoststub::last_plotter_io()->bytes(); }
+
+  // What the jobs left where the temporary folder is made, besides the user's private folder
+  // and the lock file the user's jobs share in it.
+  std::string left_behind() const {
+    const fs::path user_folder = "orlw-" + std::to_string(geteuid());
+    std::string left;
+    for (const auto& e : fs::recursive_directory_iterator(temp.path())) {
+      const fs::path name = e.path().lexically_relative(temp.path());
+      if (name != user_folder && name != user_folder / "jobs.lock") left += name.string() + " ";
+    }
+    return left;
+  }
 
   testenv::TempDir temp;
   std::unique_ptr<plothost::Plugin> plugin;
@@ -327,6 +348,58 @@ TEST_F(PrintJob, AShortWriteAtThePlotterOutputIsReportedOnceAndEndsTheJob) {
   EXPECT_EQ(monitor.write_failures, 1);
   EXPECT_EQ(sent().size(), 1000u);
   EXPECT_EQ(hoststub::last_plotter_io()->write_calls(), 1);
+}
+
+// Whatever way a job ends, its folder goes with it.
+TEST_F(PrintJob, NoJobLeavesFilesInTheTemporaryFolder) {
+  configure(1, kSettings[0], 1);
+  ASSERT_TRUE(print({{5, 5, host_rgb(0, 0, 0)}}));
+  EXPECT_EQ(left_behind(), "") << "printed";
+
+  // Cancelled before the rows.
+  monitor.cancel_from = 1;
+  ASSERT_TRUE(print({{5, 5, host_rgb(0, 0, 0)}}));
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(left_behind(), "") << "cancelled";
+  monitor = testenv::CountingJobMonitor();
+
+  // The device goes without page output.
+  ASSERT_TRUE(begin_job());
+  EXPECT_NE(left_behind(), "") << "the job's files while it is under way";
+  device.reset();
+  EXPECT_EQ(left_behind(), "") << "device destroyed";
+
+  // Page output cannot open the plotter output and throws.
+  hoststub::PlotterIoSetup io;
+  io.open_fails = true;
+  hoststub::set_plotter_io_setup(io);
+  ASSERT_TRUE(begin_job());
+  EXPECT_THROW(device->end_picture_all(), HT_Exception);
+  EXPECT_EQ(left_behind(), "") << "page output threw";
+  hoststub::set_plotter_io_setup(hoststub::PlotterIoSetup());
+}
+
+TEST_F(PrintJob, AJobStreamThatCannotBeWrittenIsToldAndNotLeftBehind) {
+  // No file may grow at all once the job's tables are written: the job stream stays empty.
+  configure(1, kSettings[0], 1);
+  ASSERT_TRUE(begin_job());
+  ASSERT_TRUE(hoststub::message_boxes().empty());
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit limit = {};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  rlimit none = limit;
+  none.rlim_cur = 0;
+  setrlimit(RLIMIT_FSIZE, &none);
+  device->end_picture_all();
+  setrlimit(RLIMIT_FSIZE, &limit);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  ASSERT_EQ(hoststub::message_boxes().size(), 1u);
+  EXPECT_EQ(hoststub::message_boxes()[0].text, L"ZEMOG_SendJobStart() error");
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(left_behind(), "") << "no empty Zemo.dat stays";
 }
 
 }  // namespace

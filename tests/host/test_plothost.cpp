@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_program.h"
@@ -13,6 +20,11 @@
 namespace {
 
 std::string plothost() { return (testenv::build_dir() / "host" / "plothost").string(); }
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST(Plothost, HostErrorIsShownWithItsTextsAndFailsTheRun) {
   auto r = testenv::run_program(plothost(), {"print", testenv::module_path('e').string(), "--fail-creator",
@@ -40,16 +52,30 @@ class PlothostPrint : public ::testing::Test {
     auto qxfgen = testenv::build_dir() / "tools" / "qxfgen" / "qxfgen";
     ASSERT_EQ(testenv::run_program(qxfgen.string(), {"--driver-dir", drivers().string()}).status, 0);
     setenv("TMPDIR", dir.path().c_str(), 1);
+    // A fixed clock, so that jobs of the same plot come out the same.
+    setenv("SOURCE_DATE_EPOCH", "1714608000", 1);
   }
   std::filesystem::path drivers() const { return dir.path() / "drivers"; }
   std::filesystem::path temp_folder() const { return dir.path() / ("orlw-" + std::to_string(geteuid())); }
-  testenv::ProgramResult print(std::vector<std::string> options) const {
+  testenv::ProgramResult print(std::vector<std::string> options, const std::filesystem::path& out = {}) const {
+    return testenv::run_program(plothost(), print_args(std::move(options), out));
+  }
+  std::vector<std::string> print_args(std::vector<std::string> options, const std::filesystem::path& out = {}) const {
     std::vector<std::string> args = {"print", testenv::module_path('e').string(), "--driver-dir", drivers().string(),
-                                     "--out", job().string()};
+                                     "--out", (out.empty() ? job() : out).string()};
     args.insert(args.end(), options.begin(), options.end());
-    return testenv::run_program(plothost(), args);
+    return args;
   }
   std::filesystem::path job() const { return dir.path() / "job.prn"; }
+  // What jobs left in the user's temporary folder besides the lock file they share.
+  std::string left_in_temp_folder() const { return left_in(temp_folder()); }
+  static std::string left_in(const std::filesystem::path& folder) {
+    std::string left;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+      if (e.path().filename() != "jobs.lock") left += e.path().filename().string() + " ";
+    return left;
+  }
 
   testenv::TempDir dir;
 };
@@ -58,7 +84,8 @@ TEST_F(PlothostPrint, RunsAPictureThroughTheDevice) {
   auto r = print({"--set", "QuixID=0x0100"});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find('['), std::string::npos) << "no message box: " << r.output;
-  EXPECT_TRUE(std::filesystem::exists(temp_folder() / "csc1.tbl")) << "the job's tables were prepared";
+  EXPECT_TRUE(std::filesystem::exists(job()));
+  EXPECT_EQ(left_in_temp_folder(), "") << "the job's folder goes with the job";
   EXPECT_FALSE(std::filesystem::exists(job().string() + ".partial"));
   auto bad = testenv::run_program(plothost(), {"print"});
   EXPECT_EQ(bad.status, 2);
@@ -97,6 +124,128 @@ TEST_F(PlothostPrint, RefusedPlotsShowTheBoxFailAndWriteNoJob) {
             std::string::npos)
       << r.output;
   EXPECT_FALSE(std::filesystem::exists(job()));
+}
+
+// Plots of one user printed at the same moment: each job keeps its files in a folder of its
+// own, so every job comes out as it does printed alone.
+TEST_F(PlothostPrint, PlotsPrintedAtOnceComeOutAsPrintedAlone) {
+  const std::string floor_plan = (testenv::source_dir() / "examples" / "floor_plan.drw").string();
+  const std::string poster = (testenv::source_dir() / "examples" / "poster.drw").string();
+  const std::vector<std::vector<std::string>> plots = {
+      {"--drawing", floor_plan, "--resolution", "0", "--colour", "0", "--set", "QuixID=0x0100", "--set",
+       "QuixOptMode=2", "--set", "SelectedColor=1"},
+      {"--drawing", poster, "--resolution", "1", "--colour", "0", "--set", "QuixID=0x0400", "--set", "QuixOptMode=4",
+       "--set", "SelectedColor=0"},
+      {"--drawing", floor_plan, "--resolution", "1", "--colour", "2", "--set", "QuixID=0x0100"},
+      {"--drawing", poster, "--resolution", "0", "--colour", "4", "--set", "QuixID=0x0400"},
+  };
+  std::vector<std::string> alone;
+  for (size_t p = 0; p < plots.size(); ++p) {
+    const auto out = dir.path() / ("alone-" + std::to_string(p) + ".prn");
+    auto r = print(plots[p], out);
+    ASSERT_EQ(r.status, 0) << p << ": " << r.output;
+    alone.push_back(read_text(out));
+  }
+  for (size_t p = 1; p < alone.size(); ++p) ASSERT_NE(alone[p], alone[p - 1]) << "the plots differ";
+
+  // Three of each plot at once.
+  constexpr int kEach = 3;
+  std::vector<std::filesystem::path> outs;
+  std::vector<std::vector<std::string>> args;
+  for (size_t i = 0; i < plots.size() * kEach; ++i) {
+    outs.push_back(dir.path() / ("at-once-" + std::to_string(i) + ".prn"));
+    args.push_back(print_args(plots[i % plots.size()], outs[i]));
+  }
+  std::vector<testenv::ProgramResult> results(outs.size());
+  std::vector<std::thread> runs;
+  for (size_t i = 0; i < results.size(); ++i)
+    runs.emplace_back([&, i] { results[i] = testenv::run_program(plothost(), args[i]); });
+  for (std::thread& t : runs) t.join();
+  for (size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].status, 0) << i << ": " << results[i].output;
+    EXPECT_TRUE(read_text(outs[i]) == alone[i % plots.size()]) << "job " << i << " is not plot " << i % plots.size();
+  }
+  EXPECT_EQ(left_in_temp_folder(), "");
+}
+
+// A job folder whose process is gone is held by nobody: the next job removes it, and never a
+// folder a live job holds.
+TEST_F(PlothostPrint, NextJobRemovesTheFoldersOfGoneJobsOnly) {
+  std::filesystem::create_directories(temp_folder());
+  std::filesystem::permissions(temp_folder(), std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
+  const auto victim = dir.path() / "victim";
+  std::ofstream(victim) << "keep";
+  // A process that holds a job folder as a job does; it exits, or waits to be killed.
+  auto holder = [](const std::filesystem::path& folder, bool stays) {
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "Zemo.dat") << "rows";
+    std::ofstream(folder / "sub" / "csc1.tbl") << "table";
+    int ready[2];
+    if (pipe(ready) != 0) return pid_t(-1);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+      const char held = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      if (write(ready[1], &held, 1) != 1 || !stays) _exit(0);
+      for (;;) pause();
+    }
+    char held = 'n';
+    if (pid < 0 || read(ready[0], &held, 1) != 1 || held != 'y') ADD_FAILURE() << "no holder of " << folder;
+    close(ready[0]);
+    close(ready[1]);
+    if (!stays && pid > 0) waitpid(pid, nullptr, 0);
+    return pid;
+  };
+  const auto gone = temp_folder() / "job-gone00", live = temp_folder() / "job-live00";
+  holder(gone, false);
+  std::filesystem::create_symlink(victim, gone / "MRTA.dat");
+  const pid_t live_pid = holder(live, true);
+  ASSERT_GT(live_pid, 0);
+
+  auto r = print({"--set", "QuixID=0x0100"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_TRUE(std::filesystem::exists(live / "sub" / "csc1.tbl")) << "a live job's folder stays whole";
+  EXPECT_EQ(read_text(victim), "keep") << "a link is removed, not followed";
+
+  kill(live_pid, SIGKILL);
+  waitpid(live_pid, nullptr, 0);
+  r = print({"--set", "QuixID=0x0100"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(left_in_temp_folder(), "") << "the killed job's folder is removed by the next job";
+}
+
+// A table file that cannot be written whole refuses the job at its start, and the job keeps
+// nothing: neither its table files nor an empty job stream.
+TEST_F(PlothostPrint, FilesThatCannotBeWrittenRefuseTheJobAndStayNot) {
+  const std::vector<std::string> args = print_args({"--set", "QuixID=0x0100"});
+  std::vector<std::string> shell = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", plothost()};
+  shell.insert(shell.end(), args.begin(), args.end());
+  auto r = testenv::run_program("/bin/sh", shell);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("[Printing failed.] A printer driver error has occurred."), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Debug"), std::string::npos) << r.output;
+  EXPECT_FALSE(std::filesystem::exists(job()));
+  EXPECT_EQ(left_in_temp_folder(), "");
+}
+
+// Paths are bytes: a temporary folder whose name is not UTF-8 takes the job as any other.
+TEST_F(PlothostPrint, TemporaryFolderWhoseNameIsNotUtf8PrintsTheSameJob) {
+  auto r = print({"--set", "QuixID=0x0100"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string plain = read_text(job());
+  ASSERT_FALSE(plain.empty());
+
+  const auto odd = dir.path() / "temp\xFF";
+  std::filesystem::create_directories(odd);
+  setenv("TMPDIR", odd.c_str(), 1);
+  const auto out = dir.path() / "odd.prn";
+  r = print({"--set", "QuixID=0x0100"}, out);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(read_text(out) == plain) << "the same job";
+  EXPECT_TRUE(std::filesystem::exists(odd / ("orlw-" + std::to_string(geteuid())) / "jobs.lock"));
+  EXPECT_EQ(left_in(odd / ("orlw-" + std::to_string(geteuid()))), "");
 }
 
 }  // namespace

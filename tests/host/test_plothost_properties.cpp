@@ -20,7 +20,11 @@ bool has(const std::string& output, const std::string& text) { return output.fin
 
 class PlothostProperties : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(qxfgen::write_driver_dir(drivers().string())); }
+  void SetUp() override {
+    ASSERT_TRUE(qxfgen::write_driver_dir(drivers().string()));
+    // What the plots print keeps its temporary files in the test's own folder.
+    setenv("TMPDIR", dir.path().c_str(), 1);
+  }
   fs::path drivers() const { return dir.path() / "drivers"; }
   testenv::ProgramResult properties(std::vector<std::string> args) const {
     args.insert(args.begin(), {"properties", testenv::module_path('e').string(), "--driver-dir", drivers().string()});

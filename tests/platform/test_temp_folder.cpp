@@ -111,4 +111,15 @@ TEST_F(TempFolder, TmpdirIsTheRootWhenNoneIsSet) {
   else unsetenv("TMPDIR");
 }
 
+TEST_F(TempFolder, RootWhoseNameIsNotUtf8IsAnsweredAsItsBytes) {
+  const fs::path odd = root / "temp\xFF";
+  fs::create_directories(odd);
+  hoststub::set_temp_root(odd.string());
+  const std::wstring answer = temp_path();
+  ASSERT_FALSE(answer.empty());
+  EXPECT_EQ(wintext::native_path(answer), root.string() + "/temp\xFF/orlw-" +
+                                              std::to_string(geteuid()) + "/");
+  EXPECT_TRUE(fs::is_directory(wintext::native_path(answer)));
+}
+
 }  // namespace

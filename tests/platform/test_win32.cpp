@@ -101,4 +101,23 @@ TEST(Win32, NativePathsTurnBackslashes) {
   EXPECT_EQ(wintext::from_utf8("\xE3\x83\x9D"), L"ポ");
 }
 
+TEST(Win32, PathsKeepBytesThatAreNotUtf8ThroughTheWideForm) {
+  const struct {
+    std::string native;
+    std::wstring wide;
+  } cases[] = {
+      {"/tmp/\xE3\x83\x9D", L"/tmp/ポ"},
+      {"/tmp/t\xFF/orlw-0", L"/tmp/t\xDCFF/orlw-0"},
+      {"/a\x80\xE3\x83", L"/a\xDC80\xDCE3\xDC83"},  // a lone continuation byte, a sequence cut short
+      {"/\xC0\xAF", L"/\xDCC0\xDCAF"},                // an overlong '/' stays two bytes, never a separator
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(wintext::wide_path(c.native), c.wide) << c.native;
+    EXPECT_EQ(wintext::native_path(c.wide), c.native) << c.native;
+  }
+  // Text that is not a path decodes as before.
+  EXPECT_EQ(wintext::from_utf8("t\xFF"), L"t\xFFFD");
+  EXPECT_EQ(wintext::to_utf8(L"t\xDCFF"), "t\xEF\xBF\xBD");
+}
+
 }  // namespace
