@@ -17,6 +17,12 @@ namespace {
 
 constexpr int kGreyRampFirst = 217;
 
+// The most the page raster may take, counted at 4 bytes a pixel whatever the colour system:
+// 32-bit pages take that much, and the page output reads every row at that size. 4 GiB holds
+// the largest medium of the property files, 44 x 62 inches, at 600 dpi (3.7 GiB); a larger
+// page is refused when it is set up, before any raster is made.
+constexpr unsigned long long kMaxPageRasterBytes = 4ull << 30;
+
 template <class F>
 HT_Action_Function as_action(F f) {
   return reinterpret_cast<HT_Action_Function>(f);
@@ -126,7 +132,8 @@ void RASTER_Driver::set_up_colour_system(int color_system) {
 
 void RASTER_Driver::set_up_page(bool scaled, const float area[4], float dpi_x, float dpi_y) {
   // Outside values are checked before any conversion to int: an area or resolution that
-  // yields no page, or a page larger than an image can be, is refused.
+  // yields no page, or a page larger than an image can be or than the page raster may take,
+  // is refused.
   constexpr double kLimit = double(Atil::kMaxImageSide);
   auto refuse = [] { throw_device_init(L"RASTER_Driver::establish_configuration", orlw::kErrImageCreation); };
   if (scaled && !(std::isfinite(dpi_x) && std::isfinite(dpi_y) && std::fabs(dpi_x) < kLimit && std::fabs(dpi_y) < kLimit))
@@ -147,6 +154,7 @@ void RASTER_Driver::set_up_page(bool scaled, const float area[4], float dpi_x, f
   height += 2;
   // The page raster holds (width + 10 + 1) x (height + 1) pixels.
   if (width < 0 || height < 2 || width + 11 > Atil::kMaxImageSide || height + 1 > Atil::kMaxImageSide) refuse();
+  if (4ull * (unsigned long long)(width + 11) * (unsigned long long)(height + 1) > kMaxPageRasterBytes) refuse();
 
   m_resolution = scaled ? int(dpi_x) : 100;
   m_page_width = int(width + 1);

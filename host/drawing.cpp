@@ -52,8 +52,32 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
   return true;
 }
 
+// A decimal number: an optional sign, digits with an optional fraction (at least one digit),
+// an optional exponent. strtod alone would also take hexadecimal, "inf" and "nan".
+bool is_decimal(const std::string& text) {
+  size_t i = 0, digits = 0;
+  auto skip_digits = [&] {
+    size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  digits += skip_digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    digits += skip_digits();
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (skip_digits() == 0) return false;
+  }
+  return i == text.size();
+}
+
 bool number_of(const Token& t, double& value) {
-  if (t.quoted || t.text.empty()) return false;
+  if (t.quoted || !is_decimal(t.text)) return false;
   const char* begin = t.text.c_str();
   char* end = nullptr;
   errno = 0;

@@ -1,8 +1,11 @@
 #include "host/plot_options.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <string_view>
 
 #include "common/driver_tables.h"
 #include "plotcfg/ht_custom.h"
@@ -10,6 +13,11 @@
 
 namespace plothost {
 namespace {
+
+// A settings file holds a line per long setting, 30 bytes or so each: the limits leave room
+// for comments and stop a file that is none (a device, a huge file) early.
+constexpr size_t kMaxSettingsFileBytes = 1u << 20;
+constexpr size_t kMaxSettingsLineBytes = 256;
 
 bool to_long(const std::string& text, long& value) {
   if (text.empty()) return false;
@@ -26,35 +34,104 @@ bool to_index(const std::string& text, int& value) {
   return true;
 }
 
-// "Key=value" of a long setting.
-bool parse_setting(const std::string& text, std::pair<std::wstring, long>& setting) {
-  size_t equals = text.find('=');
-  if (equals == std::string::npos || equals == 0) return false;
+// The keys a settings file and --set may give: the driver's long custom settings, that is the
+// background colour and the settings `properties` prints.
+bool is_long_setting(const std::wstring& key) {
+  if (key == orlw::CustomSettingKeys[orlw::kKeyRgbBackColor]) return true;
+  for (int k = orlw::kFirstLongSetting; k < orlw::kCustomSettingKeyCount; ++k)
+    if (key == orlw::CustomSettingKeys[k]) return true;
+  return false;
+}
+
+// The value of a long setting: decimal or 0x hexadecimal with an optional sign, within a
+// 32-bit signed long, as the property files write them. The reason it is none, or empty.
+std::string setting_value(std::string_view text, long& value) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  int base = 10;
+  if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  unsigned long long magnitude = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, magnitude, base);
+  if (text.empty() || ec == std::errc::invalid_argument || stop != end) return "the value is no whole number";
+  if (ec == std::errc::result_out_of_range || magnitude > (negative ? 0x80000000ull : 0x7FFFFFFFull))
+    return "the value does not fit 32 bits";
+  value = negative ? long(-(long long)magnitude) : long(magnitude);
+  return {};
+}
+
+// "Key=value" of a long setting; false with `error` set for anything else.
+bool parse_setting(const std::string& text, std::pair<std::wstring, long>& setting, std::string& error) {
+  const auto refuse = [&](const std::string& why) {
+    error = "not a setting: " + text + (why.empty() ? "" : " (" + why + ")");
+    return false;
+  };
+  const size_t equals = text.find('=');
+  if (equals == std::string::npos || equals == 0) return refuse("");
+  const std::string key = text.substr(0, equals), value_text = text.substr(equals + 1);
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  if (blank(key.back()) || (!value_text.empty() && blank(value_text.front()))) return refuse("no blanks around '='");
+  std::wstring wide_key = wintext::from_utf8(key);
+  if (!is_long_setting(wide_key)) return refuse("the driver has no long setting " + key);
   long value = 0;
-  if (!to_long(text.substr(equals + 1), value)) return false;
-  setting = {wintext::from_utf8(text.substr(0, equals)), value};
+  if (const std::string why = setting_value(value_text, value); !why.empty()) return refuse(why);
+  setting = {std::move(wide_key), value};
   return true;
 }
 
 }  // namespace
 
 bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, long>>& settings, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read the settings file " + path;
+  // The file whole, read until it ends or passes the limit.
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = "cannot read the settings file " + path + ": " + std::strerror(errno);
     return false;
   }
+  std::string text;
+  char buffer[65536];
+  size_t n = 0;
+  while (text.size() <= kMaxSettingsFileBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    text.append(buffer, n);
+  const bool read_failed = std::ferror(file) != 0;
+  const int read_error = errno;
+  std::fclose(file);
+  // A file that cannot be read whole is refused at the line the reading stopped in.
+  const auto stopped_at = [&](size_t bytes) {
+    return path + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + long(bytes), '\n')) + ": ";
+  };
+  if (read_failed) {
+    error = stopped_at(text.size()) + "cannot be read: " + std::strerror(read_error);
+    return false;
+  }
+  if (text.size() > kMaxSettingsFileBytes) {
+    error = stopped_at(kMaxSettingsFileBytes) + "the file is larger than a settings file may be (1 MiB)";
+    return false;
+  }
+
   int number = 0;
-  for (std::string line; std::getline(in, line);) {
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
     ++number;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+    std::string why;
+    if (line.size() > kMaxSettingsLineBytes) {
+      why = "the line is longer than " + std::to_string(kMaxSettingsLineBytes) + " bytes";
+    } else {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (line.empty() || line[0] == '#') continue;
+    }
     std::pair<std::wstring, long> setting;
-    if (!parse_setting(line, setting)) {
-      error = path + ":" + std::to_string(number) + ": not a setting: " + line;
+    if (!why.empty() || !parse_setting(line, setting, why)) {
+      error = path + ":" + std::to_string(number) + ": " + why;
       return false;
     }
-    settings.push_back(setting);
+    settings.push_back(std::move(setting));
   }
   return true;
 }
@@ -79,13 +156,15 @@ bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setu
     if (option == "--size") setup.size_name = wintext::from_utf8(value);
     else if (option == "--colour") ok = to_index(value, setup.rcm_index);
     else if (option == "--resolution") ok = to_index(value, setup.resolution_index);
-    else if (option == "--copies") ok = to_index(value, setup.copies);
+    else if (option == "--copies") ok = to_index(value, setup.copies) && setup.copies >= 1;
     else if (option == "--source") setup.source_name = wintext::from_utf8(value);
     else if (option == "--settings") ok = read_settings(value, from_file, error);
     else {
       std::pair<std::wstring, long> setting;
-      ok = parse_setting(value, setting);
+      std::string why;
+      ok = parse_setting(value, setting, why);
       if (ok) given.push_back(setting);
+      else error = "bad value for --set: " + why;
     }
     if (!ok) {
       if (error.empty()) error = "bad value for " + option + ": " + value;

@@ -7,6 +7,10 @@
 #include "driver/rasterdraw.h"
 #include "drawing_fixture.h"
 #include "plot_fixture.h"
+#include "propfile/pm_drc_caps_loader.h"
+#include "propfile/pm_object.h"
+#include "test_env.h"
+#include "win32/text.h"
 
 namespace {
 
@@ -241,6 +245,68 @@ TEST_F(ConfiguredSetup, PageFromTheMediaAndTheSelectedResolution) {
   EXPECT_EQ(d()->m_resolution, 100) << "a medium that does not scale draws at 100 dpi";
   EXPECT_EQ(d()->m_page_width, 11);
   EXPECT_EQ(d()->m_page_height, 8);
+}
+
+TEST_F(ConfiguredSetup, PageBeyondThePageRasterLimitIsRefusedBeforeAnyRasterIsMade) {
+  // A custom medium of 5 x 5 metres at 600 dpi: each side fits an image, the whole would be a
+  // 55.8 GB page raster at 32 bits a pixel; palette and bitonal pages are refused the same.
+  for (int entry : {testenv::kRgbEntry, testenv::kPaletteEntry, testenv::kBitonalEntry}) {
+    PlotSetup setup;
+    setup.rcm_index = entry;
+    setup.resolution_index = 1;
+    setup.printable_area = HT_Printable_Area{0, 5000, 0, 5000};
+    take(setup);
+    d()->spd_initialize_palette();
+    HT_Exception e = thrown_by([&] { d()->establish_all(); });
+    EXPECT_EQ(e.severity(), HT_Exception::kSevere) << entry;
+    EXPECT_EQ(e.code(), 102) << entry;
+    EXPECT_EQ(e.text_a(), L"RASTER_Driver::establish_configuration") << entry;
+    EXPECT_EQ(e.text_b(), L"Image Engine main image creation failure") << entry;
+    EXPECT_EQ(d()->m_buffer_width, 0) << "the refused page is not taken";
+    EXPECT_EQ(d()->m_raster_buffer.image(), nullptr);
+  }
+}
+
+TEST_F(ConfiguredSetup, EveryMediumOfThePropertyFileFitsAtEveryResolution) {
+  // The property file the build installs beside the module, each medium taken whole (no
+  // margins) with every colour setting and resolution the file offers.
+  const std::wstring drc = wintext::from_utf8((testenv::build_dir() / "modules" / "orlw10e10_10.DRC").string());
+  PM_Object file;
+  file.load(drc.c_str(), PM_Object::Text_File, L"\\");
+  HT_Smart_Pointer<HT_Std_Plotter_Capabilities> caps(new HT_Std_Plotter_Capabilities());
+  std::wstring error;
+  ASSERT_TRUE(PM_DRC_Caps_Loader::fill(file, *caps, error)) << wintext::to_utf8(error);
+  const HT_Media_Capabilities* media = caps->get_media_capabilities();
+  const HT_ResColorMem_Capabilities* rcm = caps->get_res_color_mem_capabilities();
+  ASSERT_FALSE(media->get_sizes().empty());
+  ASSERT_GT(rcm->get_entry_count(), 0);
+
+  double largest_pixels = 0;
+  for (const HT_Media_Size& size : media->get_sizes()) {
+    const HT_Media_Extent extent = media->find_description(size.get_description_name())->get_extent();
+    for (int entry = 0; entry < rcm->get_entry_count(); ++entry) {
+      for (int resolution = 0; rcm->get_entry(entry)->get_resolution(resolution); ++resolution) {
+        auto* definition = new HT_Std_Plotter_Definition(HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()));
+        definition->set_plotter_capabilities(caps->clone());
+        definition->set_plotter_configuration(new HT_Std_Plotter_Configuration());
+        PlotSetup setup;
+        setup.size_name = size.get_name();
+        setup.printable_area = HT_Printable_Area{0, extent.width, 0, extent.length};
+        setup.rcm_index = entry;
+        setup.resolution_index = resolution;
+        ASSERT_TRUE(hoststub::configure_plot(*definition, setup));
+        take(definition);
+        const std::string what = wintext::to_utf8(size.get_name()) + " colour setting " + std::to_string(entry) +
+                                 " resolution " + std::to_string(resolution);
+        d()->spd_initialize_palette();
+        EXPECT_NO_THROW(d()->establish_configuration()) << what;
+        largest_pixels = std::max(largest_pixels, double(d()->m_buffer_width + 1) * (d()->m_buffer_height + 1));
+      }
+    }
+  }
+  // The largest is the one the limit's comment and the property-file notes name: 44 x 62
+  // inches at 600 dpi. A larger medium in the file asks for the limit to be looked at again.
+  EXPECT_EQ(largest_pixels, double(26399 + 11) * (37201 + 1));
 }
 
 TEST_F(ConfiguredSetup, MissingPiecesOfTheConfigurationAreNullPointerErrors) {

@@ -83,4 +83,25 @@ TEST(DrawingFile, MistakesAreNamedWithTheirLine) {
   }
 }
 
+TEST(DrawingFile, NumbersAreDecimalOnly) {
+  const struct {
+    const char* text;
+    double value;
+  } taken[] = {{"12", 12}, {"-0.5", -0.5}, {"+3", 3}, {"2e1", 20}, {"2E-1", 0.2}, {"1.", 1}, {".5", 0.5},
+               {"-.5e+2", -50}, {"007", 7}};
+  for (const auto& t : taken) {
+    Drawing d;
+    std::string error;
+    ASSERT_TRUE(plothost::parse_drawing(std::string("drawing 1\ndot 1 ") + t.text + "\n", d, error)) << error;
+    EXPECT_EQ(d.statements[0].numbers[1], t.value) << t.text;
+  }
+  for (const char* text : {"0x10", "0X1A", "-0x8", "0x1p3", "inf", "-infinity", "nan", "1e", "1e+", ".", "-", "+",
+                           "1.2.3", "1e1.5", "12abc", "1_000", "--1", "1e5e5"}) {
+    Drawing d;
+    std::string error;
+    EXPECT_FALSE(plothost::parse_drawing(std::string("drawing 1\n\ndot 1 ") + text + "\n", d, error)) << text;
+    EXPECT_EQ(error, std::string("line 3: \"") + text + "\" is not a number");
+  }
+}
+
 }  // namespace
