@@ -127,7 +127,10 @@ void raster_plotter_draw_dci_ism_image(HT_Renderer_Data* renderer, const HT_Rend
   bool rgb32 = mode == Mode::kRgb32Paste || mode == Mode::kRgb32Direct;
   size_t row_buffer_bytes = rgb32 ? size_t(W) * 4 + 4 : 0;
   Host_Block row_buffer;
-  if (rgb32 && !row_buffer.allocate(row_buffer_bytes)) return;
+  // Without its row buffer the image ends before anything is drawn, and the plot fails.
+  if (rgb32 && !row_buffer.allocate(row_buffer_bytes))
+    throw HT_Error(get_resource_instance(), orlw::kErrMemory, L"raster_plotter_draw_dci_ism_image",
+                   orlw::load_error_text(orlw::kErrMemory).c_str(), orlw::kWorkfileRasterDraw);
 
   bool paste = mode == Mode::kIndex8Paste || mode == Mode::kRgb32Paste || mode == Mode::kBit1Paste;
   Raster_Buffer band;

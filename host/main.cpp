@@ -15,10 +15,8 @@
 #include "host/drawing.h"
 #include "host/plot_options.h"
 #include "host/plugin.h"
-#include "host/progress.h"
-#include "host/renderer.h"
+#include "host/print_job.h"
 #include "host/scripted_user.h"
-#include "plotcfg/ht_plotter_io.h"
 #include "testing/hoststub.h"
 #include "testing/plot_setup.h"
 #include "win32/text.h"
@@ -98,21 +96,6 @@ void show_message_box(const hoststub::MessageBoxRecord& box) {
   std::fprintf(stderr, "[%s] %s\n", caption.empty() ? "message" : caption.c_str(), wintext::to_utf8(box.text).c_str());
 }
 
-// Error boxes shown since the count was taken.
-size_t error_boxes_since(size_t first) {
-  const auto& boxes = hoststub::message_boxes();
-  size_t n = 0;
-  for (size_t i = first; i < boxes.size(); ++i)
-    if (boxes[i].type & MB_ICONERROR) ++n;
-  return n;
-}
-
-// A host error as the host shows it: severity, the code's text from the resource library, the
-// texts and the trail.
-void show_exception(const HT_Exception& e) {
-  std::fprintf(stderr, "plothost: %s\n", wintext::to_utf8(e.describe()).c_str());
-}
-
 // The plot set-up print and properties share: an A4 page unless told otherwise.
 bool take_plot(std::vector<std::string>& args, hoststub::PlotSetup& setup) {
   setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
@@ -120,20 +103,6 @@ bool take_plot(std::vector<std::string>& args, hoststub::PlotSetup& setup) {
   if (plothost::take_plot_options(args, setup, error)) return true;
   std::fprintf(stderr, "plothost: %s\n", error.c_str());
   return false;
-}
-
-// The plug-in's definition configured for the plot; null after telling why. The plug-in's
-// host exceptions pass out.
-HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const plothost::Plugin& plugin,
-                                                             HT_Smart_Pointer<HT_Error_Handler> handler,
-                                                             const hoststub::PlotSetup& setup) {
-  std::string error;
-  HT_Smart_Pointer<HT_Plotter_Definition> definition = plothost::load_definition(plugin, handler, error);
-  if (!definition || !hoststub::configure_plot(*definition, setup, &error)) {
-    std::fprintf(stderr, "plothost: %s\n", error.c_str());
-    return nullptr;
-  }
-  return definition;
 }
 
 int print(std::vector<std::string> args) {
@@ -159,79 +128,7 @@ int print(std::vector<std::string> args) {
       return 1;
     }
   }
-  // The job goes to a file beside the job file and takes its name only when the plot
-  // succeeded, so a failed plot leaves no cut-off job behind.
-  const std::string partial_path = out_path.empty() ? std::string() : out_path + ".partial";
-  hoststub::PlotterIoSetup io;
-  io.file_path = partial_path;
-  io.keep_bytes = false;
-  hoststub::set_plotter_io_setup(io);
-
-  plothost::Plugin plugin(wintext::from_utf8(module_path));
-  if (!plugin.module()) {
-    std::fprintf(stderr, "plothost: %s\n", plugin.error().c_str());
-    return 1;
-  }
-  // The configuration: the plug-in's definition with its capabilities, set up for the plot.
-  HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
-  HT_Smart_Pointer<HT_Plotter_Definition> definition;
-  try {
-    definition = configured_definition(plugin, handler, setup);
-    if (!definition) return 1;
-  } catch (const HT_Exception& e) {
-    show_exception(e);
-    return 1;
-  }
-
-  auto create = plugin.create_device();
-  if (!create) {
-    std::fprintf(stderr, "plothost: the plug-in exports no HD_Create_Plotter_Device\n");
-    return 1;
-  }
-  HT_Plotter_Device_Data* device = create();
-  if (!device) {
-    std::fprintf(stderr, "plothost: the plug-in could not create its device\n");
-    return 1;
-  }
-  // The drawing is rendered at the resolution of the plot; its pictures are read first.
-  plothost::Renderer renderer(device, plothost::plot_resolution(*definition));
-  std::string picture_error;
-  if (!renderer.load_pictures(drawing, picture_error)) {
-    std::fprintf(stderr, "plothost: %s: %s\n", drawing_path.c_str(), picture_error.c_str());
-    delete device;
-    return 1;
-  }
-  int status = 0;
-  const size_t boxes_before = hoststub::message_boxes().size();
-  try {
-    device->set_error_handler(handler);
-    device->set_plotter_definition(definition.get());
-    device->establish_all();
-    HT_Document_Info info;
-    info.name.copy(L"plothost");
-    device->begin_picture_all(&info);
-    renderer.render(drawing);
-    plothost::show_progress_on_terminal();
-    device->end_picture_all();
-    plothost::end_progress_on_terminal();
-  } catch (const HT_Exception& e) {
-    plothost::end_progress_on_terminal();
-    show_exception(e);
-    status = 1;
-  }
-  delete device;
-  // The device refuses a plot it cannot print with an error box and prints nothing.
-  if (error_boxes_since(boxes_before) > 0) status = 1;
-  if (!partial_path.empty()) {
-    std::error_code ec;
-    if (status != 0) std::filesystem::remove(partial_path, ec);
-    else if (std::filesystem::exists(partial_path, ec)) std::filesystem::rename(partial_path, out_path, ec);
-    if (ec) {
-      std::fprintf(stderr, "plothost: %s: %s\n", out_path.c_str(), ec.message().c_str());
-      status = 1;
-    }
-  }
-  return status;
+  return plothost::print_drawing(module_path, setup, drawing, drawing_path, out_path, stderr);
 }
 
 int properties(std::vector<std::string> args) {
@@ -259,7 +156,8 @@ int properties(std::vector<std::string> args) {
   }
   try {
     HT_Smart_Pointer<HT_Plotter_Definition> definition =
-        configured_definition(plugin, HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()), setup);
+        plothost::configured_definition(plugin, HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()), setup,
+                                        stderr);
     if (!definition) return 1;
     if (!definition->Custom_Config_UI_Available()) {
       std::fprintf(stderr, "plothost: the plug-in has no Custom Properties\n");
@@ -276,7 +174,7 @@ int properties(std::vector<std::string> args) {
       return 1;
     }
   } catch (const HT_Exception& e) {
-    show_exception(e);
+    plothost::show_exception(e, stderr);
     return 1;
   }
   return 0;
@@ -302,7 +200,7 @@ int caps(std::vector<std::string> args) {
     }
     plothost::print_definition(*definition, stdout);
   } catch (const HT_Exception& e) {
-    show_exception(e);
+    plothost::show_exception(e, stderr);
     return 1;
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "heidi/ht_exception.h"
 #include "host/png_source.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "host/stroke_font.h"
@@ -175,9 +176,11 @@ void Renderer::filled_through_region(const std::vector<Point>& points) {
   m_rendition.set_visible_region(m_clip.get());
 }
 
+// A region the host cannot allocate fails the plot: drawn without it, the shape would spill
+// over its boundary or clip.
 HT_Contour_Set_Data* Renderer::region_of(const std::vector<Point>& points) const {
   auto* region = new HT_Contour_Set_Data();
-  if (!region) return nullptr;
+  if (!region) throw HT_Error(nullptr, 100, L"plothost::Renderer::region_of", L"HT_Contour_Set_Data", L"");
   std::vector<HT_Contour_Set_Data::Point> contour;
   for (const Point& p : points) contour.push_back({float(p.x), float(p.y)});
   region->add_contour(contour.data(), int(contour.size()));

@@ -29,7 +29,8 @@ class Renderer {
   // Reads and sizes every picture of the drawing; false with the reason when one cannot be
   // used. Nothing is drawn then.
   bool load_pictures(const Drawing& drawing, std::string& error);
-  // Draws every statement through the device's action table.
+  // Draws every statement through the device's action table. A visible region the host
+  // allocator refuses throws the host's HT_Error, so the plot fails rather than drawing unclipped.
   void render(const Drawing& drawing);
 
  private:

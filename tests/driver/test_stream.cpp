@@ -334,8 +334,11 @@ TEST_F(Streams, AllocationFailures) {
   EXPECT_EQ(e.text_a(), L"raster_plotter_draw_dci_ism_image");
   EXPECT_EQ(e.text_b(), L"INTERNAL ERROR - Memory allocation");
 
-  hoststub::fail_allocation(1);  // the 32-bit row buffer: the image ends unrequested
-  raster_plotter_draw_dci_ism_image(d(), rendition, start, &s.source);
+  hoststub::fail_allocation(1);  // the 32-bit row buffer: the image ends unrequested and the plot fails
+  e = thrown_by([&] { raster_plotter_draw_dci_ism_image(d(), rendition, start, &s.source); });
+  EXPECT_EQ(e.severity(), HT_Exception::kError);
+  EXPECT_EQ(e.code(), 100);
+  EXPECT_EQ(e.text_a(), L"raster_plotter_draw_dci_ism_image");
   EXPECT_TRUE(s.requests.empty());
 }
 

@@ -1,0 +1,36 @@
+// plothost's print: a drawing driven through a plug-in's device into a job file, with the
+// plug-in's host errors and error boxes failing the plot.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "heidi/ht_error_handler.h"
+#include "heidi/ht_exception.h"
+#include "host/drawing.h"
+#include "host/plugin.h"
+#include "plotcfg/ht_plotter_definition.h"
+#include "testing/plot_setup.h"
+
+namespace plothost {
+
+// A host error as the host shows it: severity, the code's text from the resource library, the
+// texts and the trail.
+void show_exception(const HT_Exception& e, std::FILE* out);
+
+// The plug-in's definition configured for the plot; null after telling `out` why. The
+// plug-in's host exceptions pass out.
+HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plugin,
+                                                             HT_Smart_Pointer<HT_Error_Handler> handler,
+                                                             const hoststub::PlotSetup& setup, std::FILE* out);
+
+// Loads the plug-in module, configures its definition for the plot, creates its device and
+// runs one picture through it with the drawing rendered into it. The bytes the device sends
+// to the plotter output go to `job_path` (none when it is empty), and only when the plot
+// succeeded: a failed plot leaves no job file behind. `drawing_name` names the drawing in
+// messages. Answers the exit status of the print (0 printed, 1 failed), after writing to
+// `messages` why it failed; the plug-in's message boxes go to the message-box sink.
+int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
+                  const std::string& drawing_name, const std::string& job_path, std::FILE* messages);
+
+}  // namespace plothost
