@@ -2,6 +2,7 @@
 // through a plot and writes what the device sends to the plotter output into a job file; it
 // also opens the plug-in's Custom Properties with a scripted user.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "host/renderer.h"
 #include "host/scripted_user.h"
 #include "plotcfg/ht_plotter_io.h"
+#include "plotcfg/ht_shoebox.h"
 #include "testing/hoststub.h"
 #include "testing/plot_setup.h"
 #include "win32/text.h"
@@ -69,8 +71,10 @@ void usage() {
                "\n"
                "Message boxes of the plug-in are shown on standard error, and so is its Print\n"
                "Status window when standard error is a terminal. A plot during which the plug-in\n"
-               "showed an error box fails (status 1) and writes no job file. SOURCE_DATE_EPOCH\n"
-               "(seconds since 1970) sets the host's clock, so job files come out the same in every run.\n");
+               "showed an error box fails (status 1) and writes no job file, and so does one whose job\n"
+               "could not be written whole. A device or a FIFO named by --out is written as it is; a\n"
+               "folder is refused. SOURCE_DATE_EPOCH (seconds since 1970) sets the host's clock, so job\n"
+               "files come out the same in every run.\n");
 }
 
 // Takes the driver-directory options out of the arguments; false for one without its value.
@@ -136,6 +140,39 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const plothost::Pl
   return definition;
 }
 
+// The host's job monitor: no job is ever cancelled; a write the device reports failed is kept,
+// for the job is then cut off.
+struct JobMonitor : HT_Job_Monitor {
+  int job_status(int request) override {
+    if (request == kWriteFailed) write_failed = true;
+    return 0;
+  }
+  bool write_failed = false;
+};
+
+// How the job reaches the job file. A regular file (or a name not taken yet) gets the job
+// through a file beside it that takes its name only when the plot succeeded, so a failed plot
+// leaves no cut-off job behind; a device or a FIFO is written as it is, for a file renamed
+// over it would replace the node. A folder is refused, after telling why.
+bool plan_output(const std::string& out_path, std::string& partial_path, hoststub::PlotterIoSetup& io) {
+  if (out_path.empty()) return true;
+  std::error_code ec;
+  const std::filesystem::file_type type = std::filesystem::status(out_path, ec).type();
+  if (type == std::filesystem::file_type::directory) {
+    std::fprintf(stderr, "plothost: %s: %s\n", out_path.c_str(), std::strerror(EISDIR));
+    return false;
+  }
+  if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found ||
+      type == std::filesystem::file_type::none) {
+    partial_path = out_path + ".partial";
+    io.file_path = partial_path;
+  } else {
+    io.file_path = out_path;
+    io.in_place = true;
+  }
+  return true;
+}
+
 int print(std::vector<std::string> args) {
   hoststub::PlotSetup setup;
   if (args.empty() || !take_driver_directory(args) || !take_plot(args, setup)) {
@@ -151,6 +188,14 @@ int print(std::vector<std::string> args) {
     else if (args[i] == "--fail-creator" && has_value) hoststub::fail_creator(args[++i]);
     else { usage(); return 2; }
   }
+  std::string partial_path;
+  hoststub::PlotterIoSetup io;
+  io.keep_bytes = false;
+  if (!plan_output(out_path, partial_path, io)) return 1;
+  hoststub::set_plotter_io_setup(io);
+  // A FIFO whose reader went away is a write that failed (EPIPE), told as any other.
+  if (io.in_place) std::signal(SIGPIPE, SIG_IGN);
+
   plothost::Drawing drawing;
   if (!drawing_path.empty()) {
     std::string error;
@@ -159,20 +204,13 @@ int print(std::vector<std::string> args) {
       return 1;
     }
   }
-  // The job goes to a file beside the job file and takes its name only when the plot
-  // succeeded, so a failed plot leaves no cut-off job behind.
-  const std::string partial_path = out_path.empty() ? std::string() : out_path + ".partial";
-  hoststub::PlotterIoSetup io;
-  io.file_path = partial_path;
-  io.keep_bytes = false;
-  hoststub::set_plotter_io_setup(io);
-
   plothost::Plugin plugin(wintext::from_utf8(module_path));
   if (!plugin.module()) {
     std::fprintf(stderr, "plothost: %s\n", plugin.error().c_str());
     return 1;
   }
   // The configuration: the plug-in's definition with its capabilities, set up for the plot.
+  JobMonitor monitor;
   HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
   HT_Smart_Pointer<HT_Plotter_Definition> definition;
   try {
@@ -182,6 +220,10 @@ int print(std::vector<std::string> args) {
     show_exception(e);
     return 1;
   }
+  // The device tells the monitor of the application's shoebox that a write failed.
+  HT_Shoebox* shoebox = definition->get_shoebox();
+  HT_Host_Shoebox* application = shoebox ? shoebox->get_application_shoebox() : nullptr;
+  if (application) application->set_job_monitor(&monitor);
 
   auto create = plugin.create_device();
   if (!create) {
@@ -219,13 +261,26 @@ int print(std::vector<std::string> args) {
     show_exception(e);
     status = 1;
   }
+  // The device has closed the plotter output by now: whether the whole job reached the file.
+  const HT_Plotter_IO* plotter_io = hoststub::last_plotter_io();
+  const int output_error = plotter_io ? plotter_io->error() : 0;
   delete device;
   // The device refuses a plot it cannot print with an error box and prints nothing.
   if (error_boxes_since(boxes_before) > 0) status = 1;
+  if (output_error || monitor.write_failed) {
+    std::fprintf(stderr, "plothost: %s: %s\n", out_path.c_str(),
+                 output_error ? std::strerror(output_error) : "the job could not be written whole");
+    status = 1;
+  }
   if (!partial_path.empty()) {
     std::error_code ec;
-    if (status != 0) std::filesystem::remove(partial_path, ec);
-    else if (std::filesystem::exists(partial_path, ec)) std::filesystem::rename(partial_path, out_path, ec);
+    if (status != 0) {
+      std::filesystem::remove(partial_path, ec);
+    } else if (std::filesystem::exists(partial_path, ec)) {
+      std::filesystem::rename(partial_path, out_path, ec);
+      std::error_code ignored;
+      if (ec) std::filesystem::remove(partial_path, ignored);
+    }
     if (ec) {
       std::fprintf(stderr, "plothost: %s: %s\n", out_path.c_str(), ec.message().c_str());
       status = 1;
