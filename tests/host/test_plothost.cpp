@@ -234,8 +234,8 @@ TEST_F(PlothostPrint, FullOutputFailsTheRunNamingTheErrorAndLeavesNoJob) {
   if (testenv::run_program("unshare", {unshare, "sh", "-c", mount, disk.string()}).status != 0)
     GTEST_SKIP() << "no file system could be mounted for the run";
   std::vector<std::string> args = print_args(disk / "job.prn", kPlot);
-  args.insert(args.begin(), {unshare, "sh", "-c", mount + " || exit 9; \"$@\"; s=$?; echo \"left: [$(ls -A \"$0\")]\"; exit $s",
-                             disk.string(), plothost()});
+  const std::string run = mount + " || exit 9; \"$@\"; s=$?; echo \"left: [$(ls -A \"$0\")]\"; exit $s";
+  args.insert(args.begin(), {unshare, "sh", "-c", run, disk.string(), plothost()});
   r = testenv::run_program("unshare", args);
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("plothost: " + (disk / "job.prn").string() + ": " + std::strerror(ENOSPC)),
