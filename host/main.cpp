@@ -67,8 +67,10 @@ void usage() {
                "\n"
                "Message boxes of the plug-in are shown on standard error, and so is its Print\n"
                "Status window when standard error is a terminal. A plot during which the plug-in\n"
-               "showed an error box fails (status 1) and writes no job file. SOURCE_DATE_EPOCH\n"
-               "(seconds since 1970) sets the host's clock, so job files come out the same in every run.\n");
+               "showed an error box fails (status 1) and writes no job file, and so does one whose job\n"
+               "could not be written whole. A device or a FIFO named by --out is written as it is; a\n"
+               "folder is refused. SOURCE_DATE_EPOCH (seconds since 1970) sets the host's clock, so job\n"
+               "files come out the same in every run.\n");
 }
 
 // Takes the driver-directory options out of the arguments; false for one without its value.
@@ -120,6 +122,8 @@ int print(std::vector<std::string> args) {
     else if (args[i] == "--fail-creator" && has_value) hoststub::fail_creator(args[++i]);
     else { usage(); return 2; }
   }
+  plothost::JobOutput output;
+  if (!plothost::plan_job_output(out_path, output, stderr)) return 1;
   plothost::Drawing drawing;
   if (!drawing_path.empty()) {
     std::string error;
@@ -128,7 +132,7 @@ int print(std::vector<std::string> args) {
       return 1;
     }
   }
-  return plothost::print_drawing(module_path, setup, drawing, drawing_path, out_path, stderr);
+  return plothost::print_drawing(module_path, setup, drawing, drawing_path, output, stderr);
 }
 
 int properties(std::vector<std::string> args) {

@@ -1,11 +1,15 @@
 #include "host/print_job.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "host/configuration.h"
 #include "host/progress.h"
 #include "host/renderer.h"
 #include "plotcfg/ht_plotter_io.h"
+#include "plotcfg/ht_shoebox.h"
 #include "testing/hoststub.h"
 #include "win32/text.h"
 
@@ -20,6 +24,16 @@ size_t error_boxes_since(size_t first) {
     if (boxes[i].type & MB_ICONERROR) ++n;
   return n;
 }
+
+// The host's job monitor: no job is ever cancelled; a write the device reports failed is kept,
+// for the job is then cut off.
+struct JobMonitor : HT_Job_Monitor {
+  int job_status(int request) override {
+    if (request == kWriteFailed) write_failed = true;
+    return 0;
+  }
+  bool write_failed = false;
+};
 
 }  // namespace
 
@@ -39,15 +53,35 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
   return definition;
 }
 
+bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* messages) {
+  output = JobOutput();
+  output.path = job_path;
+  output.io.keep_bytes = false;
+  if (job_path.empty()) return true;
+  std::error_code ec;
+  const std::filesystem::file_type type = std::filesystem::status(job_path, ec).type();
+  if (type == std::filesystem::file_type::directory) {
+    std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), std::strerror(EISDIR));
+    return false;
+  }
+  if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found ||
+      type == std::filesystem::file_type::none) {
+    output.partial_path = job_path + ".partial";
+    output.io.file_path = output.partial_path;
+  } else {
+    output.io.file_path = job_path;
+    output.io.in_place = true;
+  }
+  return true;
+}
+
 int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
-                  const std::string& drawing_name, const std::string& job_path, std::FILE* messages) {
-  // The job goes to a file beside the job file and takes its name only when the plot
-  // succeeded, so a failed plot leaves no cut-off job behind.
-  const std::string partial_path = job_path.empty() ? std::string() : job_path + ".partial";
-  hoststub::PlotterIoSetup io;
-  io.file_path = partial_path;
-  io.keep_bytes = false;
-  hoststub::set_plotter_io_setup(io);
+                  const std::string& drawing_name, const JobOutput& output, std::FILE* messages) {
+  const std::string& job_path = output.path;
+  const std::string& partial_path = output.partial_path;
+  hoststub::set_plotter_io_setup(output.io);
+  // A FIFO whose reader went away is a write that failed (EPIPE), told as any other.
+  if (output.io.in_place) std::signal(SIGPIPE, SIG_IGN);
 
   Plugin plugin(wintext::from_utf8(module_path));
   if (!plugin.module()) {
@@ -55,6 +89,7 @@ int print_drawing(const std::string& module_path, const hoststub::PlotSetup& set
     return 1;
   }
   // The configuration: the plug-in's definition with its capabilities, set up for the plot.
+  JobMonitor monitor;
   HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
   HT_Smart_Pointer<HT_Plotter_Definition> definition;
   try {
@@ -64,6 +99,10 @@ int print_drawing(const std::string& module_path, const hoststub::PlotSetup& set
     show_exception(e, messages);
     return 1;
   }
+  // The device tells the monitor of the application's shoebox that a write failed.
+  HT_Shoebox* shoebox = definition->get_shoebox();
+  HT_Host_Shoebox* application = shoebox ? shoebox->get_application_shoebox() : nullptr;
+  if (application) application->set_job_monitor(&monitor);
 
   auto create = plugin.create_device();
   if (!create) {
@@ -101,13 +140,26 @@ int print_drawing(const std::string& module_path, const hoststub::PlotSetup& set
     show_exception(e, messages);
     status = 1;
   }
+  // The device has closed the plotter output by now: whether the whole job reached the file.
+  const HT_Plotter_IO* plotter_io = hoststub::last_plotter_io();
+  const int output_error = plotter_io ? plotter_io->error() : 0;
   delete device;
   // The device refuses a plot it cannot print with an error box and prints nothing.
   if (error_boxes_since(boxes_before) > 0) status = 1;
+  if (output_error || monitor.write_failed) {
+    std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(),
+                 output_error ? std::strerror(output_error) : "the job could not be written whole");
+    status = 1;
+  }
   if (!partial_path.empty()) {
     std::error_code ec;
-    if (status != 0) std::filesystem::remove(partial_path, ec);
-    else if (std::filesystem::exists(partial_path, ec)) std::filesystem::rename(partial_path, job_path, ec);
+    if (status != 0) {
+      std::filesystem::remove(partial_path, ec);
+    } else if (std::filesystem::exists(partial_path, ec)) {
+      std::filesystem::rename(partial_path, job_path, ec);
+      std::error_code ignored;
+      if (ec) std::filesystem::remove(partial_path, ignored);
+    }
     if (ec) {
       std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), ec.message().c_str());
       status = 1;

@@ -10,6 +10,7 @@
 #include "host/drawing.h"
 #include "host/plugin.h"
 #include "plotcfg/ht_plotter_definition.h"
+#include "testing/hoststub.h"
 #include "testing/plot_setup.h"
 
 namespace plothost {
@@ -24,13 +25,28 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
                                                              HT_Smart_Pointer<HT_Error_Handler> handler,
                                                              const hoststub::PlotSetup& setup, std::FILE* out);
 
+// Where the job of a print goes. A regular file (or a name not taken yet) gets the job through
+// a file beside it that takes its name only when the plot succeeded, so a failed plot leaves no
+// cut-off job behind; a device or a FIFO is written as it is, for a file renamed over it would
+// replace the node.
+struct JobOutput {
+  std::string path;          // the job file; empty: the job is not written anywhere
+  std::string partial_path;  // the file the job is written to first; empty: none
+  hoststub::PlotterIoSetup io;
+};
+
+// Chooses how the job reaches `job_path`, as the name stands now. False for a folder, after
+// telling `messages` why.
+bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* messages);
+
 // Loads the plug-in module, configures its definition for the plot, creates its device and
 // runs one picture through it with the drawing rendered into it. The bytes the device sends
-// to the plotter output go to `job_path` (none when it is empty), and only when the plot
-// succeeded: a failed plot leaves no job file behind. `drawing_name` names the drawing in
-// messages. Answers the exit status of the print (0 printed, 1 failed), after writing to
-// `messages` why it failed; the plug-in's message boxes go to the message-box sink.
+// to the plotter output go to the job output, and a regular file takes them only when the
+// whole plot succeeded. `drawing_name` names the drawing in messages. Answers the exit status
+// of the print (0 printed, 1 failed: the plug-in refused or threw, or the job could not be
+// written whole), after writing to `messages` why it failed; the plug-in's message boxes go
+// to the message-box sink.
 int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
-                  const std::string& drawing_name, const std::string& job_path, std::FILE* messages);
+                  const std::string& drawing_name, const JobOutput& output, std::FILE* messages);
 
 }  // namespace plothost

@@ -1,5 +1,6 @@
 // The host's plotter output: where a device sends the bytes of a job. The stand-in keeps
-// what was written in memory (for tests) and writes it to the file the host chose.
+// what was written in memory (for tests) and writes it to the file the host chose; the host
+// asks error() afterwards whether all of it reached the file.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,12 @@ class HT_Plotter_IO : public HT_Counted {
   virtual bool open_output();
   // Answers the number of bytes written; less than count when the output came up short.
   virtual int write(const void* bytes, int count);
+  // Flushes, syncs (a regular file) and closes the file; a failure is kept for error().
   virtual void close_output();
+
+  // The system's error (errno) of the first write, flush, sync or close of the file that
+  // failed; 0 when none did.
+  int error() const { return m_error; }
 
   // What the stand-in saw, for tests.
   const std::vector<uint8_t>& bytes() const { return m_bytes; }
@@ -36,11 +42,16 @@ class HT_Plotter_IO : public HT_Counted {
   const std::wstring& document_name() const { return m_document_name; }
 
  private:
+  // Keeps errno as the error of the file unless an earlier failure is kept already.
+  void note_error();
+
   HT_Smart_Pointer<HT_Error_Handler> m_handler;
   const HT_Plotter_Definition* m_definition = nullptr;
   std::wstring m_document_name;
   std::string m_file_path;
+  bool m_in_place = false;
   std::FILE* m_file = nullptr;
+  int m_error = 0;
   bool m_keep = true;
   long m_short_at = -1;
   bool m_open_fails = false;

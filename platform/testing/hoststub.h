@@ -46,6 +46,8 @@ void set_module_path(HMODULE module, const std::wstring& path);
 // Plotter output: where new plotter outputs write and which failures they show.
 struct PlotterIoSetup {
   std::string file_path;        // empty: bytes are only kept in memory
+  bool in_place = false;        // file_path names a node (a device, a FIFO) written as it is:
+                                // opened, never created, truncated or replaced
   bool keep_bytes = true;       // keep a copy of what was written, for tests
   long short_write_at = -1;     // byte offset at which a write comes up short (-1: never)
   bool open_fails = false;      // open_output answers false

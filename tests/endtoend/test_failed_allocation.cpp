@@ -103,8 +103,10 @@ class FailedAllocation : public ::testing::TestWithParam<int> {
     size_t length = 0;
     std::FILE* messages = open_memstream(&text, &length);
     Run run;
-    run.status = plothost::print_drawing(testenv::module_path('e').string(), setup, drawing, "drawing",
-                                         job().string(), messages);
+    plothost::JobOutput output;
+    EXPECT_TRUE(plothost::plan_job_output(job().string(), output, messages));
+    run.status = plothost::print_drawing(testenv::module_path('e').string(), setup, drawing, "drawing", output,
+                                         messages);
     std::fclose(messages);
     run.messages.assign(text, length);
     std::free(text);
