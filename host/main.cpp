@@ -193,11 +193,11 @@ int print(std::vector<std::string> args) {
     std::fprintf(stderr, "plothost: the plug-in could not create its device\n");
     return 1;
   }
-  // The drawing is rendered at the resolution of the plot; its pictures are read first.
+  // The drawing is rendered at the resolution of the plot; its pictures are read and its hatches checked first.
   plothost::Renderer renderer(device, plothost::plot_resolution(*definition));
-  std::string picture_error;
-  if (!renderer.load_pictures(drawing, picture_error)) {
-    std::fprintf(stderr, "plothost: %s: %s\n", drawing_path.c_str(), picture_error.c_str());
+  std::string drawing_error;
+  if (!renderer.prepare(drawing, drawing_error)) {
+    std::fprintf(stderr, "plothost: %s: %s\n", drawing_path.c_str(), drawing_error.c_str());
     delete device;
     return 1;
   }
