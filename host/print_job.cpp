@@ -114,11 +114,12 @@ int print_drawing(const std::string& module_path, const hoststub::PlotSetup& set
     std::fprintf(messages, "plothost: the plug-in could not create its device\n");
     return 1;
   }
-  // The drawing is rendered at the resolution of the plot; its pictures are read first.
+  // The drawing is rendered at the resolution of the plot; its pictures are read and its
+  // hatches checked first.
   Renderer renderer(device, plot_resolution(*definition));
-  std::string picture_error;
-  if (!renderer.load_pictures(drawing, picture_error)) {
-    std::fprintf(messages, "plothost: %s: %s\n", drawing_name.c_str(), picture_error.c_str());
+  std::string drawing_error;
+  if (!renderer.prepare(drawing, drawing_error)) {
+    std::fprintf(messages, "plothost: %s: %s\n", drawing_name.c_str(), drawing_error.c_str());
     delete device;
     return 1;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "heidi/ht_exception.h"
 #include "host/png_source.h"
@@ -289,9 +290,17 @@ void Renderer::picture(const Statement& s, const RgbaImage& image) {
   ht_actions::draw_dci_image(m_device, m_rendition, top_left, &shared);
 }
 
-bool Renderer::load_pictures(const Drawing& drawing, std::string& error) {
+bool Renderer::prepare(const Drawing& drawing, std::string& error) {
   m_pictures.clear();
   for (const Statement& s : drawing.statements) {
+    // Hatch lines closer than a pixel would draw the same pixels over and over.
+    if (s.kind == Statement::kHatch && s.numbers[0] * m_scale < 1) {
+      char pixel_mm[32];
+      std::snprintf(pixel_mm, sizeof pixel_mm, "%.4g", 1 / m_scale);
+      error = "line " + std::to_string(s.line) + ": the hatch lines are closer than one device pixel (" + pixel_mm +
+              " mm)";
+      return false;
+    }
     if (s.kind != Statement::kImage) continue;
     std::filesystem::path file(s.text);
     if (file.is_relative()) file = drawing.folder / file;

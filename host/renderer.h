@@ -26,9 +26,10 @@ class Renderer {
   // renderer options (colour system, palette) are read when a drawing is rendered.
   Renderer(HT_Renderer_Data* device, double dots_per_inch);
 
-  // Reads and sizes every picture of the drawing; false with the reason when one cannot be
-  // used. Nothing is drawn then.
-  bool load_pictures(const Drawing& drawing, std::string& error);
+  // Reads and sizes every picture of the drawing and checks the statements whose work depends
+  // on the device's pixel (a hatch's lines must be at least a pixel apart); false with the
+  // statement's line and the reason when one cannot be drawn. Nothing is drawn then.
+  bool prepare(const Drawing& drawing, std::string& error);
   // Draws every statement through the device's action table. A visible region the host
   // allocator refuses throws the host's HT_Error, so the plot fails rather than drawing unclipped.
   void render(const Drawing& drawing);

@@ -3,12 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "heidi/ht_object.h"
 
 // A set of closed contours in device coordinates; a point is inside when it lies inside an
 // odd number of them (or on an edge).
+//
+// The device asks point_inside for every pixel it draws, row after row. The first question
+// files the edges in a tree by their extent in y; a question on a new row gathers that row's
+// edges from the tree once, keeps their crossings sorted, and each pixel of the row is then
+// answered by a binary search, so a fill costs the edges plus the pixels rather than their
+// product. The rows asked last are kept (up to 256 rows and a million crossings), for shapes
+// drawn side by side over the same rows and for dots drawn as small blocks of pixels. A lone
+// question on a row that is not kept (the next one is on another row, as along a slanted
+// edge) walks the row's edges once instead of gathering and sorting them.
 class HT_Contour_Set_Data : public HT_Counted {
  public:
   struct Point {
@@ -27,11 +37,77 @@ class HT_Contour_Set_Data : public HT_Counted {
   bool point_inside(float x, float y, float z) const;
   // How often point_inside was asked (the device asks per pixel).
   long inside_queries() const { return m_queries; }
+  // How often a question fell on a row that was not kept and its edges were gathered.
+  long rows_gathered() const { return m_rows_gathered; }
 
  private:
+  // An edge from a to b in the contour's order, with its lowest and highest y.
+  struct Edge {
+    Point a, b;
+    float low, high;
+  };
+  // A node of the edge tree: the edges whose extent in y holds `centre` are at [first, last)
+  // of m_by_low (lowest first) and of m_by_high (highest first); the others lie wholly below
+  // (node `below`) or wholly above (node `above`); -1 is no node.
+  struct Node {
+    double centre;
+    size_t first, last;
+    int below, above;
+  };
+  // Where a row meets an edge closely enough that the point may lie on it: the edge's x at the row.
+  struct Near {
+    double x;
+    int edge;
+  };
+  struct Span {
+    double from, to;
+  };
+
+  // What a row needs for its answers: the x of every crossing of an edge that spans it,
+  // sorted; the edges that meet it, by their x there, with the widest rounding gap among them;
+  // and the horizontal edges on it, joined into spans.
+  struct Row {
+    bool valid = false;
+    double y = 0;
+    std::vector<double> crossings;
+    std::vector<Near> near;
+    double near_gap = 0;
+    std::vector<Span> flat;
+  };
+  static constexpr int kKeptRows = 256;
+  static constexpr size_t kKeptEntries = size_t(1) << 20;
+
+  void build_index() const;
+  int build_node(std::vector<int>& edges) const;
+  template <class F>
+  void for_each_edge_at(double y, F&& f) const;
+  const Row* kept_row(double y) const;
+  const Row& new_row(double y) const;
+  bool inside_by_row_edges(double x, double y) const;
+  void gather_row(double y, Row& row) const;
+  void forget_row(Row& row) const;
+
   std::vector<Point> m_points;
   std::vector<int> m_sizes;
   mutable long m_queries = 0;
+  mutable long m_rows_gathered = 0;
+
+  // The edge tree, built by the first question after a contour was added.
+  mutable bool m_indexed = false;
+  mutable bool m_finite = true;  // false: a coordinate is not finite, every edge is asked in turn
+  mutable std::vector<Edge> m_edges;
+  mutable std::vector<Node> m_nodes;
+  mutable std::vector<int> m_by_low, m_by_high;
+  mutable int m_root = -1;
+
+  // The rows asked last, found by their y; the next row gathered replaces the one at
+  // m_next_row. m_kept counts the crossings, edges and spans they hold.
+  mutable std::vector<Row> m_rows;
+  mutable std::unordered_map<double, int> m_row_of;
+  mutable int m_last_row = -1, m_next_row = 0;
+  mutable size_t m_kept = 0;
+  mutable bool m_asked = false;  // m_asked_y: the row of the question before
+  mutable double m_asked_y = 0;
 };
 
 class HT_Rendition {

@@ -1,42 +1,238 @@
 #include "heidi/ht_rendition.h"
 
 #include <algorithm>
+#include <cmath>
 
 void HT_Contour_Set_Data::add_contour(const Point* points, int n) {
   if (!points || n < 3) return;
   m_points.insert(m_points.end(), points, points + n);
   m_sizes.push_back(n);
+  m_indexed = false;
 }
 
 namespace {
 
+using Point = HT_Contour_Set_Data::Point;
+
 // Twice the signed area of (a, b, p); 0 when p lies on the line through a and b.
-double cross(const HT_Contour_Set_Data::Point& a, const HT_Contour_Set_Data::Point& b, double x, double y) {
+double cross(const Point& a, const Point& b, double x, double y) {
   return (double(b.x) - a.x) * (y - a.y) - (double(b.y) - a.y) * (x - a.x);
 }
 
-bool on_segment(const HT_Contour_Set_Data::Point& a, const HT_Contour_Set_Data::Point& b, double x, double y) {
+bool on_segment(const Point& a, const Point& b, double x, double y) {
   if (cross(a, b, x, y) != 0) return false;
   return x >= std::min<double>(a.x, b.x) && x <= std::max<double>(a.x, b.x) && y >= std::min<double>(a.y, b.y) &&
          y <= std::max<double>(a.y, b.y);
 }
 
-}  // namespace
+// Where the edge from a to b crosses row y, for an edge that is not horizontal.
+double crossing_x(const Point& a, const Point& b, double y) {
+  return b.x + (y - b.y) * (double(a.x) - b.x) / (double(a.y) - b.y);
+}
 
-bool HT_Contour_Set_Data::point_inside(float x, float y, float) const {
-  ++m_queries;
+// Every edge asked in turn: for contours with coordinates that are not finite, whose edges
+// cannot be ordered.
+bool inside_by_every_edge(const std::vector<Point>& points, const std::vector<int>& sizes, double x, double y) {
   bool inside = false;
   size_t start = 0;
-  for (int n : m_sizes) {
-    const Point* c = m_points.data() + start;
+  for (int n : sizes) {
+    const Point* c = points.data() + start;
     for (int i = 0, j = n - 1; i < n; j = i++) {
       if (on_segment(c[j], c[i], x, y)) return true;
-      if ((c[i].y > y) != (c[j].y > y)) {
-        double cx = c[i].x + (double(y) - c[i].y) * (double(c[j].x) - c[i].x) / (double(c[j].y) - c[i].y);
-        if (double(x) < cx) inside = !inside;
-      }
+      if ((c[i].y > y) != (c[j].y > y) && x < crossing_x(c[j], c[i], y)) inside = !inside;
     }
     start += size_t(n);
   }
   return inside;
+}
+
+// A point can be on an edge (cross() exactly 0) only within a few roundings of the edge's x at
+// its row: solving cross() == 0 for x and computing crossing_x() each lose at most 6 units of
+// the last place of |a.x| + |b.x|. Edges farther from the point than this share of their
+// |a.x| + |b.x| (over 500 units) are not asked.
+const double kNearShare = std::ldexp(1.0, -44);
+
+}  // namespace
+
+void HT_Contour_Set_Data::build_index() const {
+  m_edges.clear();
+  m_nodes.clear();
+  m_by_low.clear();
+  m_by_high.clear();
+  m_root = -1;
+  m_rows.assign(kKeptRows, Row());
+  m_row_of.clear();
+  m_last_row = -1;
+  m_next_row = 0;
+  m_kept = 0;
+  m_finite = std::all_of(m_points.begin(), m_points.end(),
+                         [](const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+  m_indexed = true;
+  if (!m_finite) return;
+  m_edges.reserve(m_points.size());
+  size_t start = 0;
+  for (int n : m_sizes) {
+    const Point* c = m_points.data() + start;
+    for (int i = 0, j = n - 1; i < n; j = i++)
+      m_edges.push_back({c[j], c[i], std::min(c[i].y, c[j].y), std::max(c[i].y, c[j].y)});
+    start += size_t(n);
+  }
+  std::vector<int> all(m_edges.size());
+  for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+  m_root = build_node(all);
+}
+
+// Splits the edges at the median of their ends: at most half of them lie wholly on either
+// side, so the tree is as deep as the logarithm of the edges.
+int HT_Contour_Set_Data::build_node(std::vector<int>& edges) const {
+  if (edges.empty()) return -1;
+  std::vector<float> ends;
+  ends.reserve(edges.size() * 2);
+  for (int e : edges) ends.push_back(m_edges[size_t(e)].low), ends.push_back(m_edges[size_t(e)].high);
+  auto middle = ends.begin() + long(ends.size() / 2);
+  std::nth_element(ends.begin(), middle, ends.end());
+  const float centre = *middle;
+  std::vector<int> below, above, here;
+  for (int e : edges) {
+    const Edge& edge = m_edges[size_t(e)];
+    (edge.high < centre ? below : edge.low > centre ? above : here).push_back(e);
+  }
+  edges = std::vector<int>();
+  Node node{centre, m_by_low.size(), m_by_low.size() + here.size(), -1, -1};
+  std::sort(here.begin(), here.end(), [&](int p, int q) { return m_edges[size_t(p)].low < m_edges[size_t(q)].low; });
+  m_by_low.insert(m_by_low.end(), here.begin(), here.end());
+  std::sort(here.begin(), here.end(), [&](int p, int q) { return m_edges[size_t(p)].high > m_edges[size_t(q)].high; });
+  m_by_high.insert(m_by_high.end(), here.begin(), here.end());
+  int index = int(m_nodes.size());
+  m_nodes.push_back(node);
+  int lower = build_node(below);
+  int upper = build_node(above);
+  m_nodes[size_t(index)].below = lower;
+  m_nodes[size_t(index)].above = upper;
+  return index;
+}
+
+// Calls f with the index of every edge whose extent in y holds y: walks the tree from the
+// root, taking at each node the edges that reach y, down to the side of y.
+template <class F>
+void HT_Contour_Set_Data::for_each_edge_at(double y, F&& f) const {
+  for (int n = m_root; n >= 0;) {
+    const Node& node = m_nodes[size_t(n)];
+    if (y < node.centre) {
+      for (size_t k = node.first; k < node.last && m_edges[size_t(m_by_low[k])].low <= y; ++k) f(m_by_low[k]);
+      n = node.below;
+    } else if (y > node.centre) {
+      for (size_t k = node.first; k < node.last && m_edges[size_t(m_by_high[k])].high >= y; ++k) f(m_by_high[k]);
+      n = node.above;
+    } else {
+      for (size_t k = node.first; k < node.last; ++k) f(m_by_low[k]);
+      break;
+    }
+  }
+}
+
+const HT_Contour_Set_Data::Row* HT_Contour_Set_Data::kept_row(double y) const {
+  if (m_last_row >= 0 && m_rows[size_t(m_last_row)].y == y) return &m_rows[size_t(m_last_row)];
+  auto kept = m_row_of.find(y);
+  return kept == m_row_of.end() ? nullptr : &m_rows[size_t(m_last_row = kept->second)];
+}
+
+// Gathers row y into the next slot.
+const HT_Contour_Set_Data::Row& HT_Contour_Set_Data::new_row(double y) const {
+  m_last_row = m_next_row;
+  m_next_row = (m_next_row + 1) % kKeptRows;
+  Row& row = m_rows[size_t(m_last_row)];
+  forget_row(row);
+  gather_row(y, row);
+  m_row_of[y] = m_last_row;
+  m_kept += row.crossings.size() + row.near.size() + row.flat.size();
+  // Rows of many crossings: the oldest others go.
+  for (int others = kKeptRows - 1; m_kept > kKeptEntries && others > 0; --others) {
+    forget_row(m_rows[size_t(m_next_row)]);
+    m_next_row = (m_next_row + 1) % kKeptRows;
+  }
+  return row;
+}
+
+// Every edge that meets row y asked in turn, as inside_by_every_edge does: the others neither
+// cross the row nor hold the point.
+bool HT_Contour_Set_Data::inside_by_row_edges(double x, double y) const {
+  bool on_edge = false, inside = false;
+  for_each_edge_at(y, [&](int e) {
+    const Edge& edge = m_edges[size_t(e)];
+    if (on_edge) return;
+    if (on_segment(edge.a, edge.b, x, y)) on_edge = true;
+    else if (y < edge.high && edge.low < edge.high && x < crossing_x(edge.a, edge.b, y)) inside = !inside;
+  });
+  return on_edge || inside;
+}
+
+void HT_Contour_Set_Data::forget_row(Row& row) const {
+  if (!row.valid) return;
+  m_row_of.erase(row.y);
+  m_kept -= row.crossings.size() + row.near.size() + row.flat.size();
+  row = Row();
+}
+
+// Gathers the edges that meet row y.
+void HT_Contour_Set_Data::gather_row(double y, Row& row) const {
+  ++m_rows_gathered;
+  row.valid = true;
+  row.y = y;
+  row.crossings.clear();
+  row.near.clear();
+  row.flat.clear();
+  row.near_gap = 0;
+  auto take = [&](int e) {
+    const Edge& edge = m_edges[size_t(e)];
+    if (edge.low == edge.high) {
+      row.flat.push_back({std::min<double>(edge.a.x, edge.b.x), std::max<double>(edge.a.x, edge.b.x)});
+      return;
+    }
+    double x;
+    if (y < edge.high) {
+      x = crossing_x(edge.a, edge.b, y);
+      row.crossings.push_back(x);
+    } else {
+      x = edge.a.y == edge.high ? edge.a.x : edge.b.x;  // the row meets the edge's top end
+    }
+    row.near.push_back({x, e});
+    row.near_gap = std::max(row.near_gap, kNearShare * (std::fabs(double(edge.a.x)) + std::fabs(double(edge.b.x))));
+  };
+  for_each_edge_at(y, take);
+  std::sort(row.crossings.begin(), row.crossings.end());
+  std::sort(row.near.begin(), row.near.end(), [](const Near& p, const Near& q) { return p.x < q.x; });
+  std::sort(row.flat.begin(), row.flat.end(), [](const Span& p, const Span& q) { return p.from < q.from; });
+  size_t joined = 0;
+  for (const Span& s : row.flat) {
+    Span* last = joined > 0 ? &row.flat[joined - 1] : nullptr;
+    if (last && s.from <= last->to) last->to = std::max(last->to, s.to);
+    else row.flat[joined++] = s;
+  }
+  row.flat.resize(joined);
+}
+
+// Inside when the point is on an edge or an odd number of the row's crossings lie to its right.
+bool HT_Contour_Set_Data::point_inside(float x, float y, float) const {
+  ++m_queries;
+  if (!m_indexed) build_index();
+  if (!m_finite || !std::isfinite(x) || !std::isfinite(y)) return inside_by_every_edge(m_points, m_sizes, x, y);
+  const double px = x, py = y;
+  const bool same_row = m_asked && py == m_asked_y;
+  m_asked = true;
+  m_asked_y = py;
+  const Row* kept = kept_row(py);
+  if (!kept && !same_row) return inside_by_row_edges(px, py);
+  const Row& row = kept ? *kept : new_row(py);
+  auto near = std::lower_bound(row.near.begin(), row.near.end(), px - row.near_gap,
+                               [](const Near& n, double v) { return n.x < v; });
+  for (; near != row.near.end() && near->x <= px + row.near_gap; ++near) {
+    const Edge& edge = m_edges[size_t(near->edge)];
+    if (on_segment(edge.a, edge.b, px, py)) return true;
+  }
+  auto flat =
+      std::upper_bound(row.flat.begin(), row.flat.end(), px, [](double v, const Span& s) { return v < s.from; });
+  if (flat != row.flat.begin() && std::prev(flat)->to >= px) return true;
+  auto right = row.crossings.end() - std::upper_bound(row.crossings.begin(), row.crossings.end(), px);
+  return right % 2 != 0;
 }

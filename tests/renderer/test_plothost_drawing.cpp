@@ -52,6 +52,13 @@ TEST(PlothostDrawing, MistakesStopThePrintWithTheirLine) {
   EXPECT_NE(r.output.find("line 3: "), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("missing.png"), std::string::npos) << r.output;
 
+  auto fine_hatch = dir.path() / "fine_hatch.drw";
+  std::ofstream(fine_hatch) << "drawing 1\nrect 1 1 5 5\nhatch 0.000001 45 0 0 5 0 5 5\n";
+  r = testenv::run_program(plothost(), {"print", module(), "--no-driver-dir", "--drawing", fine_hatch.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("fine_hatch.drw: line 3: the hatch lines are closer than one device pixel"), std::string::npos)
+      << r.output;
+
   r = testenv::run_program(plothost(), {"print", module(), "--no-driver-dir", "--drawing", (dir.path() / "none.drw").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("cannot read"), std::string::npos) << r.output;

@@ -22,7 +22,7 @@ class Rendering : public DrawingTest {
     ASSERT_TRUE(plothost::parse_drawing("drawing 1\n" + body, drawing, error)) << error;
     drawing.folder = folder.path();
     plothost::Renderer renderer(d(), 25.4);
-    ASSERT_TRUE(renderer.load_pictures(drawing, error)) << error;
+    ASSERT_TRUE(renderer.prepare(drawing, error)) << error;
     renderer.render(drawing);
   }
   // A 3 x 2 picture: red, green, blue over white, black, and a transparent pixel.
@@ -140,6 +140,75 @@ TEST_F(Rendering, HatchesAndClipsStayInsideTheirBoundary) {
   EXPECT_GT(inked, 40);
 }
 
+// A toothed wheel of 100 000 corners 2000 pixels across: filled through the visible region,
+// each of its 3 million pixels once. Asking every edge for every pixel took an hour.
+TEST_F(Rendering, AConcavePolygonOfManyCornersFillsInTimeOfItsEdgesAndPixels) {
+  std::string star = "polygon";
+  for (int i = 0; i < 100000; ++i) {
+    double angle = 2 * 3.14159265358979 * i / 100000, r = i % 2 == 0 ? 990 : 980;
+    star += " " + std::to_string(1000 + r * std::cos(angle)) + " " + std::to_string(1000 + r * std::sin(angle));
+  }
+  page(2, 0xFFFFFFFFu, 2000, 2000);
+  render("colour 0 0 0\n" + star + "\n");
+  testenv::RasterPicture p = picture();
+  long inked = std::count_if(p.pixels.begin(), p.pixels.end(), [](uint32_t v) { return v != 0; });
+  EXPECT_GT(inked, long(3.1416 * 980 * 980));
+  EXPECT_LT(inked, long(3.1416 * 990 * 990));
+  const int top = d()->m_buffer_height;
+  EXPECT_NE(p.at(1000, top - 1000), 0u);
+  EXPECT_NE(p.at(1000 + 975, top - 1000), 0u);  // inside the inner circle
+  EXPECT_EQ(p.at(1000 + 995, top - 1000), 0u);
+  EXPECT_EQ(p.at(5, top - 5), 0u);
+  EXPECT_EQ(p.at(1995, top - 1995), 0u);
+}
+
+// 20 000 small rectangles under a clip of 100 000 corners: the clip's edges are filed once and
+// each rectangle asks only its own rows. Asking every edge for every pixel took minutes.
+TEST_F(Rendering, ManyRectanglesUnderAClipOfManyCorners) {
+  std::string drawing = "colour 0 0 0\nclip";
+  for (int i = 0; i < 100000; ++i) {
+    double angle = 2 * 3.14159265358979 * i / 100000, r = i % 2 == 0 ? 900 : 898;
+    drawing += " " + std::to_string(1000 + r * std::cos(angle)) + " " + std::to_string(1000 + r * std::sin(angle));
+  }
+  drawing += "\n";
+  for (int k = 0; k < 20000; ++k)
+    drawing += "rect " + std::to_string(k % 200 * 10) + " " + std::to_string(k / 200 * 20) + " 7 7\n";
+  page(2, 0xFFFFFFFFu, 2000, 2000);
+  render(drawing);
+  testenv::RasterPicture p = picture();
+  const int top = d()->m_buffer_height;
+  EXPECT_NE(p.at(1003, top - 1003), 0u);  // the rectangle at 1000, 1000: inside the clip
+  EXPECT_NE(p.at(400, top - 1003), 0u);
+  EXPECT_EQ(p.at(1008, top - 1003), 0u);  // between rectangles
+  EXPECT_EQ(p.at(3, top - 3), 0u);        // the rectangle at 0, 0: outside the clip
+  EXPECT_EQ(p.at(1993, top - 1983), 0u);
+}
+
+// Hatch lines closer than a device pixel are refused with the hatch's line before anything is
+// drawn; a pixel apart they are drawn.
+TEST_F(Rendering, HatchesFinerThanAPixelAreRefused) {
+  const std::string refused = "line 3: the hatch lines are closer than one device pixel (1 mm)";
+  const struct {
+    const char* body;
+    bool prepared;
+  } cases[] = {
+      {"rect 1 1 5 5\nhatch 0.000001 45 0 0 5 0 5 5\n", false},
+      {"rect 1 1 5 5\nhatch 0.999 45 0 0 5 0 5 5\n", false},
+      {"hatch 1 45 0 0 5 0 5 5\nhatch 1e-300 0 0 0 5 0 5 5\n", false},
+      {"hatch 1 45 0 0 5 0 5 5\n", true},
+  };
+  for (const auto& c : cases) {
+    plothost::Drawing drawing;
+    std::string error;
+    ASSERT_TRUE(plothost::parse_drawing(std::string("drawing 1\n") + c.body, drawing, error)) << error;
+    plothost::Renderer renderer(d(), 25.4);
+    EXPECT_EQ(renderer.prepare(drawing, error), c.prepared) << c.body;
+    if (!c.prepared) {
+      EXPECT_EQ(error, refused) << c.body;
+    }
+  }
+}
+
 TEST_F(Rendering, PicturesThroughTheImageActionsInEachColourSystem) {
   write_picture();
   page(1);
@@ -191,8 +260,8 @@ TEST_F(Rendering, ExtremeGeometryStaysOnThePage) {
             std::to_string(i * 1000 - 49000) + " 900000 " + std::to_string(i * 1000 - 48500) + " -900000";
   const std::string drawing =
       "weight 999999\nline -999999 -999999 999999 999999\n"
-      "weight 0\nhatch 0.000001 17 -999999 -999999 999999 -999999 0 999999\n"
-      "clip -5 -5 999999 0 0 999999\nhatch 0.5 90 -999999 -999999 999999 -999999 0 999999\nnoclip\n"
+      "weight 0\nhatch 1 17 -999999 -999999 999999 -999999 0 999999\n"
+      "clip -5 -5 999999 0 0 999999\nhatch 1 90 -999999 -999999 999999 -999999 0 999999\nnoclip\n"
       "text -999999 -3 999999 \"W\"\ntext 2 2 0.000001 \"TINY\"\n"
       "dot 999999 999999\ndot -999999 -999999\nrect -999999 -999999 999999 999999\n" + comb + "\n";
   for (int system : {0, 1, 2}) {
@@ -214,7 +283,7 @@ TEST_F(Rendering, ClearEmptiesThePageAndMissingPicturesStopBeforeDrawing) {
   ASSERT_TRUE(plothost::parse_drawing("drawing 1\nrect 1 1 5 5\n\nimage 0 0 2 2 none.png\n", drawing, error));
   drawing.folder = folder.path();
   plothost::Renderer renderer(d(), 25.4);
-  EXPECT_FALSE(renderer.load_pictures(drawing, error));
+  EXPECT_FALSE(renderer.prepare(drawing, error));
   EXPECT_EQ(error.rfind("line 4: ", 0), 0u) << error;
   EXPECT_NE(error.find("none.png"), std::string::npos) << error;
 }
@@ -253,7 +322,7 @@ TEST_F(Rendering, SampleDrawingsInEveryColourSystem) {
       std::string error;
       ASSERT_TRUE(plothost::load_drawing(testenv::source_dir() / "examples" / sample.file, drawing, error)) << error;
       plothost::Renderer renderer(d(), 75);
-      ASSERT_TRUE(renderer.load_pictures(drawing, error)) << error;
+      ASSERT_TRUE(renderer.prepare(drawing, error)) << error;
       renderer.render(drawing);
       EXPECT_EQ(hoststub::refused_pixel_writes(), 0) << sample.file << " " << system;
       testenv::RasterPicture p = picture();

@@ -1,0 +1,194 @@
+// The visible region's point test answers row by row from the edges that meet the row; it must
+// admit exactly the pixels that testing every edge in turn admits, on edges and vertices too.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "heidi/ht_rendition.h"
+
+namespace {
+
+using Point = HT_Contour_Set_Data::Point;
+using Contours = std::vector<std::vector<Point>>;
+
+// Every edge asked in turn: even-odd crossings to the right, or on an edge.
+bool inside_by_every_edge(const Contours& contours, float fx, float fy) {
+  double x = fx, y = fy;
+  auto cross = [](const Point& a, const Point& b, double x, double y) {
+    return (double(b.x) - a.x) * (y - a.y) - (double(b.y) - a.y) * (x - a.x);
+  };
+  auto on_segment = [&](const Point& a, const Point& b, double x, double y) {
+    if (cross(a, b, x, y) != 0) return false;
+    return x >= std::min<double>(a.x, b.x) && x <= std::max<double>(a.x, b.x) && y >= std::min<double>(a.y, b.y) &&
+           y <= std::max<double>(a.y, b.y);
+  };
+  bool inside = false;
+  for (const auto& c : contours) {
+    int n = int(c.size());
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+      if (on_segment(c[j], c[i], x, y)) return true;
+      if ((c[i].y > fy) != (c[j].y > fy)) {
+        double cx = c[i].x + (double(fy) - c[i].y) * (double(c[j].x) - c[i].x) / (double(c[j].y) - c[i].y);
+        if (double(fx) < cx) inside = !inside;
+      }
+    }
+  }
+  return inside;
+}
+
+// Random contours whose corners and queries share a coarse grid of whole and half units, so
+// that many queries land on vertices and on horizontal, vertical and slanted edges.
+class RandomRegions {
+ public:
+  RandomRegions(unsigned seed, float scale, float offset) : m_random(seed), m_scale(scale), m_offset(offset) {}
+
+  float coordinate() {
+    switch (pick(5)) {
+      case 0: return m_offset + m_scale * float(pick(21) - 5);
+      case 1:
+      case 2: return m_offset + m_scale * (float(pick(41)) / 2 - 5);
+      case 3: return m_offset + m_scale * std::uniform_real_distribution<float>(-6, 16)(m_random);
+      default: return m_offset + m_scale * (float(pick(21) - 5) + 0.25f);
+    }
+  }
+
+  Contours contours() {
+    Contours set(1 + pick(4));
+    for (auto& c : set) {
+      int n = 3 + pick(pick(4) == 0 ? 60 : 10);
+      for (int i = 0; i < n; ++i) {
+        Point p{coordinate(), coordinate()};
+        // Repeat the last x or y now and then for vertical and horizontal edges.
+        if (i > 0 && pick(4) == 0) p.x = c.back().x;
+        else if (i > 0 && pick(4) == 0) p.y = c.back().y;
+        c.push_back(p);
+      }
+    }
+    return set;
+  }
+
+  // A point of the grid, a corner, a point along an edge, or anywhere.
+  Point query(const Contours& set) {
+    const auto& c = set[size_t(pick(int(set.size())))];
+    const Point& a = c[size_t(pick(int(c.size())))];
+    const Point& b = c[size_t(pick(int(c.size())))];
+    switch (pick(4)) {
+      case 0: return a;
+      case 1: {
+        float t = float(pick(5)) / 4;
+        return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+      }
+      default: return {coordinate(), coordinate()};
+    }
+  }
+
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+
+ private:
+  std::mt19937 m_random;
+  float m_scale, m_offset;
+};
+
+HT_Contour_Set_Data* region_of(const Contours& set) {
+  auto* region = new HT_Contour_Set_Data();
+  for (const auto& c : set) region->add_contour(c.data(), int(c.size()));
+  return region;
+}
+
+TEST(ContourSetRows, AdmitExactlyWhatEveryEdgeAdmits) {
+  // Grid units of a pixel and of a fraction, far from the origin, and tiny.
+  const struct {
+    float scale, offset;
+  } placements[] = {{1, 0}, {0.5f, 0}, {3, 0.5f}, {1, 100000.5f}, {7.25f, -2000000}, {0.001f, 0}, {1e-30f, 0}};
+  unsigned seed = 1;
+  long compared = 0;
+  for (const auto& place : placements) {
+    for (int trial = 0; trial < 150; ++trial, ++seed) {
+      RandomRegions random(seed, place.scale, place.offset);
+      Contours set = random.contours();
+      HT_Smart_Pointer<HT_Contour_Set_Data> region(region_of(set));
+      std::vector<Point> queries;
+      for (int k = 0; k < 300; ++k) queries.push_back(random.query(set));
+      // Rows scanned as the device does, each pixel of a row in turn, besides the scattered ones.
+      for (int row = 0; row < 6; ++row) {
+        float y = random.coordinate();
+        for (int column = -6; column <= 16; ++column) queries.push_back({place.offset + place.scale * column, y});
+      }
+      for (const Point& q : queries) {
+        ASSERT_EQ(region->point_inside(q.x, q.y, 0), inside_by_every_edge(set, q.x, q.y))
+            << "seed " << seed << " at " << q.x << "," << q.y;
+        ++compared;
+      }
+      EXPECT_EQ(region->inside_queries(), long(queries.size()));
+    }
+  }
+  EXPECT_GT(compared, 300000);
+}
+
+TEST(ContourSetRows, AContourAddedAfterQuestionsCounts) {
+  Contours set = {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}};
+  HT_Contour_Set_Data region;
+  region.add_contour(set[0].data(), 4);
+  EXPECT_TRUE(region.point_inside(5, 5, 0));
+  set.push_back({{3, 3}, {7, 3}, {7, 7}, {3, 7}});
+  region.add_contour(set[1].data(), 4);
+  for (float y = -1; y <= 11; y += 0.5f)
+    for (float x = -1; x <= 11; x += 0.5f)
+      EXPECT_EQ(region.point_inside(x, y, 0), inside_by_every_edge(set, x, y)) << x << "," << y;
+  EXPECT_FALSE(region.point_inside(5, 5, 0));
+}
+
+TEST(ContourSetRows, CoordinatesThatAreNotFiniteAnswerAsEveryEdge) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const Contours sets[] = {
+      {{{0, 0}, {inf, 0}, {5, 10}}},
+      {{{0, 0}, {10, 0}, {nan, 5}, {0, 10}}},
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{-inf, -inf}, {inf, -inf}, {0, inf}}},
+  };
+  const Point queries[] = {{5, 5}, {0, 0}, {10, 0}, {5, 0}, {-1, 5}, {11, 5}, {inf, 5}, {5, -inf}, {nan, 5}, {5, nan}};
+  for (const auto& set : sets) {
+    HT_Smart_Pointer<HT_Contour_Set_Data> region(region_of(set));
+    for (const Point& q : queries)
+      EXPECT_EQ(region->point_inside(q.x, q.y, 0), inside_by_every_edge(set, q.x, q.y)) << q.x << "," << q.y;
+  }
+  // A finite region asked at a point that is not finite.
+  HT_Contour_Set_Data square;
+  const Point corners[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  square.add_contour(corners, 4);
+  for (const Point& q : queries)
+    EXPECT_EQ(square.point_inside(q.x, q.y, 0), inside_by_every_edge({{corners, corners + 4}}, q.x, q.y))
+        << q.x << "," << q.y;
+}
+
+// A comb of 100 000 corners over 500 x 500 pixels: teeth 1/128 wide every 1/64, from y 0.25 to
+// 499.75. The edges are gathered once a row, not once a pixel, and the pixels of columns 0 to
+// 390 (on a tooth's left edge) of rows 1 to 499 are admitted.
+TEST(ContourSetRows, ManyCornersAreGatheredOncePerRow) {
+  std::vector<Point> comb;
+  for (int i = 0; i < 25000; ++i) {
+    float x = float(i) / 64;
+    comb.push_back({x, 0.25f});
+    comb.push_back({x, 499.75f});
+    comb.push_back({x + 1.0f / 128, 499.75f});
+    comb.push_back({x + 1.0f / 128, 0.25f});
+  }
+  HT_Contour_Set_Data region;
+  region.add_contour(comb.data(), int(comb.size()));
+  std::vector<std::vector<bool>> admitted(500, std::vector<bool>(500));
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < 500; ++x) admitted[size_t(y)][size_t(x)] = region.point_inside(float(x), float(y), 0);
+  EXPECT_EQ(region.inside_queries(), 500L * 500);
+  EXPECT_EQ(region.rows_gathered(), 500);
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < 500; ++x) ASSERT_EQ(admitted[size_t(y)][size_t(x)], y >= 1 && x <= 390) << x << "," << y;
+  // Between the pixels, against every edge in turn on two rows.
+  const Contours set = {comb};
+  for (float y : {1.0f, 250.5f})
+    for (float x = 100; x < 101; x += 1.0f / 512)
+      ASSERT_EQ(region.point_inside(x, y, 0), inside_by_every_edge(set, x, y)) << x << "," << y;
+}
+
+}  // namespace
