@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstring>
+
+#include "host/text_file.h"
 
 namespace plothost {
 
@@ -228,19 +228,17 @@ bool parse_drawing(std::string_view text, Drawing& drawing, std::string& error) 
 }
 
 bool load_drawing(const std::filesystem::path& file, Drawing& drawing, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + file.string();
-    return false;
-  }
   std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, size_t(in.gcount()));
-    if (text.size() > kMaxFileBytes) {
+  int read_error = 0;
+  switch (read_text_file(file.string(), kMaxFileBytes, text, read_error)) {
+    case FileRead::Read: break;
+    case FileRead::CannotOpen:
+    case FileRead::ReadError:
+      error = "cannot read " + file.string() + ": " + std::strerror(read_error);
+      return false;
+    case FileRead::TooLarge:
       error = file.string() + ": larger than a drawing may be";
       return false;
-    }
   }
   if (!parse_drawing(text, drawing, error)) {
     error = file.string() + ": " + error;

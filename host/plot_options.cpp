@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/driver_tables.h"
+#include "host/text_file.h"
 #include "plotcfg/ht_custom.h"
 #include "win32/text.h"
 
@@ -85,29 +86,22 @@ bool parse_setting(const std::string& text, std::pair<std::wstring, long>& setti
 }  // namespace
 
 bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, long>>& settings, std::string& error) {
-  // The file whole, read until it ends or passes the limit.
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = "cannot read the settings file " + path + ": " + std::strerror(errno);
+  std::string text;
+  int read_error = 0;
+  const FileRead read = read_text_file(path, kMaxSettingsFileBytes, text, read_error);
+  if (read == FileRead::CannotOpen) {
+    error = "cannot read the settings file " + path + ": " + std::strerror(read_error);
     return false;
   }
-  std::string text;
-  char buffer[65536];
-  size_t n = 0;
-  while (text.size() <= kMaxSettingsFileBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    text.append(buffer, n);
-  const bool read_failed = std::ferror(file) != 0;
-  const int read_error = errno;
-  std::fclose(file);
   // A file that cannot be read whole is refused at the line the reading stopped in.
   const auto stopped_at = [&](size_t bytes) {
     return path + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + long(bytes), '\n')) + ": ";
   };
-  if (read_failed) {
+  if (read == FileRead::ReadError) {
     error = stopped_at(text.size()) + "cannot be read: " + std::strerror(read_error);
     return false;
   }
-  if (text.size() > kMaxSettingsFileBytes) {
+  if (read == FileRead::TooLarge) {
     error = stopped_at(kMaxSettingsFileBytes) + "the file is larger than a settings file may be (1 MiB)";
     return false;
   }

@@ -62,6 +62,10 @@ TEST(PlothostDrawing, MistakesStopThePrintWithTheirLine) {
   r = testenv::run_program(plothost(), {"print", module(), "--no-driver-dir", "--drawing", (dir.path() / "none.drw").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("cannot read"), std::string::npos) << r.output;
+  // A folder is no empty drawing.
+  r = testenv::run_program(plothost(), {"print", module(), "--no-driver-dir", "--drawing", dir.path().string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("cannot read " + dir.path().string() + ": Is a directory"), std::string::npos) << r.output;
 
   r = testenv::run_program(plothost(), {"print", module(), "--no-driver-dir", "--colour", "x"});
   EXPECT_EQ(r.status, 2);

@@ -1,0 +1,19 @@
+// The host's files of text (drawings, settings) read whole, within a limit: a device or a huge
+// file stops at the limit, and a read error or a folder is a failure, never an early end.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace plothost {
+
+enum class FileRead {
+  Read,        // the file is in `text` whole
+  CannotOpen,  // not opened; `error` holds errno
+  ReadError,   // a read failed (a folder, say); `text` holds what came before, `error` errno
+  TooLarge,    // more than `limit` bytes; `text` holds the first `limit` bytes and more
+};
+
+FileRead read_text_file(const std::string& path, size_t limit, std::string& text, int& error);
+
+}  // namespace plothost
