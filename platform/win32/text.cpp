@@ -16,22 +16,6 @@ std::string to_utf8(const std::wstring& text) {
   return out;
 }
 
-std::wstring from_utf8(const std::string& text) {
-  std::wstring out;
-  out.reserve(text.size());
-  size_t i = 0;
-  uint32_t c = 0;
-  while (i < text.size()) {
-    if (orlw::utf8::next(text, i, c)) {
-      out += wchar_t(c);
-    } else {  // a byte that is not UTF-8 stands for itself as U+FFFD
-      out += wchar_t(0xFFFD);
-      ++i;
-    }
-  }
-  return out;
-}
-
 namespace {
 
 // Where the wide form of a path keeps a byte that is not UTF-8; UTF-8 never decodes to these
@@ -39,7 +23,28 @@ namespace {
 constexpr uint32_t kPathByteBase = 0xDC00;
 constexpr uint32_t kPathByteFirst = 0xDC80, kPathByteLast = 0xDCFF;
 
+// UTF-8 decoded; each byte that is not UTF-8 becomes the character `invalid` makes of it.
+template <class Invalid>
+std::wstring decode(const std::string& text, Invalid invalid) {
+  std::wstring out;
+  out.reserve(text.size());
+  size_t i = 0;
+  uint32_t c = 0;
+  while (i < text.size()) {
+    if (orlw::utf8::next(text, i, c)) {
+      out += wchar_t(c);
+    } else {
+      out += invalid(uint8_t(text[i]));
+      ++i;
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+// A byte that is not UTF-8 stands for itself as U+FFFD.
+std::wstring from_utf8(const std::string& text) { return decode(text, [](uint8_t) { return wchar_t(0xFFFD); }); }
 
 std::string native_path(const std::wstring& path) {
   std::string out;
@@ -54,19 +59,7 @@ std::string native_path(const std::wstring& path) {
 }
 
 std::wstring wide_path(const std::string& path) {
-  std::wstring out;
-  out.reserve(path.size());
-  size_t i = 0;
-  uint32_t c = 0;
-  while (i < path.size()) {
-    if (orlw::utf8::next(path, i, c)) {
-      out += wchar_t(c);
-    } else {
-      out += wchar_t(kPathByteBase + uint8_t(path[i]));
-      ++i;
-    }
-  }
-  return out;
+  return decode(path, [](uint8_t byte) { return wchar_t(kPathByteBase + byte); });
 }
 
 std::string native_path(const wchar_t* path) { return native_path(std::wstring(path ? path : L"")); }
