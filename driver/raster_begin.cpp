@@ -61,6 +61,7 @@ void RASTER_Driver::release_job_folder() {
 void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   using namespace orlw;
   release_job_folder();  // of an earlier job that never reached page output
+  RASTER_Driver::set_current_renderer(nullptr);  // no drawing action of this picture has run yet
   m_job_monitor = job_monitor_of(m_definition);
   m_job_valid = 1;
   if (info) copy_document_info(*info);

@@ -392,4 +392,11 @@ TEST_F(Preparation, JobWithoutAPrivateTemporaryFolderIsRefused) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "elsewhere"));
 }
 
+TEST_F(Preparation, BeginPictureClearsTheCurrentRenderer) {
+  auto d = configured(plot(testenv::kColour32, k300Dpi, {}));
+  d->set_current_renderer(d.get());  // as the drawing actions of an earlier picture leave it
+  begin(*d);
+  EXPECT_EQ(RASTER_Driver::current_renderer(), nullptr);
+}
+
 }  // namespace
