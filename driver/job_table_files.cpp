@@ -101,6 +101,8 @@ ReadResult read_file(const std::wstring& path, HostBytes& bytes, uint32_t& size)
 
 bool has_device_table(int kind, const JobColours& job) { return !(kind == kTableCsc1 && job.bitonal); }
 
+bool page_output_reads(int, const JobColours& job) { return !job.bitonal; }
+
 const char* device_table_name(int kind, const JobColours& job) {
   // Columns: colour, colour (CAD), bitonal, monochrome, neither.
   const int column = job.colour ? (job.cad ? 1 : 0) : job.bitonal ? 2 : job.mono ? 3 : 4;
@@ -149,21 +151,32 @@ bool write_job_table_files(const void* image, uint16_t media_id, const BlockKey&
     if (!has_device_table(kind, job)) continue;
     const char* name = device_table_name(kind, job);
     if (!name) return false;
+    // A kind without a table passes only when page output does without its file.
+    const bool needed = page_output_reads(kind, job);
     HostBytes block;
     uint32_t block_size = 0;
     ReadResult read = read_file(block_path, block, block_size);
     if (read == ReadResult::NoMemory) return false;
-    if (read == ReadResult::Missing) continue;
+    if (read == ReadResult::Missing) {
+      if (needed) return false;
+      continue;
+    }
 
     const ctab_buffer container{block_size, block.get()};
     ctab_buffer table{0, nullptr};
     if (hbc2_extract_table(&container, &table, name) != 1) return false;
-    if (table.size == 0) continue;
+    if (table.size == 0) {
+      if (needed) return false;
+      continue;
+    }
     HostBytes bytes = host_bytes(table.size);
     if (!bytes) return false;
     table.bytes = bytes.get();
-    if (hbc2_extract_table(&container, &table, name) == 1 && !create_file(table_path, bytes.get(), table.size))
+    if (hbc2_extract_table(&container, &table, name) == 1) {
+      if (!create_file(table_path, bytes.get(), table.size)) return false;
+    } else if (needed) {
       return false;
+    }
   }
   return true;
 }

@@ -27,6 +27,9 @@ struct JobColours {
 
 // False for the one kind without a device table file: csc1 on a bitonal page.
 bool has_device_table(int kind, const JobColours& job);
+// Whether page output reads the kind's device table file: a page of 24 or 8 bits reads csc1
+// for its colour table and embeds the other six; a bitonal page reads none.
+bool page_output_reads(int kind, const JobColours& job);
 // The name of the table a kind's device table file holds, or null when the job names none
 // (a colour job whose matching value is none of the four).
 const char* device_table_name(int kind, const JobColours& job);
@@ -38,9 +41,10 @@ std::wstring device_table_path(const std::wstring& folder, int kind);
 // Writes the job's files, kind by kind: removes both files of the kind, writes the block file
 // when the database has a block of that kind, and the device table file from what the block
 // file holds. Files are created new, never through a link; a file that cannot be written
-// whole is removed again. A kind whose block file is missing is skipped. False when the job
-// cannot go on: a file of an earlier job cannot be removed, a file cannot be written whole,
-// no memory, no table name, or the block holds no table of the name.
+// whole is removed again. A kind whose block file is missing is skipped when page output does
+// not read its table. False when the job cannot go on: a file of an earlier job cannot be
+// removed, a file cannot be written whole, no memory, no table name, the block holds no table
+// of the name, or a table page output reads is not there.
 bool write_job_table_files(const void* image, uint16_t media_id, const BlockKey& key, const std::wstring& folder,
                            const JobColours& job);
 

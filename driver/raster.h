@@ -63,9 +63,15 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   void set_up_page(bool scaled, const float area[4], float dpi_x, float dpi_y);
   // The custom settings of the configuration taken over last, into the device's fields.
   void read_custom_settings();
-  // The key of the first custom setting whose value is no row of the table it selects from
-  // (model, matching, brightness, drying, margin, cut speed), or null when all are rows.
+  // The key of the first custom setting this job reads whose value is no row of the table it
+  // selects from, or null when all are rows: the model and the job header's drying times,
+  // margin, cut speed and head edge always; the matching when a colour page takes its colour
+  // table by it; the brightness of the job's colour mode. Reads the colour depth and flag.
   const wchar_t* setting_out_of_range() const;
+  // The brightness row of the job: the brightness setting of its colour mode (the colour
+  // depth decides the mode), or the middle row 2 when the mode has none; `key` takes the
+  // setting's key, or -1 for none.
+  int job_brightness(int* key = nullptr) const;
 
   // Removes the job's own temporary folder, when the device holds one, and forgets its path.
   void release_job_folder();

@@ -61,6 +61,7 @@ void RASTER_Driver::release_job_folder() {
 void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   using namespace orlw;
   release_job_folder();  // of an earlier job that never reached page output
+  RASTER_Driver::set_current_renderer(nullptr);  // no drawing action of this picture has run yet
   m_job_monitor = job_monitor_of(m_definition);
   m_job_valid = 1;
   if (info) copy_document_info(*info);
@@ -115,9 +116,7 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   }
 
   read_color_depth();
-  m_brightness_index = 2;
-  if (m_color_depth > 0) m_brightness_index = m_selected_color != 0 ? m_bright_cad : m_bright_color;
-  else if (m_color_depth != -2) m_brightness_index = m_selected_mono != 0 ? m_bright_mono : m_bright_bkink;
+  m_brightness_index = job_brightness();
   m_strong_effective = 0;
   if (m_color_depth > 0) m_strong_effective = m_selected_color != 0 ? m_strong_cad : m_strong_color;
 

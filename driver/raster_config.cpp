@@ -2,6 +2,7 @@
 // and the readers of the configuration values the print job needs.
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include "common/driver_tables.h"
 #include "driver/raster.h"
@@ -56,21 +57,40 @@ void RASTER_Driver::read_custom_settings() {
   }
 }
 
+int RASTER_Driver::job_brightness(int* key) const {
+  using namespace orlw;
+  int k = -1, value = 2;
+  if (m_color_depth > 0) {
+    k = m_selected_color != 0 ? kKeyBrightCad : kKeyBrightColor;
+    value = m_selected_color != 0 ? m_bright_cad : m_bright_color;
+  } else if (m_color_depth != -2) {
+    k = m_selected_mono != 0 ? kKeyBrightMono : kKeyBrightBkink;
+    value = m_selected_mono != 0 ? m_bright_mono : m_bright_bkink;
+  }
+  if (key) *key = k;
+  return value;
+}
+
 const wchar_t* RASTER_Driver::setting_out_of_range() const {
   using namespace orlw;
-  const struct {
+  struct Row {
     int key;
     int value;
     const NamedValueTable* table;  // null: the model tables
-  } rows[] = {
-      {kKeyDeviceId, m_model_index, nullptr},          {kKeyColorMatch, m_color_match, &MatchingTable},
-      {kKeyBrightColor, m_bright_color, &BrightnessTable}, {kKeyBrightCad, m_bright_cad, &BrightnessTable},
-      {kKeyBrightMono, m_bright_mono, &BrightnessTable},   {kKeyBrightBkink, m_bright_bkink, &BrightnessTable},
-      {kKeyDryPage, m_dry_page, &DryPageTable},        {kKeyDryScan, m_dry_scan, &DryScanTable},
-      {kKeySaftyLead, m_safty_lead, &SaftyLeadTable},  {kKeyCutSpeed, m_cut_speed, &CutSpeedTable},
-      {kKeyPaperHeadEdge, m_paper_head_edge, &PaperHeadEdgeTable},
   };
-  for (const auto& r : rows) {
+  std::vector<Row> rows = {{kKeyDeviceId, m_model_index, nullptr}};
+  // A colour page that is no Color (CAD) page takes its colour table by the matching.
+  if (m_color_flag == 1 && m_selected_color == 0 && m_color_system != 2)
+    rows.push_back({kKeyColorMatch, m_color_match, &MatchingTable});
+  int brightness_key = -1;
+  const int brightness = job_brightness(&brightness_key);
+  if (brightness_key >= 0) rows.push_back({brightness_key, brightness, &BrightnessTable});
+  rows.insert(rows.end(), {{kKeyDryPage, m_dry_page, &DryPageTable},
+                           {kKeyDryScan, m_dry_scan, &DryScanTable},
+                           {kKeySaftyLead, m_safty_lead, &SaftyLeadTable},
+                           {kKeyCutSpeed, m_cut_speed, &CutSpeedTable},
+                           {kKeyPaperHeadEdge, m_paper_head_edge, &PaperHeadEdgeTable}});
+  for (const Row& r : rows) {
     bool is_row = r.table ? r.table->row(r.value) != nullptr : model_row(r.value) >= 0;
     if (!is_row) return CustomSettingKeys[r.key];
   }

@@ -34,25 +34,23 @@ namespace {
 
 
 constexpr const wchar_t* kSelf = L"RASTER_Driver::end_picture";
-constexpr const wchar_t* kDebug = L"Debug";
 
 struct Free {
   void operator()(void* p) const { std::free(p); }
 };
 using Block = std::unique_ptr<uint8_t, Free>;
 
-void show_debug_box(const wchar_t* text) { MessageBoxW(nullptr, text, kDebug, MB_ICONERROR); }
-
-// An image-processing failure: the "Debug" box, then a warning to the host.
-[[noreturn]] void engine_failure(const wchar_t* text, const wchar_t* method = kSelf) {
-  show_debug_box(text);
+// An image-processing failure: the Debug box naming the function that failed, then a warning
+// to the host.
+[[noreturn]] void engine_failure(const wchar_t* function, const wchar_t* method = kSelf) {
+  orlw::show_debug_error(function);
   throw HT_Warning(get_resource_instance(), orlw::kErrImageCreation, method, L"", orlw::kWorkfileRaster);
 }
 
 // A job file that could not be written or read back: the job is lost, and both the user and
 // the host are told.
-[[noreturn]] void job_file_failure(const wchar_t* text, const wchar_t* file) {
-  show_debug_box(text);
+[[noreturn]] void job_file_failure(const wchar_t* function, const wchar_t* file) {
+  orlw::show_debug_error(function);
   throw HT_Error(get_resource_instance(), orlw::kErrStoreFile, kSelf, file, orlw::kWorkfileRaster);
 }
 
@@ -206,7 +204,7 @@ void RASTER_Driver::end_picture() {
   if (m_copy_count >= 2 && !file_name_part(plot_file).empty()) m_copy_count = 1;
 
   const std::string stream_path = temp_file(m_temp_path, "Zemo.dat");
-  auto job_start_failed = [] { show_debug_box(L"ZEMOG_SendJobStart() error"); };
+  auto job_start_failed = [] { orlw::show_debug_error(L"ZEMOG_SendJobStart()"); };
   if (!job.stream.create(stream_path.c_str())) return job_start_failed();
 
   // Media geometry: the printable area and the size of the configured medium, in millimetres.
@@ -278,27 +276,27 @@ void RASTER_Driver::end_picture() {
   }
   uint32_t preproc_hint = 0;
   if (quix3PreprocHint(image, media_id, &key.selector, &preproc_hint) != 1)
-    engine_failure(L"quix3PreprocHint error", L"RASTER_Driver::begin_picture");
+    engine_failure(L"quix3PreprocHint", L"RASTER_Driver::begin_picture");
   const uint32_t preproc_flags = orlw::engine_flags_of_hint(preproc_hint);
 
   // The adjustment of the page: hbc2 for three planes (and bitonal pages), greyscale for one.
   const int8_t bright = int8_t(brightness->value);
   const int8_t saturation = !bitonal && m_strong_effective ? -15 : 0;
   auto make_block = [&](uint32_t size) {
-    if (!size) engine_failure(L"hbc2_create_preproc error");
+    if (!size) engine_failure(L"hbc2_create_preproc");
     job.preproc_block.reset(static_cast<uint8_t*>(std::malloc(size)));
-    if (!job.preproc_block) engine_failure(L"hbc2_create_preproc error");
+    if (!job.preproc_block) engine_failure(L"hbc2_create_preproc");
     return job.preproc_block.get();
   };
   if (grey_page) {
     void* block = make_block(hbc_create_preproc(0, 0, 0, 0, bright, 0, 0, nullptr, preproc_flags, nullptr));
     if (!hbc_create_preproc(0, 0, 0, 0, bright, 0, 0, nullptr, preproc_flags, block))
-      engine_failure(L"hbc2_create_preproc error");
+      engine_failure(L"hbc2_create_preproc");
     job.grey = static_cast<hbc_gray_preproc*>(block);
   } else {
     void* block = make_block(hbc2_create_preproc(nullptr, nullptr, saturation, 0, bright, 0, preproc_flags, nullptr));
     if (!hbc2_create_preproc(nullptr, nullptr, saturation, 0, bright, 0, preproc_flags, block))
-      engine_failure(L"hbc2_create_preproc error");
+      engine_failure(L"hbc2_create_preproc");
     job.hbc2 = static_cast<hbc2_preproc*>(block);
   }
 
@@ -309,12 +307,12 @@ void RASTER_Driver::end_picture() {
     Block table;
     uint32_t table_size = 0;
     if (!read_whole_file(temp_file(m_temp_path, "csc1.tbl"), table, table_size))
-      engine_failure(L"hbc2_create_csc1 error");
+      engine_failure(L"hbc2_create_csc1");
     const uint32_t flags = orlw::engine_flags_of_hint(csc1_hint);
     const uint32_t size = hbc2_create_csc1(table_size, table.get(), flags, nullptr);
     if (size) job.csc1_block.reset(static_cast<uint8_t*>(std::malloc(size)));
     if (!size || !job.csc1_block || !hbc2_create_csc1(table_size, table.get(), flags, job.csc1_block.get()))
-      engine_failure(L"hbc2_create_csc1 error");
+      engine_failure(L"hbc2_create_csc1");
     job.csc1_bytes = std::move(table);
     job.csc1 = job.csc1_block.get();
   }
@@ -365,14 +363,14 @@ void RASTER_Driver::end_picture() {
       line[3 * k + 2] = plane2[at[k]];
     }
     if (!hbc2_xform_csc1(job.csc1, line.data(), nullptr, count, converted.data()))
-      engine_failure(L"hbc2_xform_csc1 error");
+      engine_failure(L"hbc2_xform_csc1");
     if (grey_page) {
-      if (!hbc_xform_preproc(job.grey, converted.data(), count, line.data())) engine_failure(L"hbc_xform_preproc3 error");
+      if (!hbc_xform_preproc(job.grey, converted.data(), count, line.data())) engine_failure(L"hbc_xform_preproc3");
       for (uint32_t k = 0; k < count; ++k) plane0[at[k]] = line[k];
       return;
     }
     if (!hbc_xform_preproc3(job.hbc2, converted.data(), nullptr, count, line.data()))
-      engine_failure(L"hbc_xform_preproc3 error");
+      engine_failure(L"hbc_xform_preproc3");
     for (uint32_t k = 0; k < count; ++k) {
       plane0[at[k]] = line[3 * k];
       plane1[at[k]] = line[3 * k + 1];
@@ -448,20 +446,20 @@ void RASTER_Driver::end_picture() {
   free_row_buffer();
   const bool stream_complete = job.stream.close() && written;
   if (m_copy_count < 1) return;
-  if (!stream_complete) job_file_failure(L"Zemo.dat write error", L"Zemo.dat");
+  if (!stream_complete) job_file_failure(L"Zemo.dat write", L"Zemo.dat");
 
   // Wrapping and sending.
   auto* attr = static_cast<MRTALib_Attr*>(HT_Object::operator new(sizeof(MRTALib_Attr)));
-  if (!attr) return show_debug_box(L"(AttrP)malloc() error");
+  if (!attr) return orlw::show_debug_error(L"(AttrP)malloc()");
   struct Record {
     MRTALib_Attr* p;
     ~Record() { HT_Object::operator delete(p); }
   } record{attr};
-  if (MRTALib_Open(attr) != MRTALIB_OK) return show_debug_box(L"MRTALib_Open() error");
+  if (MRTALib_Open(attr) != MRTALIB_OK) return orlw::show_debug_error(L"MRTALib_Open()");
   const std::string job_path = temp_file(m_temp_path, "MRTA.dat");
   orlw::fill_job_attributes(*this, *attr);
   if (orlw::wrap_job_with_mrta(attr, stream_path.c_str(), job_path.c_str()) != 0)
-    job_file_failure(L"wrap_job_with_mrta() error", L"MRTA.dat");
+    job_file_failure(L"wrap_job_with_mrta()", L"MRTA.dat");
   if (!orlw::send_job_file(*this, job_path.c_str(), m_copy_count))
-    job_file_failure(L"MRTA.dat read error", L"MRTA.dat");
+    job_file_failure(L"MRTA.dat read", L"MRTA.dat");
 }

@@ -27,6 +27,20 @@ struct ReleaseSettings {
   ~ReleaseSettings() { orlw::UiSettings.release(); }
 };
 
+// The call's own counted reference to the definition, dropped on every way out. A definition
+// that nobody counted yet (its owner holds it by a plain pointer) is kept when the reference is
+// dropped, so the dialogs neither delete it nor leave it counted for good.
+class CallReference {
+ public:
+  explicit CallReference(const HT_Counted& object) : m_object(object) { m_object.add_ref(); }
+  ~CallReference() { m_object.release_keep(); }
+  CallReference(const CallReference&) = delete;
+  CallReference& operator=(const CallReference&) = delete;
+
+ private:
+  const HT_Counted& m_object;
+};
+
 }  // namespace
 
 bool HT_RASTER_Plotter_Definition::Custom_Config_UI_Available() const { return true; }
@@ -34,9 +48,7 @@ bool HT_RASTER_Plotter_Definition::Custom_Config_UI_Available() const { return t
 bool HT_RASTER_Plotter_Definition::CustomConfigure(HWND parent) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   TemporaryWindow host(parent);
-  // A definition that no counted reference holds would be deleted when the dialogs let go of
-  // theirs; it keeps one reference for good instead.
-  if (ref_count() == 0) add_ref();
+  CallReference reference(*this);
   ReleaseSettings release;
   HT_Smart_Pointer<HT_Plotter_Definition> self(this);
   CDlgCustomSettings loader(self, host.get());

@@ -29,6 +29,11 @@ class HT_Counted : public HT_Object {
   void release() const {
     if (--m_ref_count <= 0) delete this;
   }
+  // Drops one reference and keeps the object even when none is left: for a caller that took a
+  // reference to an object nobody counted, which stays its owner's to delete.
+  void release_keep() const {
+    if (m_ref_count > 0) --m_ref_count;
+  }
   int ref_count() const { return m_ref_count; }
 
  private:

@@ -83,23 +83,32 @@ TEST_F(Intake, SettingsThatAreNoRowOfTheirTableAreNamed) {
   take(PlotSetup{});
   d()->read_custom_settings();
   EXPECT_EQ(d()->setting_out_of_range(), nullptr);
+  // The matching and the brightness count only in the colour modes that read them.
+  constexpr int kColour = 256, kGrey = -256;
   const struct {
     const wchar_t* key;
     long value;
+    int depth = kColour;
+    std::vector<std::pair<std::wstring, long>> mode = {};
   } cases[] = {
       {L"Device_ID", orlw::kModelCount},  {L"Device_ID", -1},
-      {L"ColorMatch", orlw::MatchingTable.count},
-      {L"BrightColor", orlw::BrightnessTable.count}, {L"BrightCAD", -1},
-      {L"BrightMono", 1000000},           {L"BrightBkink", orlw::BrightnessTable.count},
+      {L"ColorMatch", orlw::MatchingTable.count, kColour, {{L"SelectedColor", 0}}},
+      {L"BrightColor", orlw::BrightnessTable.count, kColour, {{L"SelectedColor", 0}}},
+      {L"BrightCAD", -1, kColour, {{L"SelectedColor", 1}}},
+      {L"BrightMono", 1000000, kGrey, {{L"SelectedMono", 1}}},
+      {L"BrightBkink", orlw::BrightnessTable.count, kGrey, {{L"SelectedMono", 0}}},
       {L"DryPage", orlw::DryPageTable.count}, {L"DryScan", orlw::DryScanTable.count},
       {L"SaftyLead", orlw::SaftyLeadTable.count}, {L"CutSpeed", orlw::CutSpeedTable.count},
       {L"PaperHeadEdge", orlw::PaperHeadEdgeTable.count},
   };
   for (const auto& c : cases) {
     PlotSetup setup;
-    setup.long_values = {{c.key, c.value}};
+    setup.color_depth = c.depth;
+    setup.long_values = c.mode;
+    setup.long_values.push_back({c.key, c.value});
     take(setup);
     d()->read_custom_settings();
+    d()->read_color_depth();
     const wchar_t* named = d()->setting_out_of_range();
     EXPECT_STREQ(named, c.key) << c.value;
   }

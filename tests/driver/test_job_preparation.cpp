@@ -275,8 +275,10 @@ TEST_F(Preparation, RefusedJobsTellTheUser) {
       {"media refused by its flag", {{L"QuixID", kPlain}},
        [](qxfgen::Database& db) { testenv::media_of(db, kPlain)->flags |= qxfgen::kFlagHidden; }, kMediaNotSpecified,
        kIllegal},
-      {"matching", {{L"QuixID", kPlain}, {L"ColorMatch", 4}}, nullptr, unknown_setting(L"ColorMatch"), kIllegal},
-      {"brightness", {{L"QuixID", kPlain}, {L"BrightMono", -1}}, nullptr, unknown_setting(L"BrightMono"), kIllegal},
+      {"matching", {{L"QuixID", kPlain}, {L"SelectedColor", 0}, {L"ColorMatch", 4}}, nullptr,
+       unknown_setting(L"ColorMatch"), kIllegal},
+      {"brightness", {{L"QuixID", kPlain}, {L"SelectedColor", 0}, {L"BrightColor", -1}}, nullptr,
+       unknown_setting(L"BrightColor"), kIllegal},
       {"model", {{L"QuixID", kPlain}, {L"Device_ID", 3}}, nullptr, unknown_setting(L"Device_ID"), kIllegal},
       {"cut speed", {{L"QuixID", kPlain}, {L"CutSpeed", 99}}, nullptr, unknown_setting(L"CutSpeed"), kIllegal},
       {"method at 600 dpi only",
@@ -300,6 +302,11 @@ TEST_F(Preparation, RefusedJobsTellTheUser) {
       {"table name missing from its block", {{L"QuixID", kPlain}},
        csc2_block(tablegen::write_container({{"x_other", qxfgen::Bytes(64, 1)}})), driver_error(L"LPR300"), kFailed},
       {"block that is no container", {{L"QuixID", kPlain}}, csc2_block(qxfgen::Bytes(300, 0x5A)),
+       driver_error(L"LPR300"), kFailed},
+      // Tables page output reads must be there before the job starts.
+      {"no block of an embedded table", {{L"QuixID", kPlain}}, every_quality([](qxfgen::Quality& q) { q.outgamma = 0; }),
+       driver_error(L"LPR300"), kFailed},
+      {"no block of the colour table", {{L"QuixID", kPlain}}, every_quality([](qxfgen::Quality& q) { q.csc1 = 0; }),
        driver_error(L"LPR300"), kFailed},
   };
   for (const auto& c : cases) {
@@ -390,6 +397,46 @@ TEST_F(Preparation, JobWithoutAPrivateTemporaryFolderIsRefused) {
   auto d = prepare(plot(testenv::kColour32, k600Dpi, {{L"QuixID", kPlain}}));
   expect_refused(*d, driver_error(L"LPR300"), kFailed, "link");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "elsewhere"));
+}
+
+// A setting that picks a table row refuses the job only when the job reads it: the matching
+// of a colour page that is no Color (CAD) page, the brightness of the job's colour mode.
+TEST_F(Preparation, OnlyTheSettingsTheJobReadsAreChecked) {
+  const struct {
+    const char* what;
+    int colour;
+    std::vector<std::pair<std::wstring, long>> settings;
+    const wchar_t* refused;  // null: the job is prepared
+  } cases[] = {
+      {"monochrome", testenv::kMonochrome, {{L"ColorMatch", 7}, {L"BrightColor", 9}, {L"BrightCAD", 9}}, nullptr},
+      {"monochrome", testenv::kMonochrome, {{L"BrightMono", 9}, {L"BrightBkink", 9}}, nullptr},
+      {"grey, black ink", testenv::kGrey32, {{L"SelectedMono", 0}, {L"ColorMatch", 7}, {L"BrightMono", 9}}, nullptr},
+      {"grey, black ink", testenv::kGrey32, {{L"SelectedMono", 0}, {L"BrightBkink", 9}}, L"BrightBkink"},
+      {"grey", testenv::kGreyPalette, {{L"SelectedMono", 1}, {L"BrightMono", 9}}, L"BrightMono"},
+      {"colour (CAD)", testenv::kColour32, {{L"SelectedColor", 1}, {L"ColorMatch", 7}, {L"BrightColor", 9}}, nullptr},
+      {"colour (CAD)", testenv::kColour32, {{L"SelectedColor", 1}, {L"BrightCAD", 9}}, L"BrightCAD"},
+      {"colour", testenv::kColour32, {{L"SelectedColor", 0}, {L"ColorMatch", 7}, {L"BrightColor", 9}}, L"ColorMatch"},
+      {"colour", testenv::kColourPalette, {{L"SelectedColor", 0}, {L"BrightColor", 9}, {L"BrightCAD", 9}},
+       L"BrightColor"},
+  };
+  for (const auto& c : cases) {
+    auto settings = c.settings;
+    settings.push_back({L"QuixID", kPlain});
+    auto d = prepare(plot(c.colour, k600Dpi, settings));
+    if (c.refused) {
+      expect_refused(*d, unknown_setting(c.refused), kIllegal, c.what);
+    } else {
+      EXPECT_EQ(d->m_job_valid, 1) << c.what;
+      EXPECT_TRUE(hoststub::message_boxes().empty()) << c.what;
+    }
+  }
+}
+
+TEST_F(Preparation, BeginPictureClearsTheCurrentRenderer) {
+  auto d = configured(plot(testenv::kColour32, k300Dpi, {}));
+  d->set_current_renderer(d.get());  // as the drawing actions of an earlier picture leave it
+  begin(*d);
+  EXPECT_EQ(RASTER_Driver::current_renderer(), nullptr);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(PlothostPrint, RefusedPlotsShowTheBoxFailAndWriteNoJob) {
     std::vector<std::string> options;
     const char* box;
   } refusals[] = {
-      {{"--set", "QuixID=0x0100", "--set", "ColorMatch=7"},
+      {{"--set", "QuixID=0x0100", "--set", "SelectedColor=0", "--set", "ColorMatch=7"},
        "[Illegal print setting] The print setting ColorMatch holds a value that is none of its choices."},
       {{"--set", "QuixID=0x0100", "--set", "Device_ID=3"}, "[Illegal print setting] The print setting Device_ID"},
       {{"--set", "QuixID=0x7777"},

@@ -158,6 +158,24 @@ class FailingDefinition : public HT_RASTER_Plotter_Definition {
   bool fail = false;
 };
 
+// The call takes a reference of its own and drops it again: a definition nobody counted yet
+// is neither deleted by the dialogs nor left counted (it would never be freed once a counted
+// pointer takes it over); a counted one keeps its count.
+TEST_F(Sheet, TheCallsReferenceIsDroppedWithoutDeletingAnUncountedDefinition) {
+  // The host holds this one by a plain pointer.
+  auto* plain = new HT_RASTER_Plotter_Definition(handler);
+  ASSERT_EQ(plain->ref_count(), 0);
+  EXPECT_TRUE(open(*plain, [](afx_stub::Dialog& d) { EXPECT_TRUE(d.ok()); }));
+  EXPECT_EQ(plain->ref_count(), 0);
+  EXPECT_NE(plain->get_plotter_configuration(), nullptr);  // still alive
+  // A counted pointer that takes it over now frees it (the leak checker sees it otherwise).
+  { HT_Smart_Pointer<HT_Plotter_Definition> owner(plain); }
+
+  auto held = definition(plot(1));
+  EXPECT_FALSE(open(*held, [](afx_stub::Dialog& d) { EXPECT_TRUE(d.cancel()); }));
+  EXPECT_EQ(held->ref_count(), 1);
+}
+
 TEST_F(Sheet, HostExceptionsPassOutAndTheHostsWindowSurvives) {
   HWND host = CreateWindowExW(0, L"#32770", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
                               nullptr);
