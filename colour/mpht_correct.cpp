@@ -40,7 +40,6 @@ struct Record {
   const uint8_t* bytes;
   uint32_t size;
   uint8_t planes, points, coding, key;
-  uint32_t trailer_word;
   int blocks;
   uint32_t table_size;
 };
@@ -61,9 +60,6 @@ int check(Record& r) {
   if (!holds(r, 15, 1)) return kField;
   r.key = r.bytes[15];
   if (lookup_kind(r.key) != 1) return kField;
-  // The trailer word goes into every block header, so it must be there before anything is built.
-  if (!holds(r, 16, 4)) return kField;
-  r.trailer_word = orlw::load_u32be(r.bytes + 16);
   r.blocks = (int(r.planes) - 1) / 6 + 1;  // signed: a record of 0 planes still gets a block
   r.table_size = uint32_t(r.blocks) * kBlockBytes + kHeadBytes;
   return kOk;
@@ -83,13 +79,17 @@ struct Table {
 
 int init_table(const Record& r, Table& t) {
   if (t.size != r.table_size) return kFailed;
+  // The check reads only bytes 0..15, so the size call answers for a record that ends before
+  // the trailer word; it is first needed here, for the block headers.
+  if (!holds(r, 16, 4)) return kField;
+  const uint32_t trailer_word = orlw::load_u32be(r.bytes + 16);
   t.bytes[1] = r.key;
   t.u32(4, t.size);
   t.u32(8, uint32_t(r.blocks));
   for (int b = 0; b < r.blocks; ++b) {
     const uint32_t at = kHeadBytes + uint32_t(b) * kBlockBytes;
     t.u32(at + 0, 0x12);
-    t.u32(at + 4, r.trailer_word);
+    t.u32(at + 4, trailer_word);
     t.u32(at + 8, kBlockBytes);
     t.u32(at + 16, 1);
     t.u32(at + 20, uint32_t(b) + 1);

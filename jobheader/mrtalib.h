@@ -108,7 +108,8 @@ int MRTALib_CreateTrailer(const MRTALib_Attr* attr, void* buffer, unsigned* size
 void MRTALib_Close();
 
 // Converts a zero-terminated multibyte text of a code page (936, 949 and 1251 as given, any
-// other value: 1252) to UTF-16 big-endian without the terminator, for selector-1000 fields.
+// other value: the system's ANSI code page, CP_ACP) to UTF-16 big-endian without the
+// terminator, for selector-1000 fields.
 // *size: capacity on entry, bytes needed or written on return.
 int MRTALib_ConvertText(int code_page, const char* text, unsigned char* out, unsigned* size);
 

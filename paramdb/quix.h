@@ -97,7 +97,8 @@ uint32_t quix3GetRecord15(const void* image, uint16_t id, const QualitySelector*
 uint32_t quix3GetRecord16(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* value,
                           char text[13]);
 uint16_t quix3GetSection13Value(const void* image, uint32_t* value);
-// Distinct values of every section 17, database-wide first; out (when given) holds 20.
+// The values of the database-wide section 17, then those of the media blocks' sections 17 not
+// yet listed, at most 20; out (when given) holds 20.
 inline constexpr unsigned kQuixMaxValues17 = 20;
 uint16_t quix3ListValues17(const void* image, uint32_t* out);
 uint16_t quix3CombineMasks18(const void* image, uint32_t* mask);

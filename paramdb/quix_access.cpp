@@ -111,8 +111,10 @@ std::optional<uint64_t> choose_mode(const Record& rec) {
   const uint64_t count = r.u16le();
   r.seek(kHeadSelectedMode);
   const uint32_t selected = r.u32le();
-  if (!r.ok() || count == 0 || kModesStart + kModeSize * count > rec.length) return std::nullopt;
-  if (count == 1) return kModesStart;
+  // A count of 0 or 1 means record 0 whatever its key, when the record holds it.
+  const uint64_t records = count < 2 ? 1 : count;
+  if (!r.ok() || kModesStart + kModeSize * records > rec.length) return std::nullopt;
+  if (count < 2) return kModesStart;
   for (uint64_t j = 0; j < count; ++j) {
     const uint64_t at = kModesStart + kModeSize * j;
     r.seek(at);

@@ -134,8 +134,8 @@ uint16_t quality_mask(const Image& img, uint16_t n, uint16_t method);
 uint16_t table_quality_value(const Image& img, uint16_t n, uint16_t method, uint16_t flag);
 int table_value(const Image& img, uint16_t n, const QualitySelector* sel, uint16_t id, uint16_t* out);
 
-// Offset of the mode record the value queries read: the only record, or the first whose key
-// is the selected mode.
+// Offset of the mode record the value queries read: record 0 for a mode count of 0 or 1, or
+// the first whose key is the selected mode.
 std::optional<uint64_t> choose_mode(const Record& rec);
 
 // ---- Block extraction ------------------------------------------------------------------------

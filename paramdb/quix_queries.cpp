@@ -342,13 +342,18 @@ uint16_t quix3ListValues17(const void* image, uint32_t* out) {
   if (!view_image(image, img)) return 0;
   uint32_t values[kQuixMaxValues17];
   unsigned n = 0;
-  auto collect = [&](uint32_t v) {
-    for (unsigned i = 0; i < n; ++i)
-      if (values[i] == v) return;
+  // The database's own values are all taken, repeats included; a media block adds only the
+  // values not yet collected.
+  auto take = [&](uint32_t v) {
     if (n < kQuixMaxValues17) values[n++] = v;
   };
-  if (!each_value(img, kDbTable, 17, collect) || n == 0) return 0;
-  if (!each_block_table(img, [&](uint64_t table) { return each_value(img, table, 17, collect); })) return 0;
+  auto add_new = [&](uint32_t v) {
+    for (unsigned i = 0; i < n; ++i)
+      if (values[i] == v) return;
+    take(v);
+  };
+  if (!each_value(img, kDbTable, 17, take) || n == 0) return 0;
+  if (!each_block_table(img, [&](uint64_t table) { return each_value(img, table, 17, add_new); })) return 0;
   if (out) std::memcpy(out, values, n * sizeof values[0]);
   return uint16_t(n);
 }

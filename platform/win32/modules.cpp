@@ -178,7 +178,10 @@ int MultiByteToWideChar(UINT code_page, DWORD, LPCSTR text, int length, LPWSTR o
   bool with_terminator = length < 0;
   std::string bytes = with_terminator ? std::string(text) : std::string(text, size_t(length));
   std::wstring wide;
-  if (!wintext::decode(code_page, bytes, wide)) return 0;
+  if (!wintext::decode(code_page, bytes, wide)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
   int needed = int(wide.size()) + (with_terminator ? 1 : 0);
   if (out_size == 0) return needed;
   if (!out || out_size < needed) {

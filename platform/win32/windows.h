@@ -53,6 +53,8 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 constexpr UINT CP_ACP = 0;
+constexpr DWORD MB_PRECOMPOSED = 0x1;
+constexpr DWORD MB_ERR_INVALID_CHARS = 0x8;
 
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
@@ -60,6 +62,7 @@ constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
+constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr DWORD ERROR_DLL_INIT_FAILED = 1114;
 
 // Entry point a module may export; the loader calls it after loading and before unloading.
@@ -89,7 +92,8 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // Code pages 1252 and 932; CP_ACP is the system's ANSI code page (a host setting, 1252 unless
-// the host runs another).
+// the host runs another). Bytes the code page cannot convert fail the call with
+// ERROR_NO_UNICODE_TRANSLATION, as MB_ERR_INVALID_CHARS asks; the flags are not read.
 int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LPWSTR out, int out_size);
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, LPSTR out, int out_size,
                         LPCSTR default_char, BOOL* used_default);

@@ -122,9 +122,9 @@ TEST(Mpht, RejectedRecordsAndSettings) {
     ctab_buffer in{uint32_t(bytes.size()), bytes.data()}, out{0, nullptr};
     EXPECT_EQ(mpht_correct(&in, &out, 0, 0), 0) << c.what;
   }
-  // Records cut inside the fields the check reads, the trailer word included.
+  // Records cut inside the fields the check reads (bytes 0..15).
   const auto bytes = good.bytes();
-  for (uint32_t size : {1u, 3u, 7u, 8u, 10u, 15u, 16u, 19u}) {
+  for (uint32_t size : {1u, 3u, 7u, 8u, 10u, 15u}) {
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + size);
     ctab_buffer in{size, cut.data()}, out{0, nullptr};
     EXPECT_EQ(mpht_correct(&in, &out, 0, 0), 0) << size;
@@ -326,8 +326,9 @@ TEST(Mpht, BadAxesFailTheBuild) {
 
 TEST(Mpht, ShortRecordsPassTheCheckButFailTheBuild) {
   const auto full = Mpht().fill(10, 1.0).bytes();
-  // The points need the record to reach beyond 20 + 4N; the factors must all be inside.
-  for (size_t size : {size_t(20 + 64), full.size() - 1}) {
+  // The trailer word (bytes 16..19) is first read for the block headers; the points need the
+  // record to reach beyond 20 + 4N; the factors must all be inside.
+  for (size_t size : {size_t(16), size_t(17), size_t(19), size_t(20 + 64), full.size() - 1}) {
     std::vector<uint8_t> cut(full.begin(), full.begin() + size);
     auto r = correct(cut, 0, 0);
     EXPECT_EQ(r.size, kBlock + 16) << size;

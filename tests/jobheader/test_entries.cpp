@@ -1,6 +1,7 @@
 // Result codes, the two-call output convention and the cutting of data packets.
 #include "hex_bytes.h"
 #include "mrta_test_util.h"
+#include "testing/hoststub.h"
 
 using namespace orlw::test;
 
@@ -200,17 +201,26 @@ TEST_F(Entries, WholePacketAndTheLastFlag) {
   }
 }
 
+// 936, 949 and 1251 are taken as given; any other code page means the system's ANSI code page
+// (the host's setting: 1252, or 932 under the Japanese build).
 TEST(ConvertText, CodePagesToUtf16BigEndian) {
-  struct Case { int cp; std::string text; std::vector<uint8_t> expected; };
+  struct Case { unsigned system; int cp; std::string text; std::vector<uint8_t> expected; };
   const Case cases[] = {
-      {1252, "Ab", hex("0041 0062")},
-      {0, "\xE9\x80", hex("00E9 20AC")},   // any other code page means 1252
-      {1251, "\xC0\xFF", hex("0410 044F")},
-      {936, "\xC4\xE3", hex("4F60")},      // one double-byte character
-      {949, "\xB0\xA1", hex("AC00")},
-      {1252, "", {}},
+      {1252, 1252, "Ab", hex("0041 0062")},
+      {1252, 0, "\xE9\x80", hex("00E9 20AC")},
+      {1252, 1251, "\xC0\xFF", hex("0410 044F")},
+      {1252, 936, "\xC4\xE3", hex("4F60")},      // one double-byte character
+      {1252, 949, "\xB0\xA1", hex("AC00")},
+      {1252, 1252, "", {}},
+      {1252, 932, "\x82\xA0", hex("201A 00A0")},  // 932 is no given code page: the system's
+      {932, 0, "\x82\xA0", hex("3042")},          // hiragana a
+      {932, 1252, "A\x83\x7C\x83\x58", hex("0041 30DD 30B9")},
+      {932, 936, "\xC4\xE3", hex("4F60")},
+      {932, 1251, "\xC0\xFF", hex("0410 044F")},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "system " << c.system << ", code page " << c.cp);
+    hoststub::set_ansi_code_page(c.system);
     unsigned size = 0;
     EXPECT_EQ(MRTALib_ConvertText(c.cp, c.text.c_str(), nullptr, &size), MRTALIB_BUFFER_TOO_SMALL);
     EXPECT_EQ(size, c.expected.size());
@@ -218,8 +228,9 @@ TEST(ConvertText, CodePagesToUtf16BigEndian) {
     unsigned cap = unsigned(out.size());
     EXPECT_EQ(MRTALib_ConvertText(c.cp, c.text.c_str(), out.data(), &cap), MRTALIB_OK);
     out.resize(cap);
-    EXPECT_EQ(out, c.expected) << "code page " << c.cp;
+    EXPECT_EQ(out, c.expected);
   }
+  hoststub::reset();
 }
 
 TEST(ConvertText, Failures) {
@@ -234,6 +245,9 @@ TEST(ConvertText, Failures) {
   // A lead byte with no trail byte has no Unicode equivalent.
   size = 0;
   EXPECT_EQ(MRTALib_ConvertText(936, "a\xC4", nullptr, &size), MRTALIB_CONVERT_NO_MAPPING);
+  hoststub::set_ansi_code_page(932);
+  EXPECT_EQ(MRTALib_ConvertText(0, "a\x82", nullptr, &size), MRTALIB_CONVERT_NO_MAPPING);
+  hoststub::reset();
   unsigned char out[2];
   size = 2;
   EXPECT_EQ(MRTALib_ConvertText(1252, "abc", out, &size), MRTALIB_BUFFER_TOO_SMALL);

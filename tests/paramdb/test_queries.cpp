@@ -182,6 +182,63 @@ TEST(Queries, ModeRecordChoice) {
   EXPECT_EQ(quix3GetPriorityModeDefaults(db.img(), none->id, 8, defaults), 0);
 }
 
+// A mode count of 0 reads mode record 0 as a count of 1 does, whatever the keys and the selected
+// mode, as long as the entry holds record 0.
+TEST(Queries, ModeCountZeroReadsRecordZero) {
+  Database d = describe(kLPR300, {.unmatched_selection = true});
+  const Media base = *d.find(0x0601);  // Line Drawing/Text record first, then Image
+  ASSERT_EQ(base.modes.size(), 2u);
+  ASSERT_NE(base.modes[0].param, base.modes[1].param);
+  struct Case {
+    uint16_t id;
+    uint32_t selected;
+    size_t records;  // mode records written after the head
+  };
+  const Case cases[] = {
+      {0x0610, 8, 2},           // no record keyed by the selected mode
+      {0x0611, kModeImage, 2},  // record 1 is keyed by it, record 0 still answers
+      {0x0612, kModeImage, 1},  // the entry ends right after record 0
+      {0x0613, kModeImage, 0},  // the entry ends before record 0: nothing to read
+  };
+  for (const Case& c : cases) {
+    Media m = base;
+    m.id = c.id;
+    m.selected_mode = c.selected;
+    m.modes.resize(c.records);
+    m.mode_count = 0;
+    d.media.push_back(m);
+  }
+  Db db(d);
+  ASSERT_FALSE(db.image.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.id);
+    const Media* m = db.desc.find(c.id);
+    uint32_t mask = 0, param = 0;
+    EXPECT_EQ(quix3GetMediaModes(db.img(), c.id, 1, &mask), 0) << "the head says no modes";
+    uint16_t params[6] = {};
+    if (c.records == 0) {
+      EXPECT_EQ(quix3GetModeParam(db.img(), c.id, &param), 0);
+      EXPECT_EQ(quix3GetModeValue(db.img(), c.id), 0);
+      EXPECT_EQ(quix3GetQualityMask(db.img(), c.id, 2), 0);
+      EXPECT_EQ(quix3GetQualityParams(db.img(), c.id, 2, 2, params), 0);
+      continue;
+    }
+    const Mode& zero = m->modes[0];
+    ASSERT_EQ(m->selected(), &zero);
+    ASSERT_EQ(quix3GetModeParam(db.img(), c.id, &param), 1);
+    EXPECT_EQ(param, zero.param);
+    EXPECT_EQ(quix3GetModeValue(db.img(), c.id), zero.method_mask());
+    for (const Method& x : zero.methods) {
+      EXPECT_EQ(quix3GetQualityMask(db.img(), c.id, x.method), x.quality_mask());
+      for (const Quality& q : x.qualities) {
+        ASSERT_EQ(quix3GetQualityParams(db.img(), c.id, x.method, q.flag, params), 1);
+        EXPECT_EQ(0, std::memcmp(params, q.params, sizeof params));
+        EXPECT_EQ(quix3GetQualityValue(db.img(), c.id, x.method, q.flag), q.quality_value);
+      }
+    }
+  }
+}
+
 TEST(Queries, FirstVisibleEntryOfAnIdAnswers) {
   Db db(kLPR300, {.duplicate_hidden_first = true});
   const Media* first = db.desc.find(0x0500);
@@ -299,10 +356,12 @@ TEST(Queries, RecordsListsAndSection13) {
   EXPECT_EQ(quix3GetRecord15(db.img(), 0x0100, &sel, nullptr, text), 0u);
 
   uint32_t values[kQuixMaxValues17];
-  ASSERT_EQ(quix3ListValues17(db.img(), values), kQuixMaxValues17) << "15 distinct, then 5 more from the block";
+  ASSERT_EQ(quix3ListValues17(db.img(), values), kQuixMaxValues17)
+      << "all 16 of the database, the repeated 3 included, then 4 new ones from the block";
   EXPECT_EQ(values[14], 15u);
-  EXPECT_EQ(values[15], 16u);
-  EXPECT_EQ(values[19], 20u);
+  EXPECT_EQ(values[15], 3u);
+  EXPECT_EQ(values[16], 16u);
+  EXPECT_EQ(values[19], 19u);
   EXPECT_EQ(quix3ListValues17(db.img(), nullptr), kQuixMaxValues17);
 
   uint32_t mask = 0;
@@ -314,6 +373,30 @@ TEST(Queries, RecordsListsAndSection13) {
   EXPECT_EQ(value, db.desc.db.value13);
   Db wide13(kLPR300, {.section13_size16 = true});
   EXPECT_EQ(quix3GetSection13Value(wide13.img(), &value), 0);
+}
+
+// The database-wide section 17 is taken whole, repeats included; a media block adds only values
+// not yet listed, its own repeats among them.
+TEST(Queries, ListValues17TakesTheDatabaseSectionWhole) {
+  struct Case {
+    std::vector<uint32_t> db, block, want;
+  };
+  const Case cases[] = {
+      {{5, 5, 6}, {6, 7, 7, 5, 8}, {5, 5, 6, 7, 8}},
+      {{9, 9, 9}, {9}, {9, 9, 9}},
+      {{1, 2}, {3, 4}, {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    Database d = describe(kLPR300);
+    d.db.values17 = c.db;
+    for (Media& m : d.media)
+      if (m.has_own_block()) m.own->values17 = c.block;
+    Db db(d);
+    ASSERT_FALSE(db.image.empty());
+    uint32_t values[kQuixMaxValues17] = {};
+    const uint16_t n = quix3ListValues17(db.img(), values);
+    EXPECT_EQ(std::vector<uint32_t>(values, values + n), c.want) << testing::PrintToString(c.db);
+  }
 }
 
 // Which value ids each accessor takes, and at which width.

@@ -40,7 +40,7 @@ const Mode* Media::mode(uint32_t k) const {
   return nullptr;
 }
 const Mode* Media::selected() const {
-  if (modes.size() == 1) return &modes[0];
+  if (mode_count.value_or(uint16_t(modes.size())) < 2) return modes.empty() ? nullptr : &modes[0];
   return mode(selected_mode);
 }
 

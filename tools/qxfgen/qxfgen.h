@@ -130,12 +130,13 @@ struct Media {
   std::array<std::string, kNames> names;  // name k in the language of code k
   std::vector<Mode> modes;
   std::optional<Sections> own;            // its media block; written when flags have bit 3
-  uint16_t mode_count_override = 0;       // tests only: a head mode count unlike modes.size()
+  std::optional<uint16_t> mode_count;     // tests only: a head mode count unlike modes.size()
 
   bool has_own_block() const { return (flags & kFlagOwnBlock) != 0; }
   bool hidden() const { return (flags & kFlagHidden) != 0; }
   const Mode* mode(uint32_t key) const;
-  // The mode record the value queries read: the only one, or the one keyed by the selected mode.
+  // The mode record the value queries read: record 0 for a head mode count of 0 or 1, else the
+  // one keyed by the selected mode.
   const Mode* selected() const;
 };
 

@@ -185,7 +185,7 @@ Bytes entry_record(const Media& m) {
   w.u16le(m.block11);
   w.u32le(m.key);
   w.u16le(m.value30);
-  w.u16le(m.mode_count_override ? m.mode_count_override : uint16_t(m.modes.size()));
+  w.u16le(m.mode_count.value_or(uint16_t(m.modes.size())));
   w.u32le(m.priority_mask);
   w.u32le(m.mode_mask2);
   w.u32le(m.selected_mode);
