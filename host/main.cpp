@@ -177,6 +177,12 @@ int properties(std::vector<std::string> args) {
       std::fprintf(stderr, "plothost: the action \"%s\" could not be done\n", user.error().c_str());
       return 1;
     }
+    // A script whose steps were not all played checked less than it says.
+    if (!user.unplayed().empty()) {
+      std::fprintf(stderr, "plothost: the action \"%s\" was not played: %s\n", user.unplayed().c_str(),
+                   user.opened() ? "the Custom Properties had closed" : "the Custom Properties never opened");
+      return 1;
+    }
   } catch (const HT_Exception& e) {
     plothost::show_exception(e, stderr);
     return 1;

@@ -56,6 +56,7 @@ void ScriptedUser::start() {
 }
 
 void ScriptedUser::act(afx_stub::Dialog& d) {
+  m_opened = true;
   picture(d, "start");
   while (m_next < m_actions.size() && m_error.empty() && !d.ended()) {
     const std::string action = m_actions[m_next++];

@@ -7,7 +7,9 @@
 //   alt <letter>                open <id>: a click that opens a dialog; the actions that
 //                               follow act in it until one of them closes it
 //   ok   cancel   enter   escape   close
-// A dialog still open when the actions run out is closed with its OK.
+// A dialog still open when the actions run out is closed with its OK. Actions left over when
+// the dialogs have closed (or when none opened) are not played: the caller treats that as an
+// error.
 #pragma once
 
 #include <string>
@@ -26,6 +28,11 @@ class ScriptedUser {
   void start();
   // The first action that could not be played ("" when all were).
   const std::string& error() const { return m_error; }
+  // The first action never reached ("" when the actions ran out; after a refused action the
+  // ones behind it are never reached either).
+  std::string unplayed() const { return m_next < m_actions.size() ? m_actions[m_next] : std::string(); }
+  // Whether any dialog opened to take the actions.
+  bool opened() const { return m_opened; }
   const std::vector<std::string>& pictures() const { return m_written; }
 
  private:
@@ -38,6 +45,7 @@ class ScriptedUser {
   std::string m_pictures;
   std::vector<std::string> m_written;
   std::string m_error;
+  bool m_opened = false;
 };
 
 }  // namespace plothost

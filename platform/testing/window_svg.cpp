@@ -105,13 +105,6 @@ class Painter {
                double(r.bottom - r.top)};
   }
 
-  static double font_px(const Window* w) {
-    std::wstring face;
-    int points = 8;
-    if (w->font) winmodel::font_info(w->font, face, points);
-    return std::max(8.0, points * 96.0 / 72.0 + 0.3);
-  }
-
   void rect(const Box& b, const char* fill, const char* stroke, const char* extra = "") {
     out_ << "<rect x=\"" << n(b.x) << "\" y=\"" << n(b.y) << "\" width=\"" << n(std::max(0.0, b.w)) << "\" height=\""
          << n(std::max(0.0, b.h)) << "\" fill=\"" << fill << "\" stroke=\"" << stroke << "\"" << extra << "/>\n";
@@ -243,7 +236,7 @@ class Painter {
   }
 
   void draw_kind(Window* w, const Box& b) {
-    double px = font_px(w);
+    double px = winmodel::font_pixels(*w);
     bool disabled = (w->style & WS_DISABLED) != 0;
     const char* ink = disabled ? kGreyText : "#000000";
     bool focused = GetFocus() == w->handle;
@@ -441,10 +434,11 @@ class Painter {
     size_t first = 0;
     for (size_t i = 0; i < rows.size(); ++i)
       if (rows[i].item == t.first_visible) first = i;
-    double row_height = px + 5;
+    double row_height = winmodel::tree_row_height(*w);
+    size_t shown = size_t(std::max(0, winmodel::tree_rows_shown(*w)));
     double indent = 19;
     bool at_root = (w->style & TVS_LINESATROOT) != 0;
-    for (size_t i = first; i < rows.size() && (i - first + 1) * row_height <= b.h - 2; ++i) {
+    for (size_t i = first; i < rows.size() && i - first < shown; ++i) {
       const winmodel::TreeNode& node = t.nodes.at(rows[i].item);
       double y = b.y + 2 + (i - first) * row_height;
       double x = b.x + 4 + (rows[i].level + (at_root ? 1 : 0)) * indent;

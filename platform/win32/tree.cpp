@@ -1,6 +1,7 @@
 // The tree view of the window model. Moving the caret (by TVM_SELECTITEM or by the user)
 // notifies the parent with TVN_SELCHANGINGW and TVN_SELCHANGEDW only when the caret changes.
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 
 #include "win32/window_model.h"
@@ -51,6 +52,23 @@ void visible_order(TreeState& t, const std::vector<uintptr_t>& level, std::vecto
     TreeNode* n = node(t, item);
     if (n && (n->state & TVIS_EXPANDED)) visible_order(t, n->children, out);
   }
+}
+
+// Scrolls the least that brings the item into view: a visible item stays where it is, one
+// below the view becomes its last row, one above it its first.
+void scroll_into_view(Window& w, uintptr_t item) {
+  TreeState& t = w.tree;
+  expand_ancestors(t, item);
+  std::vector<uintptr_t> order;
+  visible_order(t, t.roots, order);
+  const size_t at = size_t(std::find(order.begin(), order.end(), item) - order.begin());
+  if (at == order.size()) return;
+  size_t top = size_t(std::find(order.begin(), order.end(), t.first_visible) - order.begin());
+  if (top == order.size()) top = 0;  // never scrolled, or its top item is gone or folded away
+  const size_t rows = size_t(std::max(1, tree_rows_shown(w)));
+  if (at < top) top = at;
+  else if (at >= top + rows) top = at - rows + 1;
+  t.first_visible = order[top];
 }
 
 void delete_subtree(HWND tree, uintptr_t item) {
@@ -110,6 +128,12 @@ uintptr_t next_item(TreeState& t, UINT code, uintptr_t item) {
 }
 
 }  // namespace
+
+double tree_row_height(const Window& tree) { return font_pixels(tree) + 5; }
+
+int tree_rows_shown(const Window& tree) {
+  return int(std::floor((tree.rect.bottom - tree.rect.top - 2) / tree_row_height(tree)));
+}
 
 bool tree_select_caret(HWND tree, uintptr_t item, UINT action) {
   Window* w = find(tree);
@@ -194,8 +218,7 @@ LRESULT tree_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         case TVGN_CARET: return tree_select_caret(window, item, TVC_UNKNOWN) ? TRUE : FALSE;
         case TVGN_FIRSTVISIBLE:
           if (!item) return FALSE;
-          expand_ancestors(t, item);
-          t.first_visible = item;
+          scroll_into_view(*w, item);
           return TRUE;
         case TVGN_DROPHILITE:
           if (TreeNode* old = node(t, t.drop_hilite)) old->state &= ~TVIS_DROPHILITED;

@@ -219,6 +219,13 @@ SIZE base_units_for_font(int point_size) {
   return SIZE{LONG(cx), LONG(cy)};
 }
 
+double font_pixels(const Window& window) {
+  std::wstring face;
+  int points = 8;
+  if (window.font) font_info(window.font, face, points);
+  return std::max(8.0, points * 96.0 / 72.0 + 0.3);
+}
+
 bool accepts_input(HWND window) {
   Window* w = find(window);
   if (!w) return false;

@@ -135,6 +135,12 @@ const wchar_t* canonical_class_name(Kind kind);
 
 // Pixels per 4 x 8 dialog units of a template font of this point size.
 SIZE base_units_for_font(int point_size);
+// The height in pixels of the text a window draws in its font (8 points when it has none).
+double font_pixels(const Window& window);
+// A tree view's rows: each is the font's height and 5 pixels; the view shows the whole rows
+// that fit its height less its 2-pixel top edge.
+double tree_row_height(const Window& tree);
+int tree_rows_shown(const Window& tree);
 // Texts compared as the lists and the tree sort and search them: case folded; -1, 0 or 1.
 int compare_nocase(const std::wstring& a, const std::wstring& b);
 

@@ -79,6 +79,25 @@ TEST_F(PlothostProperties, AnActionThatCannotBeDoneCancelsTheSheet) {
   EXPECT_TRUE(has(r.output, "DryPage=5\n"));
 }
 
+TEST_F(PlothostProperties, ActionsLeftAfterTheSheetClosedAreAnError) {
+  const struct {
+    std::vector<std::string> actions;
+    const char* first_left;
+    const char* outcome;
+  } cases[] = {
+      {{"ok", "select 1007 Coated Paper"}, "select 1007 Coated Paper", "Custom Properties: OK\n"},
+      {{"open 1037", "cancel", "cancel", "page 1", "ok"}, "page 1", "Custom Properties: cancelled\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args;
+    for (const std::string& action : c.actions) args.insert(args.end(), {"--do", action});
+    auto r = properties(args);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(has(r.output, c.outcome)) << r.output;
+    EXPECT_TRUE(has(r.output, std::string("plothost: the action \"") + c.first_left + "\" was not played")) << r.output;
+  }
+}
+
 TEST_F(PlothostProperties, PrintTakesTheSettingsPropertiesPrinted) {
   auto r = properties({"--do", "select 1007 Coated Paper", "--do", "ok"});
   ASSERT_EQ(r.status, 0) << r.output;

@@ -296,6 +296,65 @@ int wrapped_lines(const std::wstring& text, int width) {
   return lines;
 }
 
+// Width of a text in bold: about a tenth wider.
+int bold_units(const std::wstring& text) { return (text_units(text) * 11 + 9) / 10; }
+
+// What the dialogs' lists offer: the texts (slots of BuildTexts, a trailing '/' standing for
+// every row of a table) each combo box fills in.
+struct ListFill {
+  int dialog, control;
+  std::vector<std::string> slots;
+};
+const ListFill kListFills[] = {
+    {102, 1007, {"label/Media/"}},
+    {102, 141, {"label/Mode/0", "label/Mode/1"}},
+    {102, 142, {"label/DraftQuality/", "label/HighestQuality/"}},
+    {102, 143, {"label/Mode/2", "label/Mode/3", "label/Mode/4", "label/Mode/5"}},
+    {102, 1050, {"label/Matching/"}},
+    {152, 1008, {"label/DryPage/"}},
+    {152, 1060, {"label/DryScan/"}},
+    {152, 1061, {"label/SaftyLead/"}},
+    {152, 1053, {"label/CutSpeed/"}},
+};
+// The media tree of dialog 152, level by level: its root, the media groups, the media. The
+// root and the groups are bold.
+struct TreeLevel {
+  std::string slot;
+  bool bold;
+};
+const int kMediaTreeDialog = 152, kMediaTree = 1080;
+const TreeLevel kMediaTreeLevels[] = {{"shared/MediaType", true}, {"label/MediaGroup/", true}, {"label/Media/", false}};
+
+std::vector<std::wstring> texts_of(const BuildTexts& b, const std::string& slot) {
+  std::vector<std::wstring> out;
+  if (slot.back() != '/') {
+    auto it = b.texts.find(slot);
+    if (it != b.texts.end()) out.push_back(it->second);
+    return out;
+  }
+  for (auto it = b.texts.lower_bound(slot); it != b.texts.end() && it->first.rfind(slot, 0) == 0; ++it)
+    out.push_back(it->second);
+  return out;
+}
+
+const winres::DialogItem* item_of(const winres::DialogTemplate* t, int id) {
+  for (int i = 0; t && i < t->item_count; ++i)
+    if (t->items[i].id == id) return &t->items[i];
+  return nullptr;
+}
+
+// Room for an entry of a list, in dialog units: the closed field shows it beside the drop
+// button and the dropped list beside its scroll bar (10 units either), inside 2-unit edges.
+int list_entry_room(const winres::DialogItem& list) { return list.cx - 10 - 2 * 2; }
+
+// Room for a tree item at a level (0: the top): the tree's edges (2 units each), its scroll
+// bar (10; the media outnumber its rows), an indent of 13 units per level (one more with lines
+// at the root) and the 3 units around the item's text.
+int tree_item_room(const winres::DialogItem& tree, int level) {
+  const int indents = level + ((tree.style & TVS_LINESATROOT) ? 1 : 0);
+  return tree.cx - 2 * 2 - 10 - 13 * indents - 3;
+}
+
 class Languages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -484,6 +543,30 @@ TEST_F(Languages, TextsFitTheirControlsWithTheSameGeometryInEveryBuild) {
           else if (cls == L"BUTTON") room -= 8;                                                 // the edges
           EXPECT_LE(wrapped_lines(text, room), std::max(1, item.cy / 8)) << utf8(text);
         }
+      }
+      // List entries and tree items are one line each, cut where the control ends.
+      for (const ListFill& fill : kListFills) {
+        SCOPED_TRACE(fill.control);
+        const winres::DialogItem* list = item_of(b.dialogs[fill.dialog], fill.control);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(std::wstring(list->window_class), L"COMBOBOX");
+        for (const std::string& slot : fill.slots) {
+          const std::vector<std::wstring> entries = texts_of(b, slot);
+          EXPECT_FALSE(entries.empty()) << slot;
+          for (const std::wstring& entry : entries)
+            EXPECT_LE(text_units(entry), list_entry_room(*list)) << slot << ": " << utf8(entry);
+        }
+      }
+      const winres::DialogItem* tree = item_of(b.dialogs[kMediaTreeDialog], kMediaTree);
+      ASSERT_NE(tree, nullptr);
+      EXPECT_EQ(std::wstring(tree->window_class), L"SysTreeView32");
+      for (int level = 0; level < int(std::size(kMediaTreeLevels)); ++level) {
+        const TreeLevel& l = kMediaTreeLevels[level];
+        const std::vector<std::wstring> items = texts_of(b, l.slot);
+        EXPECT_FALSE(items.empty()) << l.slot;
+        for (const std::wstring& text : items)
+          EXPECT_LE(l.bold ? bold_units(text) : text_units(text), tree_item_room(*tree, level))
+              << l.slot << ": " << utf8(text);
       }
     });
   }

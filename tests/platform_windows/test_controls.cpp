@@ -195,6 +195,43 @@ TEST_F(Controls, TreeSelectionNotifiesOnlyWhenTheCaretMoves) {
   EXPECT_EQ(send(kTree, TVM_GETCOUNT), 1);
 }
 
+// Bringing an item into view scrolls no more than it takes: an item already in view leaves the
+// view as it is, one below it becomes the last row shown, one above it the first.
+TEST_F(Controls, TreeScrollsOnlyAsFarAsItTakesToShowTheItem) {
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 12; ++i) {
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = TVI_ROOT;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT;
+    std::wstring text = L"Item " + std::to_wstring(i);
+    ins.item.pszText = text.data();
+    items.push_back(reinterpret_cast<HTREEITEM>(send(kTree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins))));
+  }
+  const int rows = winmodel::tree_rows_shown(*winmodel::find(item(kTree)));
+  ASSERT_GE(rows, 3);
+  ASSERT_LT(rows, 11);
+  auto first_visible = [&] {
+    return reinterpret_cast<HTREEITEM>(send(kTree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+  };
+  EXPECT_EQ(first_visible(), items[0]);
+  // Each step starts from the view the one before left.
+  const struct {
+    int shown, top;
+  } steps[] = {
+      {1, 0},                      // in view
+      {rows - 1, 0},               // the last row in view
+      {rows, 1},                   // just below: one row down
+      {11, 12 - rows},             // far below: the last row
+      {12 - rows, 12 - rows},      // the top row
+      {2, 2},                      // above: the first row
+  };
+  for (const auto& step : steps) {
+    EXPECT_TRUE(send(kTree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(items[size_t(step.shown)])));
+    EXPECT_EQ(first_visible(), items[size_t(step.top)]) << "showing item " << step.shown;
+  }
+}
+
 // A parent that refuses every selection change of its tree.
 INT_PTR refusing_proc(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
   if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lparam)->code == TVN_SELCHANGINGW) {

@@ -75,6 +75,10 @@ TEST_F(DetailDialog, TheTreeHoldsTheGroupsWithMediaAndSelectsTheCurrentMedia) {
     }
     EXPECT_EQ(d.tree_selection(kTree), L"Plain B");
     EXPECT_TRUE(root.children[0].children[1].selected);
+    // Every item fits the tree: the selection scrolls nothing out of sight.
+    const std::string picture = d.svg();
+    for (const char* shown : {">Media Type</text>", ">Plain Paper</text>", ">Plain A</text>", ">Film</text>"})
+      EXPECT_NE(picture.find(shown), std::string::npos) << shown;
     d.ok();
   }), IDOK);
   EXPECT_EQ(detail_media_position, 3);
