@@ -6,44 +6,28 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "colour_tables.h"
 #include "host/drawing.h"
 #include "host/print_job.h"
 #include "test_env.h"
 #include "testing/hoststub.h"
 #include "testing/plot_setup.h"
 #include "tools/qxfgen/qxfgen.h"
-#include "tools/tablegen/table_writer.h"
 #include "win32/text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The LPR300's database with every colour table replaced by bytes the colour engine refuses;
-// the job's preparation takes them out of their blocks as they stand.
-qxfgen::Database refused_colour_tables() {
-  qxfgen::Database db = qxfgen::describe(qxfgen::kLPR300);
-  std::vector<tablegen::NamedTable> tables;
-  for (const char* name : {"h_through", "h_srgb_per", "h_srgb_sat", "h_srgb_col", "h_cad", "h_mono", "h_black"})
-    tables.push_back({name, qxfgen::Bytes(300, 0x5A)});
-  const qxfgen::Bytes container = tablegen::write_container(tables);
-  auto replace = [&](qxfgen::Sections& s) {
-    for (qxfgen::Block& b : s.blocks[qxfgen::kCsc1]) b.payload = container;
-  };
-  replace(db.db);
-  for (qxfgen::Media& m : db.media)
-    if (m.own) replace(*m.own);
-  return db;
-}
-
 TEST(FailureBoxes, APageOutputFailureShowsTheBuildsDebugBox) {
+  // Colour tables the colour engine refuses; the job's preparation takes them out of their
+  // blocks as they stand.
   testenv::TempDir dir;
   const fs::path drivers = dir.path() / "drivers";
   fs::create_directories(drivers / "3");
   qxfgen::write_file((drivers / "3" / qxfgen::file_name(qxfgen::kLPR300)).string(),
-                     qxfgen::build_file(refused_colour_tables()));
+                     qxfgen::build_file(testenv::with_colour_tables(qxfgen::kLPR300, qxfgen::Bytes(300, 0x5A))));
   hoststub::PlotSetup setup;
   setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
   setup.printable_area = HT_Printable_Area{5.0f, 30.0f, 5.0f, 17.0f};

@@ -20,6 +20,7 @@
 #include "heidi/ht_exception.h"
 #include "host/configuration.h"
 #include "host/plugin.h"
+#include "colour_tables.h"
 #include "module_fixture.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "plotcfg/ht_plotter_io.h"
@@ -51,19 +52,7 @@ constexpr ColourSetting kSettings[] = {{"colour32", 0, 1, false},
 
 // Every csc1 table of a database made pass-through.
 qxfgen::Database pass_through(int model) {
-  qxfgen::Database db = qxfgen::describe(model);
-  const qxfgen::Bytes thrh = tablegen::write_csc1_kind("thrh");
-  std::vector<tablegen::NamedTable> tables;
-  for (const char* name : {"h_through", "h_srgb_per", "h_srgb_sat", "h_srgb_col", "h_cad", "h_mono", "h_black"})
-    tables.push_back({name, thrh});
-  const qxfgen::Bytes container = tablegen::write_container(tables);
-  auto replace = [&](qxfgen::Sections& s) {
-    for (qxfgen::Block& b : s.blocks[qxfgen::kCsc1]) b.payload = container;
-  };
-  replace(db.db);
-  for (qxfgen::Media& m : db.media)
-    if (m.own) replace(*m.own);
-  return db;
+  return testenv::with_colour_tables(model, tablegen::write_csc1_kind("thrh"));
 }
 
 // The printer-driver directory, written once for the whole run.
