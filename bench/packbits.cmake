@@ -1,6 +1,6 @@
 # PackBits row compression beside libtiff's PackBits encoder; libtiff is linked here only.
 find_package(TIFF REQUIRED)
 orlw_add_bench(packbits
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/packbits_bench.cpp ${PROJECT_SOURCE_DIR}/driver/packbits.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/packbits_bench.cpp ${PROJECT_SOURCE_DIR}/driver/job/packbits.cpp
   LIBS TIFF::TIFF)
 target_include_directories(packbits PRIVATE ${PROJECT_SOURCE_DIR})

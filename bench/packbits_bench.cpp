@@ -1,7 +1,7 @@
 // PackBits on 21600-byte plane rows (36 inches at 600 dpi): white rows, CAD-like rows (white
 // with lines, lettering and filled bars) and photo-like rows (smooth tones with noise), beside
 // libtiff's PackBits encoder fed the same rows in the same run.
-#include "driver/packbits.h"
+#include "driver/job/packbits.h"
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>

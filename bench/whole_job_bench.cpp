@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "colour/ctab_container.h"
-#include "driver/output_colours.h"
-#include "driver/raster.h"
+#include "driver/device/output_colours.h"
+#include "driver/device/raster_driver.h"
 #include "mfc/afxwin.h"
 #include "page_setup.h"
 #include "plotcfg/ht_plotter_definition.h"

@@ -1,7 +1,8 @@
 #include "ui/propsetting.h"
 
+#include "app/messages.h"
 #include "common/driver_tables.h"
-#include "driver/rastercommon.h"
+#include "app/parameter_database.h"
 #include "ui/dlgdetailsetting.h"
 #include "ui/list_control.h"
 #include "ui/main_page_state.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/driver_tables.h"
-#include "driver/rastercommon.h"
+#include "app/parameter_database.h"
 #include "paramdb/quix.h"
 #include "ui/list_control.h"
 #include "ui/main_page_state.h"

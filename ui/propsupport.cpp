@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "app/messages.h"
 #include "common/driver_tables.h"
-#include "common/module_path.h"
-#include "driver/rastercommon.h"
+#include "app/module_path.h"
+#include "app/parameter_database.h"
 #include "ui/ui_settings.h"
 
 namespace orlw {

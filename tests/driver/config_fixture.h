@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "driver/rasterpldef.h"
+#include "driver/config/plotter_definition.h"
 #include "module_fixture.h"
 #include "test_env.h"
 #include "testing/hoststub.h"

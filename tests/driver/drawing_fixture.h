@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "driver/raster.h"
+#include "driver/device/raster_driver.h"
 #include "heidi/ht_draw_routines.h"
 #include "heidi/ht_exception.h"
 #include "module_fixture.h"

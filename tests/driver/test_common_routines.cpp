@@ -6,9 +6,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/messages.h"
 #include "config_fixture.h"
-#include "driver/raster.h"
-#include "driver/rastercommon.h"
+#include "driver/device/raster_driver.h"
+#include "app/parameter_database.h"
+#include "driver/job/quality_tables.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/driver_tables.h"
-#include "driver/rasterdraw.h"
+#include "driver/device/draw_actions.h"
 #include "drawing_fixture.h"
 #include "plot_fixture.h"
 #include "propfile/pm_drc_caps_loader.h"

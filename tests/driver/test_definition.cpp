@@ -11,14 +11,14 @@
 
 #include "config_fixture.h"
 #include "driver/error_texts.h"
-#include "driver/rasterplcaps.h"
-#include "driver/rasterplcfg.h"
-#include "driver/rasterpldef.h"
-#include "driver/rasterplfactory.h"
+#include "driver/config/plotter_capabilities.h"
+#include "driver/config/plotter_configuration.h"
+#include "driver/config/plotter_definition.h"
+#include "driver/config/class_factory.h"
 #include "heidi/ht_exception.h"
 #include "mfc/afxwin.h"
 #include "testing/plot_setup.h"
-#include "ui/mfcdll1.h"
+#include "app/application.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The device taking over the host's plotter definition, and handing out fresh ones.
 #include "config_fixture.h"
-#include "driver/raster.h"
-#include "driver/rasterplfactory.h"
+#include "driver/device/raster_driver.h"
+#include "driver/config/class_factory.h"
 #include "heidi/ht_exception.h"
 #include "plotcfg/ht_caps_loader.h"
 #include "testing/plot_setup.h"

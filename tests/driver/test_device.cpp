@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "driver/raster.h"
-#include "driver/rasterdraw.h"
+#include "driver/device/raster_driver.h"
+#include "driver/device/draw_actions.h"
 #include "heidi/ht_exception.h"
 #include "module_fixture.h"
 #include "plotcfg/ht_class_factory.h"
-#include "ui/mfcdll1.h"
+#include "app/application.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/rasterdraw.h"
+#include "driver/device/draw_actions.h"
 #include "drawing_fixture.h"
 
 #include <functional>

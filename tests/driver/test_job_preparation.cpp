@@ -3,8 +3,9 @@
 #include <functional>
 
 #include "driver/error_texts.h"
-#include "driver/output_colours.h"
-#include "driver/rastercommon.h"
+#include "driver/device/output_colours.h"
+#include "app/parameter_database.h"
+#include "driver/job/quality_tables.h"
 #include "heidi/ht_exception.h"
 #include "job_fixture.h"
 #include "tools/tablegen/table_writer.h"

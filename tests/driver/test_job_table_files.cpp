@@ -7,9 +7,10 @@
 #include <array>
 #include <optional>
 
-#include "driver/job_block_key.h"
-#include "driver/job_table_files.h"
-#include "driver/rastercommon.h"
+#include "app/messages.h"
+#include "driver/job/block_key.h"
+#include "driver/job/table_files.h"
+#include "app/parameter_database.h"
 #include "job_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "driver/output_colours.h"
-#include "driver/rasterdraw.h"
+#include "driver/device/output_colours.h"
+#include "driver/device/draw_actions.h"
 #include "drawing_fixture.h"
 
 namespace {

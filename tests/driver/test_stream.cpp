@@ -2,7 +2,7 @@
 // sources that fail.
 #include <functional>
 
-#include "driver/rasterdraw.h"
+#include "driver/device/draw_actions.h"
 #include "drawing_fixture.h"
 
 namespace {

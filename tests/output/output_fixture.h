@@ -16,9 +16,9 @@
 
 #include "../driver/plot_fixture.h"
 #include "colour/ctab_container.h"
-#include "driver/output_colours.h"
-#include "driver/print_status.h"
-#include "driver/raster.h"
+#include "driver/device/output_colours.h"
+#include "driver/job/print_status.h"
+#include "driver/device/raster_driver.h"
 #include "heidi/ht_draw_routines.h"
 #include "heidi/ht_exception.h"
 #include "jobheader/mrtalib.h"

@@ -3,7 +3,7 @@
 #include <numeric>
 
 #include "common/driver_tables.h"
-#include "driver/job_wrap.h"
+#include "driver/job/wrap.h"
 #include "output_fixture.h"
 #include "win32/commctrl.h"
 

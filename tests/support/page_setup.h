@@ -2,7 +2,7 @@
 // page geometry from an area in pixels (100 dpi), and a page raster of the buffer's size.
 #pragma once
 
-#include "driver/raster.h"
+#include "driver/device/raster_driver.h"
 
 namespace testenv {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/raster_buffer.h"
+#include "driver/device/raster_buffer.h"
 
 namespace testenv {
 

@@ -11,7 +11,7 @@
 
 #include "common/driver_tables.h"
 #include "config_fixture.h"
-#include "driver/rasterplfactory.h"
+#include "driver/config/class_factory.h"
 #include "mfc/afxwin.h"
 #include "plotcfg/ht_custom.h"
 #include "testing/afx_stub.h"

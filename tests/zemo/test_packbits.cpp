@@ -1,6 +1,6 @@
 // PackBits: the known vectors, the worst case and its bound, and the fast kernel against the
 // byte-by-byte rules it must reproduce, decoded back by jobinspect's strict decoder.
-#include "driver/packbits.h"
+#include "driver/job/packbits.h"
 #include "hex_bytes.h"
 #include "tools/jobcheck/packbits.h"
 

@@ -1,8 +1,8 @@
 // Whole pages through the writer in each colour system, read back command by command with
 // jobinspect's parser: row order, blank-row skips, trailing white rows; then the ways a job
 // stream can fail to be written.
-#include "driver/packbits.h"
-#include "driver/zemo_rows.h"
+#include "driver/job/packbits.h"
+#include "driver/job/zemo_rows.h"
 #include "tools/jobcheck/zemo_stream.h"
 #include "zemo_test_util.h"
 

@@ -1,6 +1,6 @@
 // Drawing-buffer rows into byte planes: the buffer's pixel conventions undone, the ink test,
 // bit widening, and rows or planes too small for the pixel count.
-#include "driver/zemo_rows.h"
+#include "driver/job/zemo_rows.h"
 #include "hex_bytes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A job stream file in a scratch folder, read back whole; table files beside it.
 #pragma once
 
-#include "driver/zemo_writer.h"
+#include "driver/job/zemo_writer.h"
 #include "test_env.h"
 
 #include <gtest/gtest.h>

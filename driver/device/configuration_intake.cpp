@@ -1,0 +1,162 @@
+// Configuration intake: the custom settings the device takes from the plot configuration,
+// and the readers of the configuration values the print job needs.
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "common/driver_tables.h"
+#include "driver/device/raster_driver.h"
+#include "plotcfg/ht_plotter_definition.h"
+
+namespace {
+
+HT_Plotter_Configuration* configuration_of(const HT_Plotter_Definition* definition) {
+  return definition ? definition->get_plotter_configuration() : nullptr;
+}
+
+const HT_Media_Configuration* media_of(const HT_Plotter_Definition* definition) {
+  HT_Plotter_Configuration* c = configuration_of(definition);
+  return c ? c->get_media_configuration() : nullptr;
+}
+
+// The long value of a key's item; `absent` when there is no item, or when its value is
+// missing or of another kind.
+long custom_value(const HT_Plotter_Definition* definition, int key, long absent) {
+  HT_Plotter_Configuration* c = configuration_of(definition);
+  HT_Custom_Configurations* custom = c ? c->get_custom_configuration() : nullptr;
+  HT_Custom_Config_Item* item = custom ? custom->find(orlw::CustomSettingKeys[key]) : nullptr;
+  const HT_Custom_Data* data = item ? item->get_config_value() : nullptr;
+  if (!data || data->get_kind() != HT_Custom_Data::Long_Data) return absent;
+  return static_cast<const HT_Long_Custom_Data*>(data)->get_value();
+}
+
+}  // namespace
+
+void RASTER_Driver::read_custom_settings() {
+  using namespace orlw;
+  struct Setting {
+    int key;
+    int* field;
+  };
+  const Setting settings[] = {
+      {kKeyRgbBackColor, nullptr},          {kKeyDeviceId, &m_model_index},
+      {kKeyQuixId, &m_media_id},            {kKeyPaperHeadEdge, &m_paper_head_edge},
+      {kKeyDryScan, &m_dry_scan},           {kKeyDryPage, &m_dry_page},
+      {kKeySaftyLead, &m_safty_lead},       {kKeyCutSpeed, &m_cut_speed},
+      {kKeyQuixOptMode, &m_opt_mode},       {kKeyQuixPrintMethod, &m_print_method},
+      {kKeyQuixRes, &m_res_flag},           {kKeySelectedColor, &m_selected_color},
+      {kKeySelectedMono, &m_selected_mono}, {kKeyStrongColor, &m_strong_color},
+      {kKeyStrongCad, &m_strong_cad},       {kKeyColorMatch, &m_color_match},
+      {kKeyBrightColor, &m_bright_color},   {kKeyBrightCad, &m_bright_cad},
+      {kKeyBrightMono, &m_bright_mono},     {kKeyBrightBkink, &m_bright_bkink},
+  };
+  for (const Setting& s : settings) {
+    long value = custom_value(m_definition, s.key, DeviceDefaultTable[s.key]);
+    if (s.field) *s.field = int(value);
+    else m_back_color = uint32_t(value) | 0xFF000000u;
+  }
+}
+
+int RASTER_Driver::job_brightness(int* key) const {
+  using namespace orlw;
+  int k = -1, value = 2;
+  if (m_color_depth > 0) {
+    k = m_selected_color != 0 ? kKeyBrightCad : kKeyBrightColor;
+    value = m_selected_color != 0 ? m_bright_cad : m_bright_color;
+  } else if (m_color_depth != -2) {
+    k = m_selected_mono != 0 ? kKeyBrightMono : kKeyBrightBkink;
+    value = m_selected_mono != 0 ? m_bright_mono : m_bright_bkink;
+  }
+  if (key) *key = k;
+  return value;
+}
+
+const wchar_t* RASTER_Driver::setting_out_of_range() const {
+  using namespace orlw;
+  struct Row {
+    int key;
+    int value;
+    const NamedValueTable* table;  // null: the model tables
+  };
+  std::vector<Row> rows = {{kKeyDeviceId, m_model_index, nullptr}};
+  // A colour page that is no Color (CAD) page takes its colour table by the matching.
+  if (m_color_flag == 1 && m_selected_color == 0 && m_color_system != 2)
+    rows.push_back({kKeyColorMatch, m_color_match, &MatchingTable});
+  int brightness_key = -1;
+  const int brightness = job_brightness(&brightness_key);
+  if (brightness_key >= 0) rows.push_back({brightness_key, brightness, &BrightnessTable});
+  rows.insert(rows.end(), {{kKeyDryPage, m_dry_page, &DryPageTable},
+                           {kKeyDryScan, m_dry_scan, &DryScanTable},
+                           {kKeySaftyLead, m_safty_lead, &SaftyLeadTable},
+                           {kKeyCutSpeed, m_cut_speed, &CutSpeedTable},
+                           {kKeyPaperHeadEdge, m_paper_head_edge, &PaperHeadEdgeTable}});
+  for (const Row& r : rows) {
+    bool is_row = r.table ? r.table->row(r.value) != nullptr : model_row(r.value) >= 0;
+    if (!is_row) return CustomSettingKeys[r.key];
+  }
+  return nullptr;
+}
+
+void RASTER_Driver::read_color_depth() {
+  HT_Plotter_Configuration* c = configuration_of(m_definition);
+  HT_ResColorMem_Configuration* rcm = c ? c->get_res_color_mem_configuration() : nullptr;
+  const HT_ResColorMem_Settings* settings = rcm ? rcm->get_settings() : nullptr;
+  m_color_flag = 0;
+  if (!settings) return;
+  int depth = settings->get_color_depth();
+  switch (depth) {
+    case 4:
+    case 256:
+      m_color_flag = 1;
+      m_color_depth = depth;
+      break;
+    case -4:
+    case -256:
+    case -2:
+      m_color_depth = depth;
+      break;
+    default:
+      break;  // the depth of an earlier configuration stays
+  }
+}
+
+void RASTER_Driver::read_media_source_code() {
+  m_media_source_code = 0;
+  const HT_Media_Configuration* media = media_of(m_definition);
+  if (!media || !media->get_source_name()) return;
+  const wchar_t* names[] = {L"P0", L"P1", L"P2", L"P3"};
+  for (int i = 0; i < 4; ++i)
+    if (std::wcscmp(media->get_source_name(), names[i]) == 0) m_media_source_code = i;
+}
+
+void RASTER_Driver::read_paper_name() {
+  std::memset(m_paper_name, 0, sizeof m_paper_name);
+  const HT_Media_Configuration* media = media_of(m_definition);
+  if (!media || !media->get_size_name()) return;
+  std::wstring name = media->get_size_name();
+  const wchar_t* device_name = orlw::paper_device_name(name.c_str());
+  if (device_name && *device_name &&
+      WideCharToMultiByte(1252, 0, device_name, -1, m_paper_name, int(sizeof m_paper_name), nullptr, nullptr) <= 0)
+    std::memset(m_paper_name, 0, sizeof m_paper_name);
+  if (m_paper_name[0]) return;
+  if (name.compare(0, 5, L"User-") == 0) name = L"UserDefined";
+  if (name.compare(0, 11, L"UserDefined") == 0) std::strcpy(m_paper_name, "CUSTOM");
+}
+
+void RASTER_Driver::read_copy_count() {
+  if (const HT_Media_Configuration* media = media_of(m_definition)) m_copy_count = media->get_copy_count();
+}
+
+void RASTER_Driver::read_printable_area() {
+  const HT_Media_Configuration* media = media_of(m_definition);
+  if (!media) return;
+  HT_Printable_Area area = media->get_printable_area();
+  [[maybe_unused]] float width = area.x_max - area.x_min + 1, height = area.y_max - area.y_min + 1;
+  [[maybe_unused]] int option = media->get_option() ? media->get_option()->get_flag() : 0;
+}
+
+void RASTER_Driver::read_media_flag() {
+  m_media_flag = 1;
+  const HT_Media_Configuration* media = media_of(m_definition);
+  if (media && media->get_option() && media->get_option()->get_flag() == 0) m_media_flag = 0;
+}

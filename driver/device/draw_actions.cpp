@@ -1,0 +1,210 @@
+#include "driver/device/draw_actions.h"
+
+#include "driver/device/raster_pixels.h"
+#include "driver/device/draw_internal.h"
+
+using namespace orlw::draw;
+
+namespace {
+
+RASTER_Driver* device_of(HT_Renderer_Data* renderer) { return static_cast<RASTER_Driver*>(renderer); }
+
+// A dot's pixel in the device's colour system: a palette index, a 32-bit buffer pixel or a bit.
+uint32_t dot_value(const RASTER_Driver& d, const HT_Rendition& rendition, const uint32_t* colour,
+                   const wchar_t* function) {
+  switch (d.m_color_system) {
+    case 0: return colour ? (*colour & 0xFFu) : (uint32_t(rendition.color_index()) & 0xFFu);
+    case 1: return orlw::buffer_pixel_of(colour ? *colour : rendition.color());
+    case 2: return uint32_t(orlw::bitonal_bit_of(colour ? *colour : rendition.color(), d.m_back_color));
+    default: throw_colour_system(function);
+  }
+}
+
+void put_dot(const RASTER_Driver& d, const Page_Writer& page, long long x, long long y, uint32_t value) {
+  switch (d.m_color_system) {
+    case 0: page.put8(x, y, uint8_t(value)); break;
+    case 1: page.put32(x, y, value); break;
+    default: page.put1(x, y, int(value)); break;
+  }
+}
+
+bool inside_buffer(const RASTER_Driver& d, const HT_DCI_Point& p) {
+  return p.y >= 0 && p.y <= d.m_buffer_height && p.x >= 0 && p.x <= d.m_buffer_width;
+}
+
+// Corners of an image rectangle in buffer rows and columns, ordered top-left first.
+struct Buffer_Rect {
+  long long x1, y1, x2, y2;
+};
+
+Buffer_Rect buffer_rect(const RASTER_Driver& d, const HT_DCI_Point& a, const HT_DCI_Point& b) {
+  long long ax = (long long)a.x + d.m_origin_x, bx = (long long)b.x + d.m_origin_x;
+  long long ay = (long long)d.m_buffer_height - ((long long)a.y + d.m_origin_y);
+  long long by = (long long)d.m_buffer_height - ((long long)b.y + d.m_origin_y);
+  return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+
+}  // namespace
+
+void raster_plotter_draw_dci_dot(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const HT_DCI_Point* point,
+                                 const uint32_t* colour) {
+  RASTER_Driver* d = device_of(renderer);
+  if (!begin_action(d) || !point) return;
+  if (!inside_buffer(*d, *point)) return;
+  const HT_Contour_Set_Data* region = rendition.visible_region();
+  if (region && !region->point_inside(float(point->x), float(point->y), float(point->z))) return;
+  uint32_t value = dot_value(*d, rendition, colour, L"raster_plotter_draw_dci_dot");
+  long long bx = (long long)point->x + d->m_origin_x;
+  long long by = (long long)d->m_buffer_height - ((long long)point->y + d->m_origin_y);
+  put_dot(*d, Page_Writer(*d), bx, by, value);
+}
+
+void raster_plotter_draw_over400dpi_dci_dot(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
+                                            const HT_DCI_Point* point, const uint32_t* colour) {
+  RASTER_Driver* d = device_of(renderer);
+  if (!begin_action(d) || !point) return;
+  uint32_t value = dot_value(*d, rendition, colour, L"raster_plotter_draw_over400dpi_dci_dot");
+  long long X = (long long)point->x + d->m_origin_x, Y = (long long)point->y + d->m_origin_y;
+  long long bw = d->m_buffer_width, bh = d->m_buffer_height;
+  long long c0, r0;
+  int side;
+  if (d->m_resolution <= 600) {
+    side = 2;
+    c0 = std::min(X, bw - 1);
+    r0 = std::max(bh - Y - 1, 0LL);
+  } else {
+    side = 4;
+    c0 = X > bw - 3 ? bw - 3 : X > 0 ? X - 1 : X;
+    r0 = bh - Y - 2;
+    if (r0 < 0) r0 = 0;
+    else if (r0 > bh - 3) r0 = bh - 3;
+  }
+  const HT_Contour_Set_Data* region = rendition.visible_region();
+  Page_Writer page(*d);
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j) {
+      long long x = c0 + i, y = r0 + j;
+      if (!page.inside(x, y)) continue;
+      if (region && !region->point_inside(float(x), float(bh - y), float(point->z))) continue;
+      put_dot(*d, page, x, y, value);
+    }
+}
+
+void raster_plotter_draw_dci_polytriangle(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int count,
+                                          const HT_DCI_Point* points) {
+  RASTER_Driver* d = device_of(renderer);
+  if (!begin_action(d)) return;
+  if (rendition.visible_region() || rendition.fill_mode() == HT_Rendition::kFillPattern) {
+    HD_Standard_Draw_DCI_Polytriangle(renderer, rendition, count, points);
+    return;
+  }
+  if (!points) return;
+  double w = rendition.line_weight() > 0 ? double(rendition.line_weight()) : 1.0;
+  double product = double(d->m_resolution) * double(0.1f) * w;
+  int weight = product >= 1.0 ? (product >= double(INT_MAX) ? INT_MAX : int(product)) : 1;
+  for (int i = 0; i + 2 < count; ++i) {
+    const HT_DCI_Point* t = points + i;
+    long long min_x = std::min({t[0].x, t[1].x, t[2].x}), max_x = std::max({t[0].x, t[1].x, t[2].x});
+    long long min_y = std::min({t[0].y, t[1].y, t[2].y}), max_y = std::max({t[0].y, t[1].y, t[2].y});
+    HD_Fill_2DI_Polygon(renderer, rendition, 3, t, 1, weight, (max_y - min_y) < (max_x - min_x), false);
+  }
+}
+
+namespace {
+
+// The image workers: streamed images are drawn band by band, others go to the host.
+void draw_image_at(RASTER_Driver* d, const HT_Rendition& rendition, const HT_DCI_Point& p,
+                   const HT_Shared_Image* image) {
+  if (!image) return;
+  HT_DCI_Point start{p.x, saturate((long long)p.y - image->height + 1), p.z};
+  d->set_current_renderer(d);
+  if (image->kind == HT_IMAGE_STREAMED) raster_plotter_draw_dci_ism_image(d, rendition, start, image->source);
+  else HD_Standard_Draw_DCI_Image(d, rendition, &p, image);
+}
+
+void draw_dci_image_int(RASTER_Driver* d, const HT_Rendition& rendition, const HT_DCI_Point* point,
+                        const HT_Shared_Image* image) {
+  if (point) draw_image_at(d, rendition, *point, image);
+}
+
+void draw_dci_image_float(RASTER_Driver* d, const HT_Rendition& rendition, const HT_Point* point,
+                          const HT_Shared_Image* image) {
+  if (point) draw_image_at(d, rendition, HT_DCI_Point{truncate(point->x), truncate(point->y), truncate(point->z)},
+                           image);
+}
+
+}  // namespace
+
+void raster_plotter_draw_dci_image(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
+                                   const HT_DCI_Point* start, const HT_Shared_Image* image) {
+  draw_dci_image_int(device_of(renderer), rendition, start, image);
+}
+
+void raster_plotter_draw_dci_image_float(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
+                                         const HT_Point* start, const HT_Shared_Image* image) {
+  draw_dci_image_float(device_of(renderer), rendition, start, image);
+}
+
+void raster_plotter_draw_bitonal_image(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
+                                       const HT_DCI_Point* first, const HT_DCI_Point* second, int row_length,
+                                       const uint8_t* data, const HT_Bitonal_Format* format) {
+  RASTER_Driver* d = device_of(renderer);
+  if (!begin_action(d)) return;
+  if (!format || format->kind != d->current_options().bitonal_format().kind) {
+    HD_Standard_Draw_DCI_Bitonal_Image(renderer, rendition, first, second, row_length, data, format);
+    return;
+  }
+  if (!first || !second || !data || row_length < 0 || !inside_buffer(*d, *first)) return;
+  Buffer_Rect r = buffer_rect(*d, *first, *second);
+  Page_Writer page(*d);
+  long long top = std::max(r.y1, 0LL), bottom = std::min(r.y2, page.max_y());
+  for (long long y = top; y <= bottom; ++y)
+    page.put_bits(y, r.x1, r.x2 - r.x1 + 1, data + size_t(y - r.y1) * size_t(row_length));
+}
+
+void raster_plotter_draw_index8_image(HT_Renderer_Data* renderer, const HT_Rendition&, const HT_DCI_Point* first,
+                                      const HT_DCI_Point* second, int row_length, const uint8_t* data) {
+  RASTER_Driver* d = device_of(renderer);
+  if (!begin_action(d) || !first || !second || !data || row_length < 0 || !inside_buffer(*d, *first)) return;
+  Buffer_Rect r = buffer_rect(*d, *first, *second);
+  if (r.y1 < 0 || r.y1 > d->m_buffer_height || r.x1 < 0 || r.x1 > d->m_buffer_width) return;
+  Page_Writer page(*d);
+  long long bottom = std::min(r.y2, page.max_y()), right = std::min(r.x2, page.max_x());
+  for (long long y = r.y1; y <= bottom; ++y) {
+    const uint8_t* row = data + size_t(y - r.y1) * size_t(row_length);
+    for (long long x = r.x1; x <= right; ++x) page.put8(x, y, row[x - r.x1]);
+  }
+}
+
+void raster_plotter_draw_rgb32_image(HT_Renderer_Data* renderer, const HT_Rendition&, const HT_DCI_Point* first,
+                                     const HT_DCI_Point* second, int row_length, const uint8_t* data) {
+  RASTER_Driver* d = device_of(renderer);
+  if (!begin_action(d) || !first || !second || !data || !inside_buffer(*d, *first)) return;
+  Buffer_Rect r = buffer_rect(*d, *first, *second);
+  long long n = row_length >= 1 ? row_length / 4 : r.x2 - r.x1 + 1;
+  Host_Block row(size_t(n) * 4);
+  if (!row)
+    throw HT_Severe_Error(get_resource_instance(), orlw::kErrDeviceInit, L"raster_plotter_draw_rgb32_image",
+                          orlw::load_error_text(orlw::kErrMemory).c_str(), orlw::kWorkfileRasterDraw);
+  uint32_t* pixels = row.as<uint32_t>();
+  Page_Writer page(*d);
+  long long top = std::max(r.y1, 0LL), bottom = std::min(r.y2, page.max_y());
+  long long first_col = std::max(-r.x1, 0LL), last_col = std::min(n - 1, page.max_x() - r.x1);
+  for (long long y = top; y <= bottom; ++y) {
+    const uint8_t* source = data + size_t(y - r.y1) * size_t(n) * 4;
+    for (long long j = first_col; j <= last_col; ++j) {
+      const uint8_t* p = source + size_t(j) * 4;
+      uint32_t word = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+      pixels[j] = orlw::buffer_pixel_of(word);
+      page.put32(r.x1 + j, y, pixels[j]);
+    }
+  }
+}
+
+void raster_plotter_clear_drawing_buffer(HT_Renderer_Data* renderer) {
+  RASTER_Driver* d = device_of(renderer);
+  d->set_current_renderer(d);
+  if (d->m_color_system < 0 || d->m_color_system > 2) throw_colour_system(L"raster_plotter_clear_drawing_buffer");
+  Atil::Image* image = d->m_raster_buffer.image();
+  if (image && image->impl()) image->impl()->fill();
+}

@@ -1,0 +1,103 @@
+// What the drawing actions share: the common entry, writes cut to the drawing buffer, the
+// host allocator's blocks and the colour-system error.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+#include "driver/error_texts.h"
+#include "driver/device/raster_driver.h"
+#include "heidi/ht_exception.h"
+#include "app/application.h"
+
+namespace orlw::draw {
+
+// Notes the renderer, then gives up (releasing the page raster) when the job was cancelled.
+inline bool begin_action(RASTER_Driver* device) {
+  device->set_current_renderer(device);
+  if (device->m_job_monitor && device->m_job_monitor->job_status(HT_Job_Monitor::kCancelled)) {
+    device->m_raster_buffer.release_image();
+    return false;
+  }
+  return true;
+}
+
+[[noreturn]] inline void throw_colour_system(const wchar_t* function) {
+  throw HT_Severe_Error(get_resource_instance(), kErrDeviceInit, function, load_error_text(kErrColorSystem).c_str(),
+                        kWorkfileRasterDraw);
+}
+
+inline int32_t saturate(long long v) {
+  return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+// A float coordinate as an int, truncated toward zero; values beyond int (and NaN) saturate.
+inline int32_t truncate(float f) {
+  if (!(f == f)) return 0;
+  if (f >= 2147483520.0f) return INT32_MAX;
+  if (f <= -2147483648.0f) return INT32_MIN;
+  return int32_t(f);
+}
+
+// Writes into the page raster, each cut to the drawing buffer (columns 0..m_buffer_width,
+// rows 0..m_buffer_height) and to the image; nothing is written when there is no image.
+class Page_Writer {
+ public:
+  explicit Page_Writer(const RASTER_Driver& device)
+      : m_context(device.m_raster_buffer.image() ? device.m_raster_buffer.context() : nullptr),
+        m_max_x(std::min<long long>(device.m_buffer_width, (long long)device.m_raster_buffer.width() - 1)),
+        m_max_y(std::min<long long>(device.m_buffer_height, (long long)device.m_raster_buffer.height() - 1)) {}
+
+  bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x <= m_max_x && y <= m_max_y; }
+  long long max_x() const { return m_max_x; }
+  long long max_y() const { return m_max_y; }
+
+  void put1(long long x, long long y, int bit) const {
+    if (m_context && inside(x, y)) m_context->put1(int(x), int(y), bit);
+  }
+  void put8(long long x, long long y, uint8_t index) const {
+    if (m_context && inside(x, y)) m_context->put8(int(x), int(y), index);
+  }
+  void put32(long long x, long long y, uint32_t pixel) const {
+    if (m_context && inside(x, y)) m_context->put32(int(x), int(y), pixel);
+  }
+  // count bits (most significant first) of a row from column x on.
+  void put_bits(long long y, long long x, long long count, const uint8_t* bits) const {
+    if (!m_context || y < 0 || y > m_max_y || count <= 0) return;
+    long long last = std::min(x + count - 1, m_max_x);
+    if (x >= 0) {
+      if (last >= x) m_context->putRow(int(y), int(x), int(last - x + 1), bits);
+      return;
+    }
+    for (long long k = -x; x + k <= last; ++k) put1(x + k, y, (bits[k >> 3] >> (7 - (k & 7))) & 1);
+  }
+
+ private:
+  Atil::ImageContext* m_context;
+  long long m_max_x, m_max_y;
+};
+
+// A block from the host allocator, freed when the holder goes; null when the allocator says no.
+class Host_Block {
+ public:
+  Host_Block() = default;
+  explicit Host_Block(size_t bytes) { allocate(bytes); }
+  ~Host_Block() { HT_Object::operator delete(m_p); }
+  bool allocate(size_t bytes) {
+    HT_Object::operator delete(m_p);
+    m_p = HT_Object::operator new(bytes);
+    return m_p != nullptr;
+  }
+  Host_Block(const Host_Block&) = delete;
+  Host_Block& operator=(const Host_Block&) = delete;
+  template <class T>
+  T* as() const { return static_cast<T*>(m_p); }
+  explicit operator bool() const { return m_p != nullptr; }
+
+ private:
+  void* m_p = nullptr;
+};
+
+}  // namespace orlw::draw
