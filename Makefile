@@ -7,9 +7,13 @@ ASAN      := build/asan
 FUZZ      := build/fuzz
 BENCHDIR  := build/bench
 FUZZ_SECONDS ?= 30
+# WERROR=ON builds with warnings as errors (CI does).
+WERROR    ?= OFF
+CONFIGURE_FLAGS := -DORLW_WERROR=$(WERROR)
 
 BASE_PKGS  := cmake ninja-build g++ pkg-config libgtest-dev libpng-dev zlib1g-dev
 FUZZ_PKGS  := clang
+FORMAT_PKGS := clang-format
 BENCH_PKGS := libbenchmark-dev liblcms2-dev libtiff-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -25,7 +29,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: all setup setup-fuzz setup-bench build test asan-test fuzz-build fuzz bench demo clean
+.PHONY: all setup setup-fuzz setup-bench setup-format build test asan-test fuzz-build fuzz bench demo format format-check clean
 
 all: build
 
@@ -38,8 +42,11 @@ setup-fuzz: setup
 setup-bench: setup
 	$(call install_missing,$(BENCH_PKGS))
 
+setup-format:
+	$(call install_missing,$(FORMAT_PKGS))
+
 $(BUILD)/build.ninja: | setup
-	cmake --preset default >/dev/null
+	cmake --preset default $(CONFIGURE_FLAGS) >/dev/null
 
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -48,13 +55,13 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 asan-test: setup
-	cmake --preset asan >/dev/null
+	cmake --preset asan $(CONFIGURE_FLAGS) >/dev/null
 	cmake --build $(ASAN) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
 fuzz-build: setup-fuzz
-	cmake --preset fuzz >/dev/null
+	cmake --preset fuzz $(CONFIGURE_FLAGS) >/dev/null
 	cmake --build $(FUZZ) -j $(JOBS)
 
 fuzz: fuzz-build
@@ -67,6 +74,16 @@ bench: setup-bench
 
 demo: build
 	./demo.sh $(BUILD)
+
+# Every C++ source in the style of .clang-format: `format` rewrites them, `format-check` fails
+# on the first file that differs.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+
+format: setup-format
+	clang-format -i $(FORMAT_FILES)
+
+format-check: setup-format
+	clang-format --dry-run -Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf build out
