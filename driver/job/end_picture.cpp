@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr const wchar_t* kSelf = L"RASTER_Driver::end_picture";
-
 // The file-name part of a plot file name (after the drive and the folders).
 std::wstring file_name_part(const std::wstring& path) {
   size_t start = path.find_last_of(L"\\/");
@@ -67,7 +65,7 @@ void RASTER_Driver::end_picture() {
   if (!m_job.valid) return abandon();
   if (m_color_system < 0 || m_color_system > 2) {
     abandon();
-    throw HT_Severe_Error(get_resource_instance(), orlw::kErrDeviceInit, kSelf,
+    throw HT_Severe_Error(get_resource_instance(), orlw::kErrDeviceInit, orlw::kEndPicture,
                           orlw::load_error_text(orlw::kErrColorSystem).c_str(), orlw::kWorkfileRaster);
   }
   if (m_job.cancelled()) return abandon();
@@ -85,7 +83,8 @@ void RASTER_Driver::end_picture() {
 
   if (!m_plotter_io || !m_plotter_io->open_output()) {
     abandon();
-    throw HT_Error(get_resource_instance(), orlw::kErrWriterLoad, kSelf, L"m_plotter_io", orlw::kWorkfileRaster);
+    throw HT_Error(get_resource_instance(), orlw::kErrWriterLoad, orlw::kEndPicture, L"m_plotter_io",
+                   orlw::kWorkfileRaster);
   }
   PageOutput out(*this);
   out.rows.reset(m_raster_buffer.make_row_provider(0, m_origin_y));

@@ -25,11 +25,9 @@ namespace orlw {
 
 namespace {
 
-constexpr const wchar_t* kSelf = L"RASTER_Driver::end_picture";
-
 // An image-processing failure: the Debug box naming the function that failed, then a warning
 // to the host.
-[[noreturn]] void engine_failure(const wchar_t* function, const wchar_t* method = kSelf) {
+[[noreturn]] void engine_failure(const wchar_t* function, const wchar_t* method = kEndPicture) {
   show_debug_error(function);
   throw HT_Warning(get_resource_instance(), kErrImageCreation, method, L"", kWorkfileRaster);
 }
@@ -38,7 +36,7 @@ constexpr const wchar_t* kSelf = L"RASTER_Driver::end_picture";
 // the host are told.
 [[noreturn]] void job_file_failure(const wchar_t* function, const wchar_t* file) {
   show_debug_error(function);
-  throw HT_Error(get_resource_instance(), kErrStoreFile, kSelf, file, kWorkfileRaster);
+  throw HT_Error(get_resource_instance(), kErrStoreFile, kEndPicture, file, kWorkfileRaster);
 }
 
 // Tenths of a millimetre, rounded as the printer expects, kept inside 16 bits.
@@ -110,7 +108,8 @@ MediaGeometry media_geometry(const HT_Plotter_Definition* definition) {
   if (media) {
     geometry.area = media->get_printable_area();
     const HT_Media_Size* size = media_caps ? media_caps->find_size(media->get_size_name()) : nullptr;
-    const HT_Media_Description* description = size ? media_caps->find_description(size->get_description_name()) : nullptr;
+    const HT_Media_Description* description =
+        size ? media_caps->find_description(size->get_description_name()) : nullptr;
     if (description) geometry.extent = description->get_extent();
   }
   return geometry;
@@ -133,7 +132,8 @@ void PageEngine::release() {
   csc1_block.reset(), csc1_bytes.reset(), preproc_block.reset();
 }
 
-void set_up_engine(PageEngine& engine, const JobState& job, const PageFormat& page, int8_t brightness, int model_index) {
+void set_up_engine(PageEngine& engine, const JobState& job, const PageFormat& page, int8_t brightness,
+                   int model_index) {
   // The database again, for the hints of the job's media and quality.
   HeapBlock loaded;
   const uint32_t image_size = quix_load_file(job.database_path.c_str(), nullptr, 0);
@@ -144,12 +144,12 @@ void set_up_engine(PageEngine& engine, const JobState& job, const PageFormat& pa
   void* image = loaded.get();
   auto query_failed = [model_index] {
     show_driver_error(model_index);
-    throw HT_Error(get_resource_instance(), kErrWriterLoad, kSelf, L"m_plotter_io", kWorkfileRaster);
+    throw HT_Error(get_resource_instance(), kErrWriterLoad, kEndPicture, L"m_plotter_io", kWorkfileRaster);
   };
   if (!image || !select_job_media(image, job.media_id, job.priority)) query_failed();
   if (!job.key.quality_value) {
     show_driver_error(model_index);
-    throw HT_Severe_Error(get_resource_instance(), kErrDeviceInit, kSelf, L"", kWorkfileRaster);
+    throw HT_Severe_Error(get_resource_instance(), kErrDeviceInit, kEndPicture, L"", kWorkfileRaster);
   }
   EngineHints hints;
   if (!read_engine_hints(image, job.media_id, job.key.quality, hints))
@@ -170,7 +170,8 @@ void set_up_engine(PageEngine& engine, const JobState& job, const PageFormat& pa
       engine_failure(L"hbc2_create_preproc");
     engine.grey = static_cast<hbc_gray_preproc*>(block);
   } else {
-    void* block = make_block(hbc2_create_preproc(nullptr, nullptr, saturation, 0, brightness, 0, hints.preproc, nullptr));
+    void* block =
+        make_block(hbc2_create_preproc(nullptr, nullptr, saturation, 0, brightness, 0, hints.preproc, nullptr));
     if (!hbc2_create_preproc(nullptr, nullptr, saturation, 0, brightness, 0, hints.preproc, block))
       engine_failure(L"hbc2_create_preproc");
     engine.hbc2 = static_cast<hbc2_preproc*>(block);
@@ -306,8 +307,8 @@ bool write_page(JobStreamFile& stream, Atil::RowProvider& rows, PageEngine& engi
       data_size = row.size();
     }
     InkedPixels inked_pixels{inked.data(), 0};
-    const int blank = convert_row_to_planes(data, data_size, page.pixels, page.rgb_to_grey, geometry.buffer_width, planes,
-                                            geometry.page_width, job.scale_h, page.colours, &inked_pixels);
+    const int blank = convert_row_to_planes(data, data_size, page.pixels, page.rgb_to_grey, geometry.buffer_width,
+                                            planes, geometry.page_width, job.scale_h, page.colours, &inked_pixels);
     if (bitonal) {
       if (blank != kRowInked || job.scale_v < 1) {
         s.blank_rows += std::max(job.scale_v, 0);

@@ -22,6 +22,9 @@ struct hbc_gray_preproc;
 
 namespace orlw {
 
+// The function the host is told page output's failures come from.
+inline constexpr const wchar_t* kEndPicture = L"RASTER_Driver::end_picture";
+
 // A file of the job's folder, in the narrow form file names take.
 std::string job_file(const JobState& job, const char* name);
 inline constexpr char kStreamFileName[] = "Zemo.dat";
