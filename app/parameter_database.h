@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "common/driver_tables.h"
+#include "common/heap_block.h"
 #include "paramdb/quix.h"
 
 namespace orlw {
@@ -19,11 +18,8 @@ namespace orlw {
 // directory or the OS version cannot be read.
 bool get_printer_driver_directory(std::string& narrow, std::wstring& wide);
 
-// A database image: a block allocated with calloc and freed with free.
-struct FreeBlock {
-  void operator()(void* p) const { std::free(p); }
-};
-using DatabaseImage = std::unique_ptr<uint8_t, FreeBlock>;
+// A database image: a block allocated with calloc.
+using DatabaseImage = HeapBlock;
 
 enum class DatabaseStatus {
   Ok,            // image loaded, format version "3.0"

@@ -71,6 +71,8 @@ struct Installation {
   testenv::TempDir dir;
   std::string database;
   std::string temp;
+  uint16_t quality_value = 0;   // of plain paper's method 2, flag 2
+  uint16_t media_codes[2] = {};
   Installation() {
     const qxfgen::Database db = qxfgen::describe(qxfgen::kLPR300);
     database = (dir.path() / qxfgen::file_name(qxfgen::kLPR300)).string();
@@ -79,6 +81,8 @@ struct Installation {
     std::filesystem::create_directories(temp);
     const qxfgen::Media* media = db.find(0x0100);
     const qxfgen::Quality* q = media->modes.front().method(2)->quality(2);
+    quality_value = q->quality_value;
+    media_codes[0] = media->kind, media_codes[1] = media->code;
     const qxfgen::Sections& t = db.tables_of(*media);
     auto put = [&](const qxfgen::Sections& from, int section, uint16_t n, const char* name, const char* file) {
       write_file(temp + file, table_of(from.block(section, n)->payload, name));
@@ -144,19 +148,19 @@ std::unique_ptr<RASTER_Driver> prepared_device(const Installation& install, Kind
   d->set_error_handler(HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()));
   testenv::prepare_page(*d, 1, kWidth - 1, kHeight - 2);
   d->m_resolution = 600;
-  d->m_job_valid = 1;
-  d->m_database_path = install.database;
+  d->m_job.valid = 1;
+  d->m_job.database_path = install.database;
   d->m_model_index = 1;
-  d->m_media_id = 0x0100;
-  d->m_print_method = 2;
-  d->m_res_flag = 2;
-  d->m_opt_mode = 2;
-  d->m_brightness_index = 2;
-  d->m_copy_count = 1;
+  d->m_job.media_id = 0x0100;
+  d->m_job.priority = 2;
+  d->m_job.key = {{2, 2}, install.quality_value};
+  d->m_job.media_codes[0] = install.media_codes[0], d->m_job.media_codes[1] = install.media_codes[1];
+  d->m_job.brightness_index = 2;
+  d->m_job.copy_count = 1;
   d->m_color_flag = 1;
   rgb_to_grey = 0;
   const std::wstring folder = wintext::from_utf8(install.temp);
-  std::wcsncpy(d->m_temp_path, folder.c_str(), 2047);
+  std::wcsncpy(d->m_job.temp_path, folder.c_str(), 2047);
   draw_page(*d, kind);
   return d;
 }

@@ -73,6 +73,10 @@ extern const wchar_t ModelNameTable[kModelCount + 1][64];
 // Device_ID as a row of the model tables, or -1 when it names no model.
 inline int model_row(long device_id) { return device_id >= 0 && device_id < kModelCount ? int(device_id) : -1; }
 
+// The media id of a stored QuixID setting, the id every database query takes: its low 16 bits
+// (ids from 0x8000 up are often stored sign-extended).
+inline uint16_t media_id_of(long quix_id) { return uint16_t(quix_id & 0xFFFF); }
+
 // Quality rows: row 0 belongs to print method 4, row 1 to method 2, row 2 to method 1.
 struct QualityEntry {
   char label[80];

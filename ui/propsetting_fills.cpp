@@ -46,7 +46,7 @@ enum : uint32_t {
 UiSettingsRecord& s = UiSettings;
 
 // The media id every query takes: the low 16 bits of the stored QuixID.
-uint16_t media_id() { return uint16_t(s[kKeyQuixId] & 0xFFFF); }
+uint16_t media_id() { return media_id_of(s[kKeyQuixId]); }
 
 // The model's database for one fill; null when it cannot be opened (the caller tells the user).
 DatabaseImage open_page_database(bool check_version) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/job/job_folder.h"
 #include "driver/device/raster_buffer.h"
+#include "driver/job/job_state.h"
 #include "heidi/ht_palette.h"
 #include "heidi/ht_renderer.h"
 #include "heidi/ht_string.h"
@@ -24,8 +24,9 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   HT_Option_Table& option_table() override;                              // 6
   int establish_configuration() override;                                // 7
   // Prepares the print job: the page raster, the checks of the job against the model's
-  // parameter database and the job's table files. A job that cannot print is told to the
-  // user and left invalid (m_job_valid 0); failures of the page raster are thrown.
+  // parameter database and the job's table files, with what it worked out in m_job. A job
+  // that cannot print is told to the user and left invalid (m_job.valid 0); failures of the
+  // page raster are thrown.
   void begin_picture(HT_Document_Info* info) override;                   // 9
   // Converts the finished page row by row into the job stream file, wraps it into the job
   // file and sends that once per copy, with the Print Status window open meanwhile.
@@ -47,7 +48,8 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   // Writes through the plotter output; answers 1 when this call failed, else 0. After one
   // short write the rest of the picture's bytes are dropped.
   virtual int write_output(const void* bytes, int count);                // 32
-  // Values of the plot configuration the print job needs (begin_picture calls them).
+  // Values of the plot configuration the print job needs (begin_picture calls them): the
+  // colour flag and depth into the device, the others into m_job.
   virtual void read_color_depth();                                       // 33
   virtual void read_media_source_code();                                 // 34
   virtual void read_paper_name();                                        // 35
@@ -89,7 +91,6 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   static int file_exists(const wchar_t* path);
 
   HT_Smart_Pointer<HT_Plotter_IO> m_plotter_io;
-  HT_Job_Monitor* m_job_monitor = nullptr;
   HT_Document_Info m_document_info;
   int m_image_serial = 1;
   int m_resolution = 0;
@@ -103,31 +104,16 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   int m_page_width = 0, m_page_height = 0;
   bool m_write_failed = false;
   int m_color_flag = 0, m_color_depth = 0;
-  char m_paper_name[128] = {};
-  int m_copy_count = 0;
-  int m_media_flag = 0;
   int m_model_index = 0;
   int m_media_id = 0;
   int m_opt_mode = 0, m_print_method = 0, m_res_flag = 0, m_selected_color = 0, m_selected_mono = 0;
   int m_paper_head_edge = 0, m_dry_scan = 0, m_dry_page = 0, m_safty_lead = 0, m_cut_speed = 0;
   int m_color_match = 0, m_bright_color = 0, m_bright_cad = 0, m_bright_mono = 0, m_bright_bkink = 0;
   int m_strong_color = 0, m_strong_cad = 0;
-  int m_media_source_code = 0;
-  // The job's own folder in the user's private temporary folder, ending in its separator:
-  // the table files, the job stream and the job file go there.
-  wchar_t m_temp_path[2048] = {};
-  orlw::JobFolder m_job_folder;  // held from begin_picture until the job ends
   Raster_Buffer m_raster_buffer;
 
-  // Print-job state that begin_picture prepares and end_picture uses.
-  std::string m_database_path;  // the model's database file (the file system's narrow form)
-  uint16_t m_media_codes[2] = {0, 0};
-  int m_scale_h = 0, m_scale_v = 0;
-  int m_brightness_index = 2;
-  int m_strong_effective = 0;
-  int m_priority_code = 0;
-  int m_job_valid = 0;
-  int m_paper_width_mm = 0, m_paper_length_mm = 0;
+  // The print job that begin_picture prepares and end_picture prints.
+  orlw::JobState m_job;
 };
 
 extern "C" HT_Plotter_Device_Data* HD_Create_Plotter_Device();

@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "common/driver_tables.h"
 #include "driver/error_texts.h"
+#include "driver/job/block_key.h"
 #include "driver/job/quality_tables.h"
 #include "driver/job/table_files.h"
 #include "driver/device/output_colours.h"
@@ -55,17 +56,17 @@ void RASTER_Driver::copy_document_info(const HT_Document_Info& info) {
 }
 
 void RASTER_Driver::release_job_folder() {
-  if (!m_job_folder.held()) return;
-  m_job_folder.release();
-  m_temp_path[0] = L'\0';
+  if (!m_job.folder.held()) return;
+  m_job.folder.release();
+  m_job.temp_path[0] = L'\0';
 }
 
 void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   using namespace orlw;
   release_job_folder();  // of an earlier job that never reached page output
   RASTER_Driver::set_current_renderer(nullptr);  // no drawing action of this picture has run yet
-  m_job_monitor = job_monitor_of(m_definition);
-  m_job_valid = 1;
+  m_job.monitor = job_monitor_of(m_definition);
+  m_job.valid = 1;
   if (info) copy_document_info(*info);
   palette_is_grey = 0;
   rgb_to_grey = 0;
@@ -98,7 +99,7 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
       m_raster_data_type = 3;
       break;
     default:
-      m_job_valid = 0;
+      m_job.valid = 0;
       throw_device_init(L"raster_plotter_draw_dci_dot", load_error_text(kErrColorSystem));
   }
 
@@ -113,20 +114,20 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
                      : 0;
   if (raster_error) {
     m_raster_buffer.release_image();
-    m_job_valid = 0;
+    m_job.valid = 0;
     throw_device_init(kBeginPicture, load_error_text(raster_error));
   }
 
   read_color_depth();
-  m_brightness_index = job_brightness();
-  m_strong_effective = 0;
-  if (m_color_depth > 0) m_strong_effective = m_selected_color != 0 ? m_strong_cad : m_strong_color;
+  m_job.brightness_index = job_brightness();
+  m_job.strong_effective = 0;
+  if (m_color_depth > 0) m_job.strong_effective = m_selected_color != 0 ? m_strong_cad : m_strong_color;
 
   // From here on a job that cannot print is told to the user and left invalid, and keeps no
   // files.
   auto refuse = [this](const std::wstring& text, const wchar_t* caption) {
     MessageBoxW(nullptr, text.c_str(), caption, MB_ICONERROR);
-    m_job_valid = 0;
+    m_job.valid = 0;
     release_job_folder();
   };
   auto driver_error = [&] { refuse(driver_error_message(m_model_index), kSharedTexts.printing_failed); };
@@ -141,7 +142,7 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
 
   ParameterDatabase db = open_parameter_database(m_model_index);
   if (db.status == DatabaseStatus::NoDirectory) {
-    m_job_valid = 0;
+    m_job.valid = 0;
     show_not_installed(m_model_index);
     throw_device_init(kBeginPicture, L"");
   }
@@ -149,7 +150,7 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
     refuse(not_installed_message(m_model_index), kSharedTexts.printing_failed);
     return;
   }
-  m_database_path = wintext::to_utf8(db.path);
+  m_job.database_path = wintext::to_utf8(db.path);
   void* image = db.image.get();
 
   // The media: known to the database and not refused by it. The setting holds the 16-bit
@@ -158,17 +159,16 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   uint16_t pair[2] = {0, 0};
   uint32_t media_flags = 0;
   const bool media_id_fits = m_media_id >= -0x8000 && m_media_id <= 0xFFFF;
-  const uint16_t media_id = uint16_t(m_media_id & 0xFFFF);
+  const uint16_t media_id = media_id_of(m_media_id);
   if (!media_id_fits || !quix3GetMediaPair(image, media_id, pair) || !quix3GetMediaFlags(image, media_id, &media_flags) ||
       (media_flags & kQuixMediaHidden)) {
     refuse(kSharedTexts.media_not_specified, kSharedTexts.illegal_print_setting);
     return;
   }
-  quix3FilterMediaByMask(image, kQuixMediaHidden, 1);
-  uint32_t priority_modes = 0;
-  if (!quix3GetMediaModes(image, media_id, 1, &priority_modes)) return driver_error();
-  const uint32_t priority = (m_opt_mode & 2) ? 2 : (m_opt_mode & 4) ? 4 : 0;
-  if (priority && !quix3SelectPriorityMode(image, media_id, priority)) return driver_error();
+  const uint32_t priority = priority_mode_of(m_opt_mode);
+  if (!select_job_media(image, media_id, priority)) return driver_error();
+  m_job.media_id = media_id;
+  m_job.priority = priority;
 
   // The print method and quality at the job resolution.
   QualityTables& tables = device_quality_tables();
@@ -195,42 +195,40 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
     if (tables.choices[c].print_method == m_print_method && tables.choices[c].quality_flag == required_flag)
       chosen = &tables.choices[c];
   if (!chosen) return not_printable();
-  m_print_method = chosen->print_method;
-  m_res_flag = chosen->quality_flag;
+  BlockKey& key = m_job.key;
+  key = {{chosen->print_method, chosen->quality_flag}, 0};
 
   // Printer dots per job pixel. A scale code the driver does not know, or a resolution code
   // that does not fit the job, would leave them undefined: the job is refused instead.
   uint16_t params[6] = {};
-  if (quix3GetQualityParams(image, media_id, uint16_t(m_print_method), uint16_t(m_res_flag), params) != 1)
-    return driver_error();
+  if (quix3GetQualityParams(image, media_id, key.quality.method, key.quality.flag, params) != 1) return driver_error();
   const int base = m_resolution == 300 && params[0] == 1 ? 300 : m_resolution != 300 && params[0] == 2 ? 600 : 0;
   int dots_h = 0, dots_v = 0;
   if (params[2] == 0) dots_h = 1200, dots_v = 1200;
   else if (params[2] & 1) dots_h = 2400, dots_v = 1200;
   else if (params[2] & 2) dots_h = 2400, dots_v = 2400;
   if (base == 0 || dots_h == 0) return driver_error();
-  m_scale_h = dots_h / base;
-  m_scale_v = dots_v / base;
+  m_job.scale_h = dots_h / base;
+  m_job.scale_v = dots_v / base;
 
   if (quix3GetMediaPair(image, media_id, pair) != 1) return driver_error();
-  m_media_codes[0] = pair[0];
-  m_media_codes[1] = pair[1];
-  BlockKey key;
-  key.quality = {uint16_t(m_print_method), uint16_t(m_res_flag)};
+  m_job.media_codes[0] = pair[0];
+  m_job.media_codes[1] = pair[1];
   key.quality_value = quix3GetQualityValue(image, media_id, key.quality.method, key.quality.flag);
   if (key.quality_value == 0) return driver_error();
 
   // The job's table files go to a folder of the job's own in the user's private temporary
   // folder, which no other job shares; without one the job has nowhere to put them.
-  m_temp_path[0] = L'\0';
-  decltype(m_temp_path) user_folder;
+  decltype(m_job.temp_path)& temp_path = m_job.temp_path;
+  temp_path[0] = L'\0';
+  decltype(m_job.temp_path) user_folder;
   const DWORD length = GetTempPathW(DWORD(std::size(user_folder)), user_folder);
-  if (length == 0 || length >= std::size(user_folder) || !m_job_folder.create(wintext::native_path(user_folder)))
+  if (length == 0 || length >= std::size(user_folder) || !m_job.folder.create(wintext::native_path(user_folder)))
     return driver_error();
-  const std::wstring job_folder = wintext::wide_path(m_job_folder.path());
-  if (job_folder.size() >= std::size(m_temp_path)) return driver_error();
-  job_folder.copy(m_temp_path, job_folder.size());
-  m_temp_path[job_folder.size()] = L'\0';
+  const std::wstring job_folder = wintext::wide_path(m_job.folder.path());
+  if (job_folder.size() >= std::size(temp_path)) return driver_error();
+  job_folder.copy(temp_path, job_folder.size());
+  temp_path[job_folder.size()] = L'\0';
   JobColours job;
   job.colour = m_color_flag == 1;
   job.cad = m_selected_color != 0;
@@ -238,7 +236,7 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   job.bitonal = m_color_system == 2;
   const NamedValueEntry* matching = MatchingTable.row(m_color_match);
   job.matching = matching ? matching->value : -1;
-  if (!write_job_table_files(image, media_id, key, m_temp_path, job)) return driver_error();
+  if (!write_job_table_files(image, media_id, key, temp_path, job)) return driver_error();
 
   m_write_failed = false;
   if (m_plotter_io) m_plotter_io->begin_document(info ? *info : m_document_info);

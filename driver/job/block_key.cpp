@@ -2,18 +2,11 @@
 
 namespace orlw {
 
-uint16_t job_preproc_hint(const void* image, uint16_t media_id, const BlockKey& key, uint32_t* hint) {
-  uint32_t raw = 0;
-  uint16_t ok = quix3PreprocHint(image, media_id, &key.quality, &raw);
-  if (ok && hint) *hint = row_hint(raw);
-  return hint ? ok : 0;
-}
-
-uint16_t job_csc1_hint(const void* image, uint16_t media_id, const BlockKey& key, uint32_t* hint) {
-  uint32_t raw = 0;
-  uint16_t ok = quix3Csc1Hint(image, media_id, &key.quality, &raw);
-  if (ok && hint) *hint = row_hint(raw);
-  return hint ? ok : 0;
+bool select_job_media(void* image, uint16_t media_id, uint32_t priority) {
+  quix3FilterMediaByMask(image, kQuixMediaHidden, 1);
+  uint32_t priority_modes = 0;
+  if (!quix3GetMediaModes(image, media_id, 1, &priority_modes)) return false;
+  return !priority || quix3SelectPriorityMode(image, media_id, priority);
 }
 
 }  // namespace orlw

@@ -1,10 +1,9 @@
 // The key by which a print job selects its media's parameter blocks and hints in the
-// parameter database, and the hints as the row pipeline may take them.
+// parameter database, and the media and priority mode a database image is readied for.
 #pragma once
 
 #include <cstdint>
 
-#include "colour/hbc_common.h"
 #include "paramdb/quix.h"
 
 namespace orlw {
@@ -16,14 +15,13 @@ struct BlockKey {
   uint16_t quality_value = 0;
 };
 
-// The flag bits of a database hint that the job's rows can take. The rows are 8-bit, so the
-// 16-bit sample bits (0 and 1) would make the colour engine overrun them; they are dropped.
-inline constexpr uint32_t kRowHintBits = hbc::kFlagHighPrec | hbc::kFlagFold | hbc::kFlagInvert;
-inline constexpr uint32_t row_hint(uint32_t hint) { return hint & kRowHintBits; }
+// The priority mode the optimisation setting (QuixOptMode) selects: 2 when bit 1 is set, else
+// 4 when bit 2 is, else 0 (the mode the database record holds).
+inline uint32_t priority_mode_of(int opt_mode) { return (opt_mode & 2) ? 2 : (opt_mode & 4) ? 4 : 0; }
 
-// The preprocessing hint and the csc1 hint of the media and key, limited to kRowHintBits.
-// Answer as the database queries do: 1 after storing the hint, else 0.
-uint16_t job_preproc_hint(const void* image, uint16_t media_id, const BlockKey& key, uint32_t* hint);
-uint16_t job_csc1_hint(const void* image, uint16_t media_id, const BlockKey& key, uint32_t* hint);
+// Readies a loaded image for the job's queries, as job preparation and page output both need
+// it: hides the media the print job refuses, checks that the media has priority modes and
+// selects `priority` (nothing for 0). False as soon as one of the queries fails.
+bool select_job_media(void* image, uint16_t media_id, uint32_t priority);
 
 }  // namespace orlw

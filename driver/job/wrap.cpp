@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "common/driver_tables.h"
-#include "driver/job/stream_file.h"
+#include "common/heap_block.h"
 #include "driver/job/print_status.h"
-#include "driver/device/raster_driver.h"
+#include "driver/job/stream_file.h"
 #include "win32/windows.h"
 
 namespace orlw {
@@ -24,12 +23,7 @@ const uint8_t kIdentConstant[16] = {'O', 'R', 'L', 'W', '1', '0', 'R', 'A', 'S',
 
 namespace {
 
-struct Free {
-  void operator()(void* p) const { std::free(p); }
-};
-using Block = std::unique_ptr<uint8_t, Free>;
-
-Block allocate(size_t bytes) { return Block(static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1))); }
+HeapBlock allocate(size_t bytes) { return HeapBlock(static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1))); }
 
 // A narrow text of code page 1252, bounded to `room` bytes (no terminator needed).
 void put_text(unsigned char* field, size_t field_size, const std::string& text, size_t room) {
@@ -42,6 +36,10 @@ std::string code_page_1252(const wchar_t* text) {
   if (WideCharToMultiByte(1252, 0, text, -1, out, int(sizeof out), nullptr, nullptr) <= 0) return {};
   return std::string(out, strnlen(out, sizeof out));
 }
+
+// The job header's code of the priority mode selected: 3 for mode 2, 2 for mode 4, else -1
+// (absent).
+int16_t priority_code(uint32_t priority) { return priority == 2 ? 3 : priority == 4 ? 2 : -1; }
 
 // The value of a stored setting's row, or the field's default when it is no row.
 int16_t row_value(const NamedValueTable& table, int index, int16_t absent) {
@@ -116,7 +114,7 @@ int file_failure(const char* what, const char* path) {
 
 // The header or trailer packets of the record, two calls.
 using CreateFn = int (*)(const MRTALib_Attr*, void*, unsigned*);
-int create_packets(CreateFn create, const char* entry, const MRTALib_Attr* attr, Block& bytes, unsigned& size) {
+int create_packets(CreateFn create, const char* entry, const MRTALib_Attr* attr, HeapBlock& bytes, unsigned& size) {
   size = 0;
   int rc = create(attr, nullptr, &size);
   if (rc != MRTALIB_BUFFER_TOO_SMALL) return library_failure(entry, rc);
@@ -129,30 +127,31 @@ int create_packets(CreateFn create, const char* entry, const MRTALib_Attr* attr,
 
 }  // namespace
 
-void fill_job_attributes(const RASTER_Driver& d, MRTALib_Attr& attr) {
-  const int model = model_row(d.m_model_index);
+void fill_job_attributes(const JobState& job, const JobHeaderSettings& settings, MRTALib_Attr& attr) {
+  const int model = model_row(settings.model_index);
   const std::string name = model >= 0 ? code_page_1252(ModelNameTable[model]) : std::string();
   attr.text_selector = 3;
   put_text(attr.job_0004_text, sizeof attr.job_0004_text, name, 32);
   put_text(attr.owner_name, sizeof attr.owner_name, name + " owner", 32);
   put_text(attr.attr_2140_text, sizeof attr.attr_2140_text, name, 32);
-  switch (d.m_media_source_code) {
+  switch (job.media_source_code) {
     case 0: attr.attr_2158 = 201; break;
     case 1: attr.attr_2158 = 101; break;
     case 2:
     case 3: attr.attr_2158 = 20; break;
     default: break;
   }
-  attr.attr_2217 = d.m_media_flag ? 2 : 1;
-  attr.attr_2029 = int16_t(d.m_media_codes[0]);
-  attr.attr_2214 = d.m_media_codes[1];
-  attr.attr_2042 = int16_t(d.m_print_method == 4 ? 3 : d.m_print_method);
-  attr.attr_2343 = int16_t(d.m_priority_code);
-  attr.item_1 = row_value(DryPageTable, d.m_dry_page, attr.item_1);
-  attr.item_2 = row_value(DryScanTable, d.m_dry_scan, attr.item_2);
-  attr.item_3 = row_value(SaftyLeadTable, d.m_safty_lead, attr.item_3);
-  attr.item_9 = row_value(CutSpeedTable, d.m_cut_speed, attr.item_9);
-  attr.item_4 = row_value(PaperHeadEdgeTable, d.m_paper_head_edge, attr.item_4);
+  attr.attr_2217 = job.media_flag ? 2 : 1;
+  attr.attr_2029 = int16_t(job.media_codes[0]);
+  attr.attr_2214 = job.media_codes[1];
+  const uint16_t method = job.key.quality.method;
+  attr.attr_2042 = int16_t(method == 4 ? 3 : method);
+  attr.attr_2343 = priority_code(job.priority);
+  attr.item_1 = row_value(DryPageTable, settings.dry_page, attr.item_1);
+  attr.item_2 = row_value(DryScanTable, settings.dry_scan, attr.item_2);
+  attr.item_3 = row_value(SaftyLeadTable, settings.safty_lead, attr.item_3);
+  attr.item_9 = row_value(CutSpeedTable, settings.cut_speed, attr.item_9);
+  attr.item_4 = row_value(PaperHeadEdgeTable, settings.paper_head_edge, attr.item_4);
   attr.subattr_4011 = kJobSubattr4011;
   attr.job_00f0 = 1;
   attr.job_0130_kind = 2;
@@ -176,7 +175,7 @@ void fill_job_attributes(const RASTER_Driver& d, MRTALib_Attr& attr) {
 
 int wrap_job_with_mrta(const MRTALib_Attr* attr, const char* stream_path, const char* job_path) {
   const LibraryOpen library;
-  Block header;
+  HeapBlock header;
   unsigned header_size = 0;
   if (int rc = create_packets(&MRTALib_CreateHeader, "MRTALib_CreateHeader", attr, header, header_size)) return rc;
 
@@ -188,8 +187,8 @@ int wrap_job_with_mrta(const MRTALib_Attr* attr, const char* stream_path, const 
   unsigned packet_size = 0;
   int rc = MRTALib_GetData(nullptr, nullptr, nullptr, &packet_size, false);
   if (rc != MRTALIB_BUFFER_TOO_SMALL) return library_failure("MRTALib_GetData", rc);
-  Block packet = allocate(packet_size);
-  Block part = allocate(kStreamReadPart);
+  HeapBlock packet = allocate(packet_size);
+  HeapBlock part = allocate(kStreamReadPart);
   if (!packet || !part) return memory_failure();
 
   const ReadFile stream(stream_path);
@@ -214,7 +213,7 @@ int wrap_job_with_mrta(const MRTALib_Attr* attr, const char* stream_path, const 
   packet.reset();
   part.reset();
 
-  Block trailer;
+  HeapBlock trailer;
   unsigned trailer_size = 0;
   if (int rc2 = create_packets(&MRTALib_CreateTrailer, "MRTALib_CreateTrailer", attr, trailer, trailer_size))
     return rc2;
@@ -222,33 +221,34 @@ int wrap_job_with_mrta(const MRTALib_Attr* attr, const char* stream_path, const 
   return 0;
 }
 
-bool send_job_file(RASTER_Driver& d, const char* job_path, int copies) {
-  const ReadFile job(job_path);
-  const long long length = job.size();
-  if (!job.is_open() || length < 0) return false;
+bool send_job_file(const JobState& job, const char* job_path, const OutputWriter& write) {
+  const ReadFile file(job_path);
+  const long long length = file.size();
+  if (!file.is_open() || length < 0) return false;
   const size_t chunk = length > 65536 ? 65536 : 4096;
   const long long whole = length / (long long)chunk;
   const size_t rest = size_t(length - whole * (long long)chunk);
-  Block buffer(static_cast<uint8_t*>(std::calloc(1, chunk)));
+  HeapBlock buffer(static_cast<uint8_t*>(std::calloc(1, chunk)));
   if (!buffer) return false;
+  const int copies = job.copy_count;
   if (copies < 1) return true;
   set_status_range(StatusBar::PrintPages, (whole + 1) * copies);
   for (int copy = 0; copy < copies; ++copy) {
     set_status_range(StatusBar::CurrentPage, whole + 1);
     long long at = 0;
     for (long long i = 0; i < whole; ++i, at += (long long)chunk) {
-      if (!job.read_at(buffer.get(), chunk, at)) return false;
-      d.write_output(buffer.get(), int(chunk));
+      if (!file.read_at(buffer.get(), chunk, at)) return false;
+      write(buffer.get(), int(chunk));
       step_status_bar(StatusBar::PrintPages);
       step_status_bar(StatusBar::CurrentPage);
     }
     if (rest) {
-      if (!job.read_at(buffer.get(), rest, at)) return false;
-      d.write_output(buffer.get(), int(rest));
+      if (!file.read_at(buffer.get(), rest, at)) return false;
+      write(buffer.get(), int(rest));
     }
     step_status_bar(StatusBar::PrintPages);
     step_status_bar(StatusBar::CurrentPage);
-    if (d.m_job_monitor && d.m_job_monitor->job_status(HT_Job_Monitor::kCancelled)) break;
+    if (job.cancelled()) break;
   }
   return true;
 }

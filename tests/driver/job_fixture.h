@@ -96,7 +96,7 @@ class JobPreparation : public ConfigSide {
   }
 
   // The folder of the device's job, where its files go.
-  static std::filesystem::path job_folder(const RASTER_Driver& d) { return wintext::native_path(d.m_temp_path); }
+  static std::filesystem::path job_folder(const RASTER_Driver& d) { return wintext::native_path(d.m_job.temp_path); }
   // The names of the files in a folder.
   static std::vector<std::string> files_in(const std::filesystem::path& folder) {
     std::vector<std::string> names;

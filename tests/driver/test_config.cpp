@@ -144,9 +144,9 @@ TEST_F(Intake, MediaSourceCopiesAndOption) {
     PlotSetup setup;
     setup.source_name = s.source;
     take(setup);
-    d()->m_media_source_code = 9;
+    d()->m_job.media_source_code = 9;
     d()->read_media_source_code();
-    EXPECT_EQ(d()->m_media_source_code, s.code);
+    EXPECT_EQ(d()->m_job.media_source_code, s.code);
   }
   PlotSetup setup;
   setup.copies = 3;
@@ -155,12 +155,12 @@ TEST_F(Intake, MediaSourceCopiesAndOption) {
   d()->read_copy_count();
   d()->read_media_flag();
   d()->read_printable_area();
-  EXPECT_EQ(d()->m_copy_count, 3);
-  EXPECT_EQ(d()->m_media_flag, 0);
+  EXPECT_EQ(d()->m_job.copy_count, 3);
+  EXPECT_EQ(d()->m_job.media_flag, 0);
   setup.option_flag = 5;
   take(setup);
   d()->read_media_flag();
-  EXPECT_EQ(d()->m_media_flag, 1);
+  EXPECT_EQ(d()->m_job.media_flag, 1);
 }
 
 TEST_F(Intake, PaperNameOfTheSizeNamesFirstMatchingPrefix) {
@@ -182,9 +182,9 @@ TEST_F(Intake, PaperNameOfTheSizeNamesFirstMatchingPrefix) {
     setup.size_name = c.size;
     setup.checked = false;
     take(setup);
-    std::strcpy(d()->m_paper_name, "stale");
+    std::strcpy(d()->m_job.paper_name, "stale");
     d()->read_paper_name();
-    EXPECT_STREQ(d()->m_paper_name, c.paper);
+    EXPECT_STREQ(d()->m_job.paper_name, c.paper);
   }
 }
 

@@ -315,7 +315,7 @@ using Lifecycle = DrawingTest;
 
 TEST_F(Lifecycle, CancelReleasesThePageOnceAndLaterActionsReturn) {
   page(1);
-  d()->m_job_monitor = &monitor;
+  d()->m_job.monitor = &monitor;
   monitor.cancel_from = 2;
   dot(1, 1);
   EXPECT_TRUE(d()->m_raster_buffer.is_valid());

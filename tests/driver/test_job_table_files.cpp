@@ -9,6 +9,7 @@
 
 #include "app/messages.h"
 #include "driver/job/block_key.h"
+#include "driver/job/page_output.h"
 #include "driver/job/table_files.h"
 #include "app/parameter_database.h"
 #include "job_fixture.h"
@@ -127,10 +128,10 @@ TEST_F(TableFiles, EachModelAndColourModeWritesItsTables) {
     auto d = prepare(setup);
     std::string what = qxfgen::model_name(c.model) + " colour " + std::to_string(c.colour) + " media " +
                        std::to_string(c.media) + " csc2 " + c.names[2];
-    ASSERT_EQ(d->m_job_valid, 1) << what;
-    ASSERT_EQ(d->m_res_flag, 2) << what;
+    ASSERT_EQ(d->m_job.valid, 1) << what;
+    ASSERT_EQ(d->m_job.key.quality.flag, 2) << what;
     expect_files(job_folder(*d),
-                 expected_files(qxfgen::describe(c.model), c.media, uint16_t(d->m_print_method), 2, c.names), what);
+                 expected_files(qxfgen::describe(c.model), c.media, d->m_job.key.quality.method, 2, c.names), what);
   }
 }
 
@@ -172,8 +173,8 @@ TEST_F(TableFiles, EachJobWritesIntoAFreshFolderOfItsOwn) {
   auto colour =
       prepare(plot(testenv::kColour32, k600Dpi, {{L"QuixID", kPlain}, {L"SelectedColor", 0}, {L"ColorMatch", 0}}));
   auto bitonal = prepare(plot(testenv::kMonochrome, k600Dpi, {{L"QuixID", kPlain}}));
-  ASSERT_EQ(colour->m_job_valid, 1);
-  ASSERT_EQ(bitonal->m_job_valid, 1);
+  ASSERT_EQ(colour->m_job.valid, 1);
+  ASSERT_EQ(bitonal->m_job.valid, 1);
   ASSERT_NE(job_folder(*colour), job_folder(*bitonal));
   const qxfgen::Database db = qxfgen::describe(qxfgen::kLPR300);
   expect_files(job_folder(*colour),
@@ -212,7 +213,7 @@ TEST_F(TableFiles, FileThatCannotBeWrittenWholeRefusesTheJobAndNothingStays) {
   sigaction(SIGXFSZ, &previous, nullptr);
 
   // The job is refused as a failed table is, and keeps nothing.
-  EXPECT_EQ(d->m_job_valid, 0);
+  EXPECT_EQ(d->m_job.valid, 0);
   ASSERT_EQ(hoststub::message_boxes().size(), 1u);
   EXPECT_EQ(hoststub::message_boxes()[0].text, orlw::driver_error_message(1));
   EXPECT_EQ(hoststub::message_boxes()[0].caption, L"Printing failed.");
@@ -232,17 +233,15 @@ TEST_F(TableFiles, HintsReachTheRowsWithout16BitSamples) {
   install(qxfgen::kLPR300, db);
   orlw::ParameterDatabase opened = orlw::open_parameter_database(qxfgen::kLPR300);
   ASSERT_EQ(opened.status, orlw::DatabaseStatus::Ok);
-  orlw::BlockKey key;
-  key.quality = {2, 2};
-  key.quality_value = 0x0202;
-  uint32_t preproc = 0, csc1 = 0;
-  EXPECT_EQ(orlw::job_preproc_hint(opened.image.get(), kPlain, key, &preproc), 1);
-  EXPECT_EQ(orlw::job_csc1_hint(opened.image.get(), kPlain, key, &csc1), 1);
-  EXPECT_EQ(preproc, 0x1Cu);
-  EXPECT_EQ(csc1, 0x04u);
-  uint32_t untouched = 0xAB;
-  EXPECT_EQ(orlw::job_preproc_hint(opened.image.get(), 0x7777, key, &untouched), 0);
-  EXPECT_EQ(untouched, 0xABu);
+  const QualitySelector quality = {2, 2};
+  orlw::EngineHints hints;
+  EXPECT_TRUE(orlw::read_engine_hints(opened.image.get(), kPlain, quality, hints));
+  EXPECT_EQ(hints.preproc, 0x1Cu);
+  EXPECT_EQ(hints.csc1, 0x04u);
+  orlw::EngineHints untouched{0xAB, 0xCD};
+  EXPECT_FALSE(orlw::read_engine_hints(opened.image.get(), 0x7777, quality, untouched));
+  EXPECT_EQ(untouched.preproc, 0xABu);
+  EXPECT_EQ(untouched.csc1, 0xCDu);
 }
 
 }  // namespace

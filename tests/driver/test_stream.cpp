@@ -277,7 +277,7 @@ TEST_F(Streams, FailingSourcesEndTheImageAndKeepWhatWasDrawn) {
   run(silent);
   EXPECT_TRUE(same_picture(blank(), picture()));
 
-  d()->m_job_monitor = &monitor;
+  d()->m_job.monitor = &monitor;
   monitor.cancel_from = 2;
   ScriptedSource cancelled(43690, 8);
   run(cancelled);

@@ -17,6 +17,7 @@
 #include "../driver/plot_fixture.h"
 #include "colour/ctab_container.h"
 #include "driver/device/output_colours.h"
+#include "driver/job/block_key.h"
 #include "driver/job/print_status.h"
 #include "driver/device/raster_driver.h"
 #include "heidi/ht_draw_routines.h"
@@ -24,6 +25,7 @@
 #include "jobheader/mrtalib.h"
 #include "module_fixture.h"
 #include "page_setup.h"
+#include "paramdb/quix.h"
 #include "plotcfg/ht_meta_capabilities.h"
 #include "plotcfg/ht_shoebox.h"
 #include "testing/afx_stub.h"
@@ -119,29 +121,44 @@ class PageOutputTest : public ::testing::Test {
     write_tables(db, job);
 
     RASTER_Driver& d = *device;
-    d.m_job_valid = 1;
-    d.m_job_monitor = &monitor;
-    d.m_database_path = database_path().string();
+    d.m_job.valid = 1;
+    d.m_job.monitor = &monitor;
+    d.m_job.database_path = database_path().string();
     d.m_model_index = job.model;
-    d.m_media_id = job.media;
-    d.m_print_method = job.method;
-    d.m_res_flag = job.flag;
-    d.m_opt_mode = 2;
-    d.m_brightness_index = 2;
-    d.m_strong_effective = 0;
-    d.m_scale_h = job.scale_h;
-    d.m_scale_v = job.scale_v;
-    d.m_copy_count = job.copies;
+    select_in_database(job);
+    d.m_job.brightness_index = 2;
+    d.m_job.strong_effective = 0;
+    d.m_job.scale_h = job.scale_h;
+    d.m_job.scale_v = job.scale_v;
+    d.m_job.copy_count = job.copies;
     d.m_color_flag = job.grey || job.color_system == 2 ? 0 : 1;
     d.read_media_source_code();
     d.read_paper_name();
     d.read_media_flag();
     const std::wstring folder = wintext::from_utf8(temp().string() + "/");
-    std::wcsncpy(d.m_temp_path, folder.c_str(), 2047);
+    std::wcsncpy(d.m_job.temp_path, folder.c_str(), 2047);
     palette_is_grey = job.color_system == 0 && job.grey;
     rgb_to_grey = job.color_system == 1 && job.grey;
     if (palette_is_grey)
       for (auto& rgb : output_colour_table) rgb[0] = rgb[1] = rgb[2] = (rgb[0] * 30 + rgb[1] * 59 + rgb[2] * 11) / 100;
+  }
+
+  // The job's media in the Line Drawing/Text mode, its key and media codes, read from the
+  // database file as begin_picture reads them.
+  void select_in_database(const JobSpec& job) {
+    orlw::JobState& state = device->m_job;
+    state.media_id = job.media;
+    state.priority = 2;
+    state.key.quality = {uint16_t(job.method), uint16_t(job.flag)};
+    const std::string path = database_path().string();
+    Bytes image(quix_load_file(path.c_str(), nullptr, 0));
+    ASSERT_FALSE(image.empty());
+    ASSERT_NE(quix_load_file(path.c_str(), image.data(), uint32_t(image.size())), 0u);
+    ASSERT_TRUE(orlw::select_job_media(image.data(), state.media_id, state.priority));
+    ASSERT_EQ(quix3GetMediaPair(image.data(), state.media_id, state.media_codes), 1);
+    state.key.quality_value = quix3GetQualityValue(image.data(), state.media_id, state.key.quality.method,
+                                                   state.key.quality.flag);
+    ASSERT_NE(state.key.quality_value, 0);
   }
 
   // The device table files of the job's media and quality, taken from the database's blocks.
@@ -185,7 +202,7 @@ class PageOutputTest : public ::testing::Test {
   // Cleanup that every way out of end_picture owes.
   void expect_cleaned_up() const {
     EXPECT_FALSE(io().is_open());
-    EXPECT_EQ(device->m_job_monitor, nullptr);
+    EXPECT_EQ(device->m_job.monitor, nullptr);
     EXPECT_FALSE(device->m_raster_buffer.is_valid());
     EXPECT_EQ(orlw::print_status.window, nullptr);
     EXPECT_TRUE(afx_stub::top_level_windows().empty());

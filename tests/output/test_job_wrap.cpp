@@ -18,21 +18,23 @@ class JobRecord : public PageOutputTest {
   MRTALib_Attr record() {
     MRTALib_Attr attr;
     EXPECT_EQ(MRTALib_Open(&attr), 0);
-    orlw::fill_job_attributes(*device, attr);
+    orlw::fill_job_attributes(job, settings, attr);
     MRTALib_Close();
     return attr;
   }
+  orlw::JobState job;
+  orlw::JobHeaderSettings settings;
 };
 
 TEST_F(JobRecord, FieldsFromTheJobsSettings) {
-  RASTER_Driver& d = *device;
-  d.m_model_index = 2;
-  d.m_media_source_code = 3;
-  d.m_media_flag = 0;
-  d.m_media_codes[0] = 0x07, d.m_media_codes[1] = 0x0700;
-  d.m_print_method = 4;
-  d.m_priority_code = -1;
-  d.m_dry_page = 1, d.m_dry_scan = 2, d.m_safty_lead = 0, d.m_cut_speed = 1, d.m_paper_head_edge = 1;
+  settings.model_index = 2;
+  job.media_source_code = 3;
+  job.media_flag = 0;
+  job.media_codes[0] = 0x07, job.media_codes[1] = 0x0700;
+  job.key.quality.method = 4;
+  job.priority = 0;
+  settings.dry_page = 1, settings.dry_scan = 2, settings.safty_lead = 0, settings.cut_speed = 1;
+  settings.paper_head_edge = 1;
   const MRTALib_Attr a = record();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.job_0004_text)), "LPR400");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.owner_name)), "LPR400 owner");
@@ -43,7 +45,7 @@ TEST_F(JobRecord, FieldsFromTheJobsSettings) {
   EXPECT_EQ(a.attr_2029, 0x07);
   EXPECT_EQ(a.attr_2214, 0x0700);
   EXPECT_EQ(a.attr_2042, 3);    // method 4 goes as 3
-  EXPECT_EQ(a.attr_2343, -1);   // no priority: absent
+  EXPECT_EQ(a.attr_2343, -1);   // no priority mode: absent
   // Items carry the tables' values, not the stored rows.
   EXPECT_EQ(a.item_1, int16_t(orlw::DryPageTable.row(1)->value));
   EXPECT_EQ(a.item_2, int16_t(orlw::DryScanTable.row(2)->value));
@@ -60,11 +62,27 @@ TEST_F(JobRecord, FieldsFromTheJobsSettings) {
   EXPECT_EQ(a.date_mode, 1);
 }
 
+TEST_F(JobRecord, PriorityModesAndMethods) {
+  const struct {
+    uint32_t priority;
+    int16_t code;
+    uint16_t method;
+    int16_t sent_method;
+  } cases[] = {{0, -1, 1, 1}, {2, 3, 2, 2}, {4, 2, 4, 3}};
+  for (const auto& c : cases) {
+    job.priority = c.priority;
+    job.key.quality.method = c.method;
+    const MRTALib_Attr a = record();
+    EXPECT_EQ(a.attr_2343, c.code) << c.priority;
+    EXPECT_EQ(a.attr_2042, c.sent_method) << c.method;
+  }
+}
+
 TEST_F(JobRecord, SourcesAndMediaFlag) {
   const int expected[] = {201, 101, 20, 20, -1};
   for (int source = 0; source < 5; ++source) {
-    device->m_media_source_code = source;
-    device->m_media_flag = source % 2;
+    job.media_source_code = source;
+    job.media_flag = source % 2;
     const MRTALib_Attr a = record();
     EXPECT_EQ(a.attr_2158, expected[source]) << source;
     EXPECT_EQ(a.attr_2217, source % 2 ? 2 : 1);
@@ -89,8 +107,9 @@ class Wrapping : public PageOutputTest {
   MRTALib_Attr record() {
     MRTALib_Attr attr;
     EXPECT_EQ(MRTALib_Open(&attr), 0);
-    device->m_priority_code = 3;
-    orlw::fill_job_attributes(*device, attr);
+    orlw::JobState job;
+    job.priority = 2;
+    orlw::fill_job_attributes(job, orlw::JobHeaderSettings{}, attr);
     return attr;
   }
   fs::path stream() const { return dir.path() / "Zemo.dat"; }
@@ -180,15 +199,21 @@ class Sending : public PageOutputTest {
  protected:
   void SetUp() override {
     PageOutputTest::SetUp();
-    device->m_job_monitor = &monitor;
+    device->m_job.monitor = &monitor;
     ASSERT_TRUE(io().open_output());
+  }
+  // Sends a file through the device's output as page output does.
+  bool send(const fs::path& path, int copies) {
+    device->m_job.copy_count = copies;
+    return orlw::send_job_file(device->m_job, path.c_str(),
+                               [&](const void* b, int n) { return device->write_output(b, n); });
   }
   bool send(size_t size, int copies) {
     Bytes bytes(size);
     std::iota(bytes.begin(), bytes.end(), uint8_t(1));
     write_file(dir.path() / "job", bytes);
     file = bytes;
-    return orlw::send_job_file(*device, (dir.path() / "job").c_str(), copies);
+    return send(dir.path() / "job", copies);
   }
   Bytes copies_of(int n) const {
     Bytes all;
@@ -229,7 +254,7 @@ TEST_F(Sending, ACancelIsNoticedAfterTheCopyUnderWay) {
 }
 
 TEST_F(Sending, AJobFileThatIsNotThere) {
-  EXPECT_FALSE(orlw::send_job_file(*device, (dir.path() / "none").c_str(), 1));
+  EXPECT_FALSE(send(dir.path() / "none", 1));
   EXPECT_TRUE(sent().empty());
 }
 
@@ -316,7 +341,7 @@ TEST_F(PageOutputTest, CopiesOfAJobAndOfAPlotToAFile) {
     SCOPED_TRACE(testing::Message() << (r.plot_file ? wintext::to_utf8(r.plot_file) : "device") << " " << r.copies);
     SetUp();
     prepare(JobSpec{}, {}, r.plot_file);
-    device->m_copy_count = r.copies;
+    device->m_job.copy_count = r.copies;
     dot(2, 2, 0);
     device->end_picture();
     if (!r.sent_copies) {

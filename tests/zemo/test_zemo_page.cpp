@@ -2,16 +2,20 @@
 // jobinspect's parser: row order, blank-row skips, trailing white rows; then the ways a job
 // stream can fail to be written.
 #include "driver/job/packbits.h"
+#include "driver/job/page_output.h"
 #include "driver/job/zemo_rows.h"
 #include "tools/jobcheck/zemo_stream.h"
+#include "win32/text.h"
 #include "zemo_test_util.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <random>
+#include <string>
 
 using namespace std::string_literals;
 using zemotest::StreamFile;
@@ -45,35 +49,28 @@ void put_tables(StreamFile& f) {
     zemotest::write_file(f.dir.path() / ZemoTableNames[i], Row(size_t(100 + i), uint8_t(0xA0 + i)));
 }
 
+// The job start as page output writes it (for a medium the configuration does not size, so
+// the margins are the LPR200's lowest), then the rows.
 std::vector<uint8_t> write_page(const Page& p, StreamFile& f) {
-  reset_stream_state();
-  ZemoWriterState& s = zemo_writer_state;
   const bool bitonal = p.pixel_kind == kPixelBits;
-  if (bitonal) {
-    s.colour_space = 5, s.encoding = 6, s.plane_bits = 1;
-  } else if (p.grey) {
-    s.colour_space = 2, s.encoding = 1, s.plane_bits = 8;
-  } else {
-    s.colour_space = 2, s.encoding = 3, s.plane_bits = 0xFF;
-    s.primary_bits[0] = s.primary_bits[1] = s.primary_bits[2] = 8;
-  }
-  s.compression_mode = 2;
-  s.pjl_resolution_x = s.pjl_resolution_y = p.resolution;
-  s.raster_resolution_x = p.scale_h * p.resolution;
-  s.raster_resolution_y = p.scale_v * p.resolution;
-  std::strcpy(s.paper_name, "ISO_A2");
-  s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 30;
-  if (bitonal) {
-    clear_table_paths();
-  } else {
-    put_tables(f);
-    set_table_paths(f.folder());
-  }
-  EXPECT_TRUE(allocate_row_buffer(size_t(p.buffer_width) * 8));
-  EXPECT_EQ(ZEMOG_SendJobStart(f.file, bitonal ? 1 : 0, 0, 0), 0);
-  write_page_start(f.file);
-  write_position(f.file, 0, 0);
-  write_raster_start(f.file);
+  if (!bitonal) put_tables(f);
+  orlw::PageFormat format;
+  format.pixels = p.pixel_kind;
+  format.bitonal = bitonal;
+  format.grey = p.grey;
+  format.rgb_to_grey = p.rgb_to_grey;
+  format.colours = p.colour_table;
+  orlw::PageGeometry geometry;
+  geometry.resolution = p.resolution;
+  geometry.buffer_width = p.buffer_width;
+  geometry.page_width = geometry.page_height = p.page_width;  // not wider than high: short edge first
+  orlw::JobState job;
+  job.scale_h = p.scale_h, job.scale_v = p.scale_v;
+  std::strcpy(job.paper_name, "ISO_A2");
+  const std::wstring folder = wintext::from_utf8(f.folder());
+  folder.copy(job.temp_path, std::size(job.temp_path) - 1);
+  EXPECT_TRUE(orlw::start_job_stream(f.file, job, format, geometry, orlw::MediaGeometry{}, 0));
+  ZemoWriterState& s = zemo_writer_state;
 
   Row plane0(size_t(p.buffer_width) * 4 + 4), plane1(size_t(p.buffer_width) + 1), plane2(size_t(p.buffer_width) + 1);
   const RowPlanes planes{{plane0.data(), plane1.data(), plane2.data()}, {plane0.size(), plane1.size(), plane2.size()}};
