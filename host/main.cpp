@@ -14,11 +14,11 @@
 #include "host/configuration.h"
 #include "host/drawing.h"
 #include "host/plot_options.h"
+#include "host/plot_setup.h"
 #include "host/plugin.h"
 #include "host/print_job.h"
 #include "host/scripted_user.h"
 #include "testing/hoststub.h"
-#include "testing/plot_setup.h"
 #include "win32/text.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/plot_setup.h"
 #include "plotcfg/ht_plotter_definition.h"
-#include "testing/plot_setup.h"
 
 namespace plothost {
 

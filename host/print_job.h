@@ -8,10 +8,10 @@
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
 #include "host/drawing.h"
+#include "host/plot_setup.h"
 #include "host/plugin.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "testing/hoststub.h"
-#include "testing/plot_setup.h"
 
 namespace plothost {
 

@@ -16,8 +16,8 @@
 #include "driver/rasterpldef.h"
 #include "driver/rasterplfactory.h"
 #include "heidi/ht_exception.h"
+#include "host/plot_setup.h"
 #include "mfc/afxwin.h"
-#include "testing/plot_setup.h"
 #include "ui/mfcdll1.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "driver/raster.h"
 #include "driver/rasterplfactory.h"
 #include "heidi/ht_exception.h"
+#include "host/plot_setup.h"
 #include "plotcfg/ht_caps_loader.h"
-#include "testing/plot_setup.h"
 
 namespace {
 
