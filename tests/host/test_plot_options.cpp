@@ -163,9 +163,11 @@ TEST(SettingsCheck, KeysTheDriverDoesNotOfferAsLongSettingsAreRefusedWhereTheyWe
       {"Device_ID=2\nQuixID=0x100\n", {"--set", "DryPage=2"}, ""},
       {"", {"--set", "NoSuchSetting=1"},
        "bad value for --set: not a setting: NoSuchSetting=1 (the driver has no long setting NoSuchSetting)"},
-      {"", {"--set", "quixid=1"}, "bad value for --set: not a setting: quixid=1 (the driver has no long setting quixid)"},
+      {"", {"--set", "quixid=1"},
+       "bad value for --set: not a setting: quixid=1 (the driver has no long setting quixid)"},
       {"", {"--set", "QuixID=1", "--set", "RASTER_IE_File_Type=1"},
-       "bad value for --set: not a setting: RASTER_IE_File_Type=1 (the driver has no long setting RASTER_IE_File_Type)"},
+       "bad value for --set: not a setting: RASTER_IE_File_Type=1 "
+       "(the driver has no long setting RASTER_IE_File_Type)"},
       {"# comment\nNoSuchSetting=1\n", {},
        file + ":2: not a setting: NoSuchSetting=1 (the driver has no long setting NoSuchSetting)"},
       {"RASTER_IE_Module_Name=0\n", {},
@@ -207,9 +209,11 @@ TEST(PlotOptions, RefusalsEndTheRunWithUsageStatusAndNoJob) {
       {{"--set", "Device_ID=4294967298"}, "plothost: bad value for --set: not a setting: Device_ID=4294967298"},
       // Keys the plug-in does not offer, refused once it is loaded.
       {{"--set", "NoSuchSetting=1"},
-       "plothost: bad value for --set: not a setting: NoSuchSetting=1 (the driver has no long setting NoSuchSetting)\n"},
-      {{"--set", "RASTER_IE_File_Type=1"}, "plothost: bad value for --set: not a setting: RASTER_IE_File_Type=1 (the "
-                                           "driver has no long setting RASTER_IE_File_Type)\n"},
+       "plothost: bad value for --set: not a setting: NoSuchSetting=1 "
+       "(the driver has no long setting NoSuchSetting)\n"},
+      {{"--set", "RASTER_IE_File_Type=1"},
+       "plothost: bad value for --set: not a setting: RASTER_IE_File_Type=1 "
+       "(the driver has no long setting RASTER_IE_File_Type)\n"},
       {{"--settings", (dir.path() / "many.settings").string()},
        "many.settings:" + std::to_string(1 + std::count(many_keys.begin(), many_keys.begin() + (1 << 20), '\n')) +
            ": the file is larger than a settings file may be (1 MiB)\n"},
