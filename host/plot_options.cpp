@@ -81,9 +81,10 @@ bool parse_setting(const std::string& text, std::pair<std::wstring, long>& setti
   return true;
 }
 
-// The refusal of a setting whose key the driver does not offer, after `where`.
+// The refusal of a setting whose key the driver does not offer, after `where`; `text` is the
+// setting as given, parsed already.
 GivenSetting given_setting(const std::string& where, const std::string& text, const std::wstring& key) {
-  return {key, where + not_a_setting(text, "the driver has no long setting " + wintext::to_utf8(key))};
+  return {key, where + not_a_setting(text, "the driver has no long setting " + text.substr(0, text.find('=')))};
 }
 
 }  // namespace
