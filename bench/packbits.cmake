@@ -3,4 +3,5 @@ find_package(TIFF REQUIRED)
 orlw_add_bench(packbits
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/packbits_bench.cpp ${PROJECT_SOURCE_DIR}/driver/job/packbits.cpp
   LIBS TIFF::TIFF)
-target_include_directories(packbits PRIVATE ${PROJECT_SOURCE_DIR})
+# The kernel's source alone is built in, with driver/'s headers, not the whole driver library.
+orlw_public_headers(packbits driver)

@@ -1,1 +1,1 @@
-orlw_add_fuzzer(fuzz_grey_preproc SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_grey_preproc.cpp LIBS colour)
+orlw_add_fuzzer(grey_preproc SOURCES ${CMAKE_CURRENT_LIST_DIR}/grey_preproc_fuzz.cpp LIBS colour orlw_bytes)

@@ -1,1 +1,1 @@
-orlw_add_fuzzer(fuzz_hbc2_preproc SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_hbc2_preproc.cpp LIBS colour)
+orlw_add_fuzzer(hbc2_preproc SOURCES ${CMAKE_CURRENT_LIST_DIR}/hbc2_preproc_fuzz.cpp LIBS colour orlw_bytes)

@@ -1,1 +1,1 @@
-orlw_add_fuzzer(fuzz_mpht_correct SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_mpht_correct.cpp LIBS colour)
+orlw_add_fuzzer(mpht_correct SOURCES ${CMAKE_CURRENT_LIST_DIR}/mpht_correct_fuzz.cpp LIBS colour)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "resources/image_file.h"
+#include "tools/rescomp/image_file.h"
 
 namespace {
 

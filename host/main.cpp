@@ -14,11 +14,11 @@
 #include "host/configuration.h"
 #include "host/drawing.h"
 #include "host/plot_options.h"
+#include "host/plot_setup.h"
 #include "host/plugin.h"
 #include "host/print_job.h"
 #include "host/scripted_user.h"
 #include "testing/hoststub.h"
-#include "testing/plot_setup.h"
 #include "win32/text.h"
 
 namespace {
@@ -99,17 +99,18 @@ void show_message_box(const hoststub::MessageBoxRecord& box) {
 }
 
 // The plot set-up print and properties share: an A4 page unless told otherwise.
-bool take_plot(std::vector<std::string>& args, hoststub::PlotSetup& setup) {
+bool take_plot(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::vector<plothost::GivenSetting>& given) {
   setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
   std::string error;
-  if (plothost::take_plot_options(args, setup, error)) return true;
+  if (plothost::take_plot_options(args, setup, given, error)) return true;
   std::fprintf(stderr, "plothost: %s\n", error.c_str());
   return false;
 }
 
 int print(std::vector<std::string> args) {
   hoststub::PlotSetup setup;
-  if (args.empty() || !take_driver_directory(args) || !take_plot(args, setup)) {
+  std::vector<plothost::GivenSetting> given;
+  if (args.empty() || !take_driver_directory(args) || !take_plot(args, setup, given)) {
     usage();
     return 2;
   }
@@ -132,12 +133,16 @@ int print(std::vector<std::string> args) {
       return 1;
     }
   }
-  return plothost::print_drawing(module_path, setup, drawing, drawing_path, output, stderr);
+  // A setting the driver does not offer is a usage error, told once the driver is loaded.
+  const int status = plothost::print_drawing(module_path, setup, drawing, drawing_path, output, stderr, given);
+  if (status == 2) usage();
+  return status;
 }
 
 int properties(std::vector<std::string> args) {
   hoststub::PlotSetup setup;
-  if (args.empty() || !take_driver_directory(args) || !take_plot(args, setup)) {
+  std::vector<plothost::GivenSetting> given;
+  if (args.empty() || !take_driver_directory(args) || !take_plot(args, setup, given)) {
     usage();
     return 2;
   }
@@ -159,10 +164,12 @@ int properties(std::vector<std::string> args) {
     return 1;
   }
   try {
+    bool refused = false;
     HT_Smart_Pointer<HT_Plotter_Definition> definition =
         plothost::configured_definition(plugin, HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()), setup,
-                                        stderr);
-    if (!definition) return 1;
+                                        stderr, given, &refused);
+    if (refused) usage();
+    if (!definition) return refused ? 2 : 1;
     if (!definition->Custom_Config_UI_Available()) {
       std::fprintf(stderr, "plothost: the plug-in has no Custom Properties\n");
       return 1;

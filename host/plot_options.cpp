@@ -7,9 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "common/driver_tables.h"
 #include "host/text_file.h"
-#include "plotcfg/ht_custom.h"
 #include "win32/text.h"
 
 namespace plothost {
@@ -35,14 +33,9 @@ bool to_index(const std::string& text, int& value) {
   return true;
 }
 
-// The keys a settings file and --set may give: the driver's long custom settings, that is the
-// background colour and the settings `properties` prints.
-bool is_long_setting(const std::wstring& key) {
-  if (key == orlw::CustomSettingKeys[orlw::kKeyRgbBackColor]) return true;
-  for (int k = orlw::kFirstLongSetting; k < orlw::kCustomSettingKeyCount; ++k)
-    if (key == orlw::CustomSettingKeys[k]) return true;
-  return false;
-}
+// Items of the raster output itself (its file type, compression, module and background
+// colour), not settings of the driver's Custom Properties: `properties` leaves them out.
+constexpr std::wstring_view kRasterOutputPrefix = L"RASTER_";
 
 // The value of a long setting: decimal or 0x hexadecimal with an optional sign, within a
 // 32-bit signed long, as the property files write them. The reason it is none, or empty.
@@ -64,10 +57,16 @@ std::string setting_value(std::string_view text, long& value) {
   return {};
 }
 
-// "Key=value" of a long setting; false with `error` set for anything else.
+// Why a setting is refused: "not a setting: <text> (<why>)".
+std::string not_a_setting(const std::string& text, const std::string& why) {
+  return "not a setting: " + text + (why.empty() ? "" : " (" + why + ")");
+}
+
+// "Key=value" of a setting; false with `error` set for anything else. Whether the driver has
+// the key is checked once its definition is loaded (check_settings).
 bool parse_setting(const std::string& text, std::pair<std::wstring, long>& setting, std::string& error) {
   const auto refuse = [&](const std::string& why) {
-    error = "not a setting: " + text + (why.empty() ? "" : " (" + why + ")");
+    error = not_a_setting(text, why);
     return false;
   };
   const size_t equals = text.find('=');
@@ -76,16 +75,22 @@ bool parse_setting(const std::string& text, std::pair<std::wstring, long>& setti
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   if (blank(key.back()) || (!value_text.empty() && blank(value_text.front()))) return refuse("no blanks around '='");
   std::wstring wide_key = wintext::from_utf8(key);
-  if (!is_long_setting(wide_key)) return refuse("the driver has no long setting " + key);
   long value = 0;
   if (const std::string why = setting_value(value_text, value); !why.empty()) return refuse(why);
   setting = {std::move(wide_key), value};
   return true;
 }
 
+// The refusal of a setting whose key the driver does not offer, after `where`; `text` is the
+// setting as given, parsed already.
+GivenSetting given_setting(const std::string& where, const std::string& text, const std::wstring& key) {
+  return {key, where + not_a_setting(text, "the driver has no long setting " + text.substr(0, text.find('=')))};
+}
+
 }  // namespace
 
-bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, long>>& settings, std::string& error) {
+bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, long>>& settings, std::string& error,
+                   std::vector<GivenSetting>* given) {
   std::string text;
   int read_error = 0;
   const FileRead read = read_text_file(path, kMaxSettingsFileBytes, text, read_error);
@@ -121,18 +126,22 @@ bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, 
       if (line.empty() || line[0] == '#') continue;
     }
     std::pair<std::wstring, long> setting;
+    const std::string where = path + ":" + std::to_string(number) + ": ";
     if (!why.empty() || !parse_setting(line, setting, why)) {
-      error = path + ":" + std::to_string(number) + ": " + why;
+      error = where + why;
       return false;
     }
+    if (given) given->push_back(given_setting(where, line, setting.first));
     settings.push_back(std::move(setting));
   }
   return true;
 }
 
-bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::string& error) {
+bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::vector<GivenSetting>& given,
+                       std::string& error) {
   std::vector<std::string> rest;
-  std::vector<std::pair<std::wstring, long>> from_file, given;
+  std::vector<std::pair<std::wstring, long>> from_file, from_options;
+  std::vector<GivenSetting> given_in_file, given_as_options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
     const bool takes_value = option == "--size" || option == "--colour" || option == "--resolution" ||
@@ -152,13 +161,17 @@ bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setu
     else if (option == "--resolution") ok = to_index(value, setup.resolution_index);
     else if (option == "--copies") ok = to_index(value, setup.copies) && setup.copies >= 1;
     else if (option == "--source") setup.source_name = wintext::from_utf8(value);
-    else if (option == "--settings") ok = read_settings(value, from_file, error);
+    else if (option == "--settings") ok = read_settings(value, from_file, error, &given_in_file);
     else {
       std::pair<std::wstring, long> setting;
       std::string why;
       ok = parse_setting(value, setting, why);
-      if (ok) given.push_back(setting);
-      else error = "bad value for --set: " + why;
+      if (ok) {
+        from_options.push_back(setting);
+        given_as_options.push_back(given_setting("bad value for --set: ", value, setting.first));
+      } else {
+        error = "bad value for --set: " + why;
+      }
     }
     if (!ok) {
       if (error.empty()) error = "bad value for " + option + ": " + value;
@@ -166,8 +179,22 @@ bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setu
     }
   }
   setup.long_values.insert(setup.long_values.end(), from_file.begin(), from_file.end());
-  setup.long_values.insert(setup.long_values.end(), given.begin(), given.end());
+  setup.long_values.insert(setup.long_values.end(), from_options.begin(), from_options.end());
+  given.insert(given.end(), given_in_file.begin(), given_in_file.end());
+  given.insert(given.end(), given_as_options.begin(), given_as_options.end());
   args = rest;
+  return true;
+}
+
+bool check_settings(const HT_Custom_Capabilities* custom, const std::vector<GivenSetting>& given, std::string& error) {
+  for (const GivenSetting& setting : given) {
+    const HT_Custom_Capability* offered = custom ? custom->find(setting.key.c_str()) : nullptr;
+    const HT_Custom_Data* value = offered ? offered->get_default() : nullptr;
+    if (!value || value->get_kind() != HT_Custom_Data::Long_Data) {
+      error = setting.refusal;
+      return false;
+    }
+  }
   return true;
 }
 
@@ -175,11 +202,12 @@ void print_settings(const HT_Plotter_Definition& definition, std::FILE* out) {
   const HT_Plotter_Configuration* config = definition.get_plotter_configuration();
   const HT_Custom_Configurations* custom = config ? config->get_custom_configuration() : nullptr;
   if (!custom) return;
-  for (int key = orlw::kFirstLongSetting; key < orlw::kCustomSettingKeyCount; ++key) {
-    const HT_Custom_Config_Item* item = custom->find(orlw::CustomSettingKeys[key]);
-    const auto* data = item ? dynamic_cast<const HT_Long_Custom_Data*>(item->get_config_value()) : nullptr;
-    if (data)
-      std::fprintf(out, "%s=%ld\n", wintext::to_utf8(orlw::CustomSettingKeys[key]).c_str(), data->get_value());
+  for (int i = 0; i < custom->count(); ++i) {
+    const HT_Custom_Config_Item* item = custom->at(i);
+    const std::wstring_view key = item->get_key();
+    const auto* data = dynamic_cast<const HT_Long_Custom_Data*>(item->get_config_value());
+    if (data && !key.starts_with(kRasterOutputPrefix))
+      std::fprintf(out, "%s=%ld\n", wintext::to_utf8(std::wstring(key)).c_str(), data->get_value());
   }
 }
 

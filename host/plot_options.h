@@ -8,12 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "host/plot_setup.h"
+#include "plotcfg/ht_custom.h"
 #include "plotcfg/ht_plotter_definition.h"
-#include "testing/plot_setup.h"
 
 namespace plothost {
 
-// Takes the plot options out of `args` into `setup`; false, with `error` set, for a bad one.
+// A long setting as the options gave it, kept until the driver's definition is loaded to check
+// that the driver offers its key: the message that then refuses it ("bad value for --set: ..."
+// or "my.settings:3: ...").
+struct GivenSetting {
+  std::wstring key;
+  std::string refusal;
+};
+
+// Takes the plot options out of `args` into `setup`, and the long settings, in order, into
+// `given`; false, with `error` set, for a bad one.
 //   --size <name>       media size
 //   --colour <n>        res-colour-memory entry of the capabilities (0: the first)
 //   --resolution <n>    resolution of that entry (0: the first)
@@ -21,15 +31,23 @@ namespace plothost {
 //   --copies <n>        copies of the plot (1 or more)
 //   --set <key>=<n>     a long custom setting, its value as in a settings file
 //   --settings <file>   the long custom settings of a settings file (--set given later wins)
-bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::string& error);
+bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::vector<GivenSetting>& given,
+                       std::string& error);
 
-// Reads a settings file: "Key=value" lines, each a long setting of the driver with a 32-bit
-// value (decimal or 0x hexadecimal, with an optional sign) and nothing else; blank lines and
-// lines starting with '#' are skipped. A file of at most 1 MiB and lines of at most 256 bytes;
-// false, with `error` naming the file and the line ("my.settings:3: ..."), for anything else.
-bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, long>>& settings, std::string& error);
+// Reads a settings file: "Key=value" lines, each a setting with a 32-bit value (decimal or 0x
+// hexadecimal, with an optional sign) and nothing else; blank lines and lines starting with '#'
+// are skipped. A file of at most 1 MiB and lines of at most 256 bytes; false, with `error`
+// naming the file and the line ("my.settings:3: ..."), for anything else. `given`, when there
+// is one, gets each setting's key and the message that refuses it at its line.
+bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, long>>& settings, std::string& error,
+                   std::vector<GivenSetting>* given = nullptr);
 
-// The long custom settings of the driver in the definition's configuration, as a settings file.
+// Checks the given settings against the driver's custom capabilities: each key must be one the
+// driver offers as a long setting. False with the first refusal in `error`.
+bool check_settings(const HT_Custom_Capabilities* custom, const std::vector<GivenSetting>& given, std::string& error);
+
+// The long custom settings of the driver in the definition's configuration, as a settings file:
+// its long items in their order, without the raster output's own ("RASTER_...").
 void print_settings(const HT_Plotter_Definition& definition, std::FILE* out);
 
 }  // namespace plothost

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "tools/pngwrite/png_writer.h"
+
 namespace plothost {
 
 bool load_png(const std::string& path, RgbaImage& image, std::string& error) {
@@ -29,13 +31,14 @@ bool load_png(const std::string& path, RgbaImage& image, std::string& error) {
 }
 
 bool save_png(const std::string& path, const RgbaImage& image, std::string& error) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = png_uint_32(image.width);
-  png.height = png_uint_32(image.height);
-  png.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&png, path.c_str(), 0, image.rgba.data(), 0, nullptr)) {
-    error = path + ": " + png.message;
+  if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+    error = path + ": the picture's pixels do not match its size";
+    return false;
+  }
+  std::string why;
+  if (!pngwrite::write_file(path, uint32_t(image.width), uint32_t(image.height), pngwrite::Pixels::rgba8,
+                            image.rgba.data(), why)) {
+    error = path + ": " + why;
     return false;
   }
   return true;

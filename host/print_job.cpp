@@ -43,9 +43,18 @@ void show_exception(const HT_Exception& e, std::FILE* out) {
 
 HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plugin,
                                                              HT_Smart_Pointer<HT_Error_Handler> handler,
-                                                             const hoststub::PlotSetup& setup, std::FILE* out) {
+                                                             const hoststub::PlotSetup& setup, std::FILE* out,
+                                                             const std::vector<GivenSetting>& given, bool* refused) {
   std::string error;
   HT_Smart_Pointer<HT_Plotter_Definition> definition = load_definition(plugin, handler, error);
+  if (definition) {
+    const HT_Plotter_Capabilities* caps = definition->get_plotter_capabilities();
+    if (!check_settings(caps ? caps->get_custom_capabilities() : nullptr, given, error)) {
+      std::fprintf(out, "plothost: %s\n", error.c_str());
+      if (refused) *refused = true;
+      return nullptr;
+    }
+  }
   if (!definition || !hoststub::configure_plot(*definition, setup, &error)) {
     std::fprintf(out, "plothost: %s\n", error.c_str());
     return nullptr;
@@ -76,7 +85,8 @@ bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* 
 }
 
 int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
-                  const std::string& drawing_name, const JobOutput& output, std::FILE* messages) {
+                  const std::string& drawing_name, const JobOutput& output, std::FILE* messages,
+                  const std::vector<GivenSetting>& given) {
   const std::string& job_path = output.path;
   const std::string& partial_path = output.partial_path;
   hoststub::set_plotter_io_setup(output.io);
@@ -93,8 +103,9 @@ int print_drawing(const std::string& module_path, const hoststub::PlotSetup& set
   HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
   HT_Smart_Pointer<HT_Plotter_Definition> definition;
   try {
-    definition = configured_definition(plugin, handler, setup, messages);
-    if (!definition) return 1;
+    bool refused = false;
+    definition = configured_definition(plugin, handler, setup, messages, given, &refused);
+    if (!definition) return refused ? 2 : 1;
   } catch (const HT_Exception& e) {
     show_exception(e, messages);
     return 1;

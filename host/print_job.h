@@ -8,10 +8,11 @@
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
 #include "host/drawing.h"
+#include "host/plot_options.h"
+#include "host/plot_setup.h"
 #include "host/plugin.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "testing/hoststub.h"
-#include "testing/plot_setup.h"
 
 namespace plothost {
 
@@ -19,11 +20,14 @@ namespace plothost {
 // texts and the trail.
 void show_exception(const HT_Exception& e, std::FILE* out);
 
-// The plug-in's definition configured for the plot; null after telling `out` why. The
-// plug-in's host exceptions pass out.
+// The plug-in's definition configured for the plot; null after telling `out` why. A setting of
+// `given` that the driver does not offer is refused before the plot is configured, and sets
+// `*refused` (a usage error). The plug-in's host exceptions pass out.
 HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plugin,
                                                              HT_Smart_Pointer<HT_Error_Handler> handler,
-                                                             const hoststub::PlotSetup& setup, std::FILE* out);
+                                                             const hoststub::PlotSetup& setup, std::FILE* out,
+                                                             const std::vector<GivenSetting>& given = {},
+                                                             bool* refused = nullptr);
 
 // Where the job of a print goes. A regular file (or a name not taken yet) gets the job through
 // a file beside it that takes its name only when the plot succeeded, so a failed plot leaves no
@@ -44,9 +48,10 @@ bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* 
 // to the plotter output go to the job output, and a regular file takes them only when the
 // whole plot succeeded. `drawing_name` names the drawing in messages. Answers the exit status
 // of the print (0 printed, 1 failed: the plug-in refused or threw, or the job could not be
-// written whole), after writing to `messages` why it failed; the plug-in's message boxes go
-// to the message-box sink.
+// written whole, 2 a setting of `given` the driver does not offer), after writing to
+// `messages` why it failed; the plug-in's message boxes go to the message-box sink.
 int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
-                  const std::string& drawing_name, const JobOutput& output, std::FILE* messages);
+                  const std::string& drawing_name, const JobOutput& output, std::FILE* messages,
+                  const std::vector<GivenSetting>& given = {});
 
 }  // namespace plothost

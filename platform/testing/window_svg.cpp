@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "testing/png_encode.h"
+#include "tools/pngwrite/png_writer.h"
 #include "win32/text.h"
 #include "win32/window_model.h"
 
@@ -65,13 +65,19 @@ std::string base64(const std::string& bytes) {
 
 // COLORREF pixels (alpha in the top byte when `alpha`) as a PNG data URI.
 std::string png_uri(const std::vector<COLORREF>& pixels, int width, int height, bool alpha) {
-  std::vector<uint32_t> argb(pixels.size());
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    COLORREF c = pixels[i];
-    uint32_t a = alpha ? (c >> 24) : 0xFF;
-    argb[i] = (a << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  std::string png;
+  if (width > 0 && height > 0 && pixels.size() == size_t(width) * size_t(height)) {
+    std::vector<uint8_t> rgba(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      COLORREF c = pixels[i];
+      rgba[4 * i] = uint8_t(c);
+      rgba[4 * i + 1] = uint8_t(c >> 8);
+      rgba[4 * i + 2] = uint8_t(c >> 16);
+      rgba[4 * i + 3] = alpha ? uint8_t(c >> 24) : 0xFF;
+    }
+    png = pngwrite::encode(uint32_t(width), uint32_t(height), pngwrite::Pixels::rgba8, rgba.data());
   }
-  return "data:image/png;base64," + base64(encode_png(width, height, argb));
+  return "data:image/png;base64," + base64(png);
 }
 
 struct Box {

@@ -21,9 +21,9 @@
 #include "config_fixture.h"
 #include "driver/device/raster_driver.h"
 #include "driver/config/class_factory.h"
+#include "host/plot_setup.h"
 #include "plotcfg/ht_caps_loader.h"
 #include "plotcfg/ht_shoebox.h"
-#include "testing/plot_setup.h"
 #include "win32/text.h"
 
 namespace testenv {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/plot_setup.h"
 #include "plotcfg/ht_plotter_definition.h"
-#include "testing/plot_setup.h"
 
 namespace testenv {
 

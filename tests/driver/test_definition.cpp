@@ -16,8 +16,8 @@
 #include "driver/config/plotter_definition.h"
 #include "driver/config/class_factory.h"
 #include "heidi/ht_exception.h"
+#include "host/plot_setup.h"
 #include "mfc/afxwin.h"
-#include "testing/plot_setup.h"
 #include "app/application.h"
 
 namespace {

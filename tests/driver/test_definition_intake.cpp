@@ -3,8 +3,8 @@
 #include "driver/device/raster_driver.h"
 #include "driver/config/class_factory.h"
 #include "heidi/ht_exception.h"
+#include "host/plot_setup.h"
 #include "plotcfg/ht_caps_loader.h"
-#include "testing/plot_setup.h"
 
 namespace {
 

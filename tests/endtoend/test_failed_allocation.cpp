@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "host/drawing.h"
+#include "host/plot_setup.h"
 #include "host/png_image.h"
 #include "host/print_job.h"
 #include "test_env.h"
 #include "testing/hoststub.h"
-#include "testing/plot_setup.h"
 #include "tools/qxfgen/qxfgen.h"
 #include "win32/text.h"
 

@@ -9,10 +9,10 @@
 
 #include "colour_tables.h"
 #include "host/drawing.h"
+#include "host/plot_setup.h"
 #include "host/print_job.h"
 #include "test_env.h"
 #include "testing/hoststub.h"
-#include "testing/plot_setup.h"
 #include "tools/qxfgen/qxfgen.h"
 #include "win32/text.h"
 

@@ -36,8 +36,9 @@ TEST(PlotOptions, SettingsTakeEveryNumberFormInUse) {
                                    "--set", "PrintQuaDefault=2147483647",
                                    "--set", "PrintQuaDefault=-0x80000000",
                                    "--out", "job.prn"};
+  std::vector<plothost::GivenSetting> given;
   std::string error;
-  ASSERT_TRUE(plothost::take_plot_options(args, setup, error)) << error;
+  ASSERT_TRUE(plothost::take_plot_options(args, setup, given, error)) << error;
   EXPECT_EQ(args, (std::vector<std::string>{"module.hdi", "--out", "job.prn"}));
   EXPECT_EQ(setup.copies, 3);
   EXPECT_EQ(setup.long_values, (Settings{{L"QuixID", 0x0100},
@@ -65,11 +66,6 @@ TEST(PlotOptions, RefusedOptionsAreNamedWithTheirValue) {
        "bad value for --set: not a setting: QuixID=-2147483649 (the value does not fit 32 bits)"},
       {{"--set", "QuixID=123456789012345678901234567890"},
        "bad value for --set: not a setting: QuixID=123456789012345678901234567890 (the value does not fit 32 bits)"},
-      {{"--set", "NoSuchSetting=1"},
-       "bad value for --set: not a setting: NoSuchSetting=1 (the driver has no long setting NoSuchSetting)"},
-      {{"--set", "quixid=1"}, "bad value for --set: not a setting: quixid=1 (the driver has no long setting quixid)"},
-      {{"--set", "RASTER_IE_File_Type=1"},
-       "bad value for --set: not a setting: RASTER_IE_File_Type=1 (the driver has no long setting RASTER_IE_File_Type)"},
       {{"--set", "QuixID =1"}, "bad value for --set: not a setting: QuixID =1 (no blanks around '=')"},
       {{"--set", "QuixID= 1"}, "bad value for --set: not a setting: QuixID= 1 (no blanks around '=')"},
       {{"--set", "QuixID=1x"}, "bad value for --set: not a setting: QuixID=1x (the value is no whole number)"},
@@ -83,8 +79,9 @@ TEST(PlotOptions, RefusedOptionsAreNamedWithTheirValue) {
   for (const auto& c : cases) {
     hoststub::PlotSetup setup;
     std::vector<std::string> args = c.args;
+    std::vector<plothost::GivenSetting> given;
     std::string error;
-    EXPECT_FALSE(plothost::take_plot_options(args, setup, error)) << c.args[1];
+    EXPECT_FALSE(plothost::take_plot_options(args, setup, given, error)) << c.args[1];
     EXPECT_EQ(error, c.error);
   }
 }
@@ -110,9 +107,6 @@ TEST(SettingsFile, EachRefusalNamesTheFileAndTheLine) {
   } cases[] = {
       {"Device_ID=2\nDryPage = 3\n", "2: not a setting: DryPage = 3 (no blanks around '=')"},
       {"Device_ID=2\nDryPage =3\n", "2: not a setting: DryPage =3 (no blanks around '=')"},
-      {"# comment\nNoSuchSetting=1\n", "2: not a setting: NoSuchSetting=1 (the driver has no long setting NoSuchSetting)"},
-      {"RASTER_IE_Module_Name=0\n",
-       "1: not a setting: RASTER_IE_Module_Name=0 (the driver has no long setting RASTER_IE_Module_Name)"},
       {"\n\nQuixID=256 # plain paper\n", "3: not a setting: QuixID=256 # plain paper (the value is no whole number)"},
       {"QuixID=256\0abc\n"s, "1: not a setting: QuixID=256\0abc (the value is no whole number)"s},
       {"Paper_Kind=one\n", "1: not a setting: Paper_Kind=one (the value is no whole number)"},
@@ -147,6 +141,57 @@ TEST(SettingsFile, EachRefusalNamesTheFileAndTheLine) {
   }
 }
 
+// The keys are checked once the driver's capabilities are loaded: a key the driver does not offer
+// as a long setting is refused with where it was given, the first one of the options.
+TEST(SettingsCheck, KeysTheDriverDoesNotOfferAsLongSettingsAreRefusedWhereTheyWereGiven) {
+  HT_Custom_Capabilities offered;  // as the property file offers them
+  offered.add(L"RASTER_IE_File_Type", HT_Std_String_Custom_Data(L"ZEMO"));
+  offered.add(L"RASTER_IE_Module_Name", HT_Std_String_Custom_Data(L""));
+  offered.add(L"RASTER_RGB_Back_Color", HT_Std_Long_Custom_Data(0x00FFFFFF));
+  offered.add(L"Device_ID", HT_Std_Long_Custom_Data(1));
+  offered.add(L"QuixID", HT_Std_Long_Custom_Data(0));
+  offered.add(L"DryPage", HT_Std_Long_Custom_Data(0));
+
+  testenv::TempDir dir;
+  const std::string file = (dir.path() / "my.settings").string();
+  const struct {
+    std::string settings_file;  // empty: none
+    std::vector<std::string> options;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {"", {"--set", "QuixID=1", "--set", "RASTER_RGB_Back_Color=0", "--set", "DryPage=2"}, ""},
+      {"Device_ID=2\nQuixID=0x100\n", {"--set", "DryPage=2"}, ""},
+      {"", {"--set", "NoSuchSetting=1"},
+       "bad value for --set: not a setting: NoSuchSetting=1 (the driver has no long setting NoSuchSetting)"},
+      {"", {"--set", "quixid=1"},
+       "bad value for --set: not a setting: quixid=1 (the driver has no long setting quixid)"},
+      {"", {"--set", "QuixID=1", "--set", "RASTER_IE_File_Type=1"},
+       "bad value for --set: not a setting: RASTER_IE_File_Type=1 "
+       "(the driver has no long setting RASTER_IE_File_Type)"},
+      {"# comment\nNoSuchSetting=1\n", {},
+       file + ":2: not a setting: NoSuchSetting=1 (the driver has no long setting NoSuchSetting)"},
+      {"RASTER_IE_Module_Name=0\n", {},
+       file + ":1: not a setting: RASTER_IE_Module_Name=0 (the driver has no long setting RASTER_IE_Module_Name)"},
+      // The file's settings come first, as they are applied first.
+      {"DryPage=1\nOther=3  \r\n", {"--set", "Unknown=1"},
+       file + ":2: not a setting: Other=3 (the driver has no long setting Other)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    if (!c.settings_file.empty()) {
+      write_file(file, c.settings_file);
+      args.insert(args.begin(), {"--settings", file});
+    }
+    hoststub::PlotSetup setup;
+    std::vector<plothost::GivenSetting> given;
+    std::string error;
+    ASSERT_TRUE(plothost::take_plot_options(args, setup, given, error)) << error;
+    EXPECT_EQ(given.size(), setup.long_values.size());
+    EXPECT_EQ(plothost::check_settings(&offered, given, error), c.error.empty()) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 // plothost refuses such options as a usage error before it prints anything.
 TEST(PlotOptions, RefusalsEndTheRunWithUsageStatusAndNoJob) {
   testenv::TempDir dir;
@@ -162,6 +207,13 @@ TEST(PlotOptions, RefusalsEndTheRunWithUsageStatusAndNoJob) {
   } cases[] = {
       {{"--copies", "0"}, "plothost: bad value for --copies: 0\n"},
       {{"--set", "Device_ID=4294967298"}, "plothost: bad value for --set: not a setting: Device_ID=4294967298"},
+      // Keys the plug-in does not offer, refused once it is loaded.
+      {{"--set", "NoSuchSetting=1"},
+       "plothost: bad value for --set: not a setting: NoSuchSetting=1 "
+       "(the driver has no long setting NoSuchSetting)\n"},
+      {{"--set", "RASTER_IE_File_Type=1"},
+       "plothost: bad value for --set: not a setting: RASTER_IE_File_Type=1 "
+       "(the driver has no long setting RASTER_IE_File_Type)\n"},
       {{"--settings", (dir.path() / "many.settings").string()},
        "many.settings:" + std::to_string(1 + std::count(many_keys.begin(), many_keys.begin() + (1 << 20), '\n')) +
            ": the file is larger than a settings file may be (1 MiB)\n"},

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "heidi/ht_exception.h"
+#include "host/plot_setup.h"
 #include "plotcfg/ht_class_factory.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "testing/hoststub.h"
-#include "testing/plot_setup.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/byte_writer.h"
-#include "resources/image_file.h"
 #include "run_program.h"
 #include "test_env.h"
+#include "tools/rescomp/image_file.h"
 
 namespace {
 

@@ -1,69 +1,15 @@
-// Pictures of windows: the PNG pixels they embed, and what a dialog's picture shows.
-#include <zlib.h>
-
+// Pictures of windows: what a dialog's picture shows.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "test_env.h"
-#include "testing/png_encode.h"
 #include "testing/window_svg.h"
 #include "windows_fixture.h"
 
 namespace {
 
 using namespace wintest;
-
-uint32_t be32(const std::string& s, size_t at) {
-  return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) | (uint32_t(uint8_t(s[at + 2])) << 8) |
-         uint8_t(s[at + 3]);
-}
-
-// The rows of a PNG of ours, unpacked with zlib: filter byte and RGBA per row.
-std::string inflate_png(const std::string& png, uint32_t& width, uint32_t& height) {
-  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
-  std::string idat;
-  for (size_t at = 8; at + 8 <= png.size();) {
-    uint32_t length = be32(png, at);
-    std::string type = png.substr(at + 4, 4);
-    if (type == "IHDR") {
-      width = be32(png, at + 8);
-      height = be32(png, at + 12);
-    }
-    if (type == "IDAT") idat += png.substr(at + 8, length);
-    uint32_t crc = uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4));
-    EXPECT_EQ(crc, be32(png, at + 8 + length)) << type;
-    at += 12 + length;
-  }
-  std::string raw(size_t(height) * (size_t(width) * 4 + 1), '\0');
-  uLongf size = raw.size();
-  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(idat.data()),
-                       idat.size()),
-            Z_OK);
-  EXPECT_EQ(size, raw.size());
-  return raw;
-}
-
-TEST(Png, PixelsComeBackExactlyAcrossStoredBlocks) {
-  // 200 x 100 needs more than one 64 KiB stored block.
-  const int w = 200, h = 100;
-  std::vector<uint32_t> argb(size_t(w) * h);
-  for (size_t i = 0; i < argb.size(); ++i) argb[i] = uint32_t(i * 2654435761u);
-  uint32_t width = 0, height = 0;
-  std::string raw = inflate_png(afx_stub::encode_png(w, h, argb), width, height);
-  ASSERT_EQ(width, uint32_t(w));
-  ASSERT_EQ(height, uint32_t(h));
-  for (int y = 0; y < h; ++y) {
-    ASSERT_EQ(raw[size_t(y) * (w * 4 + 1)], 0);
-    for (int x = 0; x < w; ++x) {
-      const char* p = raw.data() + size_t(y) * (w * 4 + 1) + 1 + size_t(x) * 4;
-      uint32_t v = argb[size_t(y) * w + size_t(x)];
-      ASSERT_EQ(uint8_t(p[0]), uint8_t(v >> 16));
-      ASSERT_EQ(uint8_t(p[3]), uint8_t(v >> 24));
-    }
-  }
-  EXPECT_TRUE(afx_stub::encode_png(0, 1, {}).empty());
-}
 
 INT_PTR drawing_proc(HWND, UINT message, WPARAM, LPARAM lparam) {
   if (message == WM_DRAWITEM) {

@@ -10,12 +10,12 @@
 #include <fstream>
 
 #include "host/configuration.h"
+#include "host/plot_setup.h"
 #include "host/plugin.h"
 #include "plotcfg/ht_custom.h"
 #include "test_env.h"
 #include "testing/afx_stub.h"
 #include "testing/hoststub.h"
-#include "testing/plot_setup.h"
 #include "tools/qxfgen/qxfgen.h"
 #include "win32/text.h"
 

@@ -12,10 +12,10 @@
 #include "common/driver_tables.h"
 #include "config_fixture.h"
 #include "driver/config/class_factory.h"
+#include "host/plot_setup.h"
 #include "mfc/afxwin.h"
 #include "plotcfg/ht_custom.h"
 #include "testing/afx_stub.h"
-#include "testing/plot_setup.h"
 
 namespace uitest {
 

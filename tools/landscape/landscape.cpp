@@ -2,8 +2,6 @@
 // the same picture on every run. It is the photo of the sample poster in examples/.
 //
 //   landscape <out.png> [width height]
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tools/pngwrite/png_writer.h"
 
 namespace {
 
@@ -118,13 +118,9 @@ class Painter {
       rgb[3 * i + 1] = uint8_t(std::lround(std::clamp(c.g, 0.0, 1.0) * 255));
       rgb[3 * i + 2] = uint8_t(std::lround(std::clamp(c.b, 0.0, 1.0) * 255));
     }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(m_w);
-    png.height = png_uint_32(m_h);
-    png.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-      std::fprintf(stderr, "landscape: %s: %s\n", path.c_str(), png.message);
+    std::string error;
+    if (!pngwrite::write_file(path, uint32_t(m_w), uint32_t(m_h), pngwrite::Pixels::rgb8, rgb.data(), error)) {
+      std::fprintf(stderr, "landscape: %s: %s\n", path.c_str(), error.c_str());
       return false;
     }
     return true;

@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "common/utf8.h"
-#include "resources/image_file.h"
+#include "tools/rescomp/image_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "resources/image_file.h"
+#include "tools/rescomp/image_file.h"
 
 #include "common/byte_reader.h"
 

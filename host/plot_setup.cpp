@@ -1,4 +1,4 @@
-#include "testing/plot_setup.h"
+#include "host/plot_setup.h"
 
 #include <memory>
 
