@@ -6,6 +6,7 @@
 
 #include "driver/job/job_folder.h"
 #include "driver/device/raster_buffer.h"
+#include "driver/export.h"
 #include "heidi/ht_palette.h"
 #include "heidi/ht_renderer.h"
 #include "heidi/ht_string.h"
@@ -130,4 +131,4 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   int m_paper_width_mm = 0, m_paper_length_mm = 0;
 };
 
-extern "C" HT_Plotter_Device_Data* HD_Create_Plotter_Device();
+extern "C" ORLW_EXPORT HT_Plotter_Device_Data* HD_Create_Plotter_Device();
