@@ -2,6 +2,8 @@
 // reach by name, and nothing else of the driver.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -42,6 +44,17 @@ const std::set<std::string> kModuleExports = {
 
 const std::set<std::string> kResourceLibraryExports = {"orlw_resource_directory"};
 
+// What a file exports. Built with AddressSanitizer, a library also exports the sanitizer's
+// indicator "__odr_asan.<name>" of each global variable it exports; it comes with that export
+// and is not counted as one of its own.
+std::set<std::string> exports_of(const std::filesystem::path& file) {
+  const std::string indicator = "__odr_asan.";
+  std::set<std::string> names = testenv::exported_names(file);
+  for (auto it = names.begin(); it != names.end();)
+    it = it->starts_with(indicator) && names.count(it->substr(indicator.size())) ? names.erase(it) : std::next(it);
+  return names;
+}
+
 // The names of `actual` that `expected` lacks.
 std::set<std::string> beyond(const std::set<std::string>& actual, const std::set<std::string>& expected) {
   std::set<std::string> out;
@@ -53,7 +66,7 @@ std::set<std::string> beyond(const std::set<std::string>& actual, const std::set
 TEST(Exports, EachModuleExportsTheHostsEntriesOnly) {
   for (char letter : kLetters) {
     SCOPED_TRACE(letter);
-    const std::set<std::string> exported = testenv::exported_names(testenv::module_path(letter));
+    const std::set<std::string> exported = exports_of(testenv::module_path(letter));
     EXPECT_EQ(beyond(exported, kModuleExports), std::set<std::string>{}) << "exported, and should not be";
     EXPECT_EQ(beyond(kModuleExports, exported), std::set<std::string>{}) << "not exported";
   }
@@ -62,7 +75,7 @@ TEST(Exports, EachModuleExportsTheHostsEntriesOnly) {
 TEST(Exports, EachResourceLibraryExportsItsResourceDirectoryOnly) {
   for (char letter : kLetters) {
     SCOPED_TRACE(letter);
-    EXPECT_EQ(testenv::exported_names(testenv::resource_library_path(letter)), kResourceLibraryExports);
+    EXPECT_EQ(exports_of(testenv::resource_library_path(letter)), kResourceLibraryExports);
   }
 }
 
