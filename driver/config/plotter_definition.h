@@ -3,6 +3,7 @@
 // file and the true colours of a two-colour setting.
 #pragma once
 
+#include "driver/export.h"
 #include "heidi/ht_string.h"
 #include "plotcfg/ht_plotter_definition.h"
 
@@ -16,15 +17,15 @@ class HT_RASTER_Plotter_Definition : public HT_Std_Plotter_Definition {
   ~HT_RASTER_Plotter_Definition() override;
 
   // The build's help file and the driver hints topic.
-  bool get_driver_hints_helpfile(HT_String& file, HT_String& topic) override;
+  ORLW_EXPORT bool get_driver_hints_helpfile(HT_String& file, HT_String& topic) override;
   // On a bitonal colour setting, palette entry 0 becomes opaque black and the answer is true.
-  bool get_true_device_colors(HT_Smart_Pointer<HT_Palette> palette) const override;
+  ORLW_EXPORT bool get_true_device_colors(HT_Smart_Pointer<HT_Palette> palette) const override;
   // The driver has its own Custom Properties dialogs.
-  bool Custom_Config_UI_Available() const override;
+  ORLW_EXPORT bool Custom_Config_UI_Available() const override;
   // Runs the Custom Properties sheet over the host's window; true when the user closed it with
   // its OK, which wrote the settings into this definition's configuration. The host's
   // exceptions from loading or writing the settings pass out.
-  bool CustomConfigure(HWND parent) override;
+  ORLW_EXPORT bool CustomConfigure(HWND parent) override;
 
  private:
   void initMetaCaps();

@@ -21,7 +21,7 @@ std::wstring load_error_text(int id) {
 
 }  // namespace orlw
 
-extern "C" __attribute__((visibility("default"))) HT_Plotter_Device_Data* HD_Create_Plotter_Device() {
+extern "C" HT_Plotter_Device_Data* HD_Create_Plotter_Device() {
   return new RASTER_Driver();
 }
 

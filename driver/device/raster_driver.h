@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/device/raster_buffer.h"
+#include "driver/export.h"
 #include "driver/job/job_state.h"
 #include "heidi/ht_palette.h"
 #include "heidi/ht_renderer.h"
@@ -116,4 +117,4 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   orlw::JobState m_job;
 };
 
-extern "C" HT_Plotter_Device_Data* HD_Create_Plotter_Device();
+extern "C" ORLW_EXPORT HT_Plotter_Device_Data* HD_Create_Plotter_Device();

@@ -1,7 +1,10 @@
-// Every language build speaks its own language: the texts of each built module (error texts,
-// dialogs, Print Status, shared texts, messages, message boxes, table labels and media names)
-// are read from the module as the host loads it and compared, text by text, with the English
-// build's; the per-build constants the builds differ by are checked beside them.
+// Every language build speaks its own language: the texts of each build (error texts, dialogs,
+// Print Status, shared texts, messages, message boxes, table labels and media names) are
+// compared, text by text, with the English build's; the per-build constants the builds differ
+// by are checked beside them. The resources are read from each built module as the host loads
+// it; the texts and labels compiled into the module come from the build's language library,
+// which the module is made with (through its probe library, tests/support/language_probe.h);
+// the message boxes are the ones the module shows when a print through its entries fails.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,9 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "colour_tables.h"
 #include "common/driver_tables.h"
+#include "host/drawing.h"
+#include "host/print_job.h"
+#include "language_probe.h"
 #include "test_env.h"
 #include "testing/hoststub.h"
+#include "testing/plot_setup.h"
+#include "tools/qxfgen/qxfgen.h"
 #include "win32/resources.h"
 #include "win32/text.h"
 #include "win32/windows.h"
@@ -89,44 +98,27 @@ bool reads_as_english(const std::wstring& text, const std::wstring& english, cha
   return shared * 2 > own.size();
 }
 
-std::string mangled(const char* name) { return "_ZN4orlw" + std::to_string(std::strlen(name)) + name + "E"; }
-
-template <typename T>
-const T* symbol(HMODULE module, const char* name) {
-  return reinterpret_cast<const T*>(GetProcAddress(module, mangled(name).c_str()));
-}
-
 // The narrow labels of the driver tables, by the names labels.rc gives them ("Matching/0",
 // "Media/0x0100"), as bytes.
-std::map<std::string, std::string> module_labels(HMODULE module) {
+std::map<std::string, std::string> build_labels(const testenv::LanguageTexts& l) {
   std::map<std::string, std::string> out;
-  auto qualities = reinterpret_cast<orlw::QualityTables (*)()>(GetProcAddress(module, "_ZN4orlw22initial_quality_tablesEv"));
-  EXPECT_NE(qualities, nullptr);
-  if (qualities) {
-    orlw::QualityTables q = qualities();
-    for (int r = 0; r < orlw::kQualityRows; ++r) {
-      out["DraftQuality/" + std::to_string(r)] = q.draft[r].label;
-      out["HighestQuality/" + std::to_string(r)] = q.highest[r].label;
-    }
+  for (int r = 0; r < orlw::kQualityRows; ++r) {
+    out["DraftQuality/" + std::to_string(r)] = l.qualities.draft[r].label;
+    out["HighestQuality/" + std::to_string(r)] = l.qualities.highest[r].label;
   }
-  if (auto modes = symbol<orlw::ModeLabel>(module, "ModeLabels"))
-    for (int r = 0; r < 6; ++r) out["Mode/" + std::to_string(r)] = modes[r].label;
+  for (int r = 0; r < 6; ++r) out["Mode/" + std::to_string(r)] = l.modes[r].label;
   const char* tables[] = {"Matching", "Brightness",    "DryPage",    "DryScan",     "SaftyLead",
                           "CutSpeed", "PaperHeadEdge", "HeadHeight", "VacumePrint", "OnOff"};
-  for (const char* name : tables) {
-    const auto* table = symbol<orlw::NamedValueTable>(module, (std::string(name) + "Table").c_str());
-    EXPECT_NE(table, nullptr) << name;
-    if (!table) continue;
-    for (int r = 0; r < table->count; ++r) out[std::string(name) + "/" + std::to_string(r)] = table->rows[r].label;
+  static_assert(std::size(tables) == std::size(testenv::LanguageTexts{}.tables));
+  for (size_t t = 0; t < std::size(tables); ++t)
+    for (int r = 0; r < l.tables[t]->count; ++r)
+      out[std::string(tables[t]) + "/" + std::to_string(r)] = l.tables[t]->rows[r].label;
+  for (int r = 0; r < orlw::kMediaGroupCount; ++r) out["MediaGroup/" + std::to_string(r)] = l.media_groups[r];
+  for (int r = 0; r < orlw::kMediaCount; ++r) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%04X", unsigned(l.media[r].media_id));
+    out[std::string("Media/") + id] = l.media[r].name;
   }
-  if (auto groups = symbol<char[64]>(module, "MediaGroupTable"))
-    for (int r = 0; r < orlw::kMediaGroupCount; ++r) out["MediaGroup/" + std::to_string(r)] = groups[r];
-  if (auto media = symbol<orlw::MediaTypeEntry>(module, "MediaTable"))
-    for (int r = 0; r < orlw::kMediaCount; ++r) {
-      char id[16];
-      std::snprintf(id, sizeof id, "0x%04X", unsigned(media[r].media_id));
-      out[std::string("Media/") + id] = media[r].name;
-    }
   return out;
 }
 
@@ -155,7 +147,6 @@ struct BuildTexts {
   std::wstring missing_resource_message;
   unsigned version_code_page = 0;
   std::map<std::string, std::string> label_bytes;
-  std::vector<hoststub::MessageBoxRecord> boxes;
 };
 
 unsigned version_code_page(const fs::path& module) {
@@ -196,6 +187,40 @@ void read_dialog(BuildTexts& b, const std::string& prefix, HMODULE module, int i
           t->items[i].text;
 }
 
+// The boxes a build's module shows when a print through its exported entries fails, one print
+// after another: no model has its database (the definition tells of its model, the LPR300, and
+// the job of the model of Device_ID 0, the LPR200); the job has no temporary folder (Device_ID
+// 2, the LPR400); the colour engine refuses the database's colour tables.
+std::vector<hoststub::MessageBoxRecord> failed_print_boxes(const Build& build) {
+  testenv::TempDir dir;
+  const fs::path none = dir.path() / "none", all = dir.path() / "all", refused = dir.path() / "refused";
+  fs::create_directories(none);
+  EXPECT_TRUE(qxfgen::write_driver_dir(all.string()));
+  fs::create_directories(refused / "3");
+  qxfgen::write_file((refused / "3" / qxfgen::file_name(qxfgen::kLPR300)).string(),
+                     qxfgen::build_file(testenv::with_colour_tables(qxfgen::kLPR300, qxfgen::Bytes(300, 0x5A))));
+  const struct {
+    fs::path drivers, temp_root;
+    long device_id;
+  } prints[] = {{none, dir.path(), 0}, {all, dir.path() / "no such folder", 2}, {refused, dir.path(), 1}};
+  std::vector<hoststub::MessageBoxRecord> boxes;
+  for (const auto& p : prints) {
+    hoststub::reset();
+    hoststub::set_printer_driver_directory(wide(p.drivers));
+    hoststub::set_temp_root(p.temp_root.string());
+    hoststub::PlotSetup setup;
+    setup.long_values = {{L"QuixID", 0x0100}, {L"Device_ID", p.device_id}};
+    plothost::JobOutput output;
+    EXPECT_TRUE(plothost::plan_job_output((dir.path() / "job.prn").string(), output, stderr));
+    EXPECT_EQ(plothost::print_drawing(testenv::module_path(build.letter).string(), setup, plothost::Drawing(), "drawing",
+                                      output, stderr),
+              1);
+    boxes.insert(boxes.end(), hoststub::message_boxes().begin(), hoststub::message_boxes().end());
+  }
+  hoststub::reset();
+  return boxes;
+}
+
 // Reads a build; `check` runs while the module is still loaded.
 template <typename Check>
 BuildTexts read_build(const Build& build, Check check) {
@@ -203,9 +228,11 @@ BuildTexts read_build(const Build& build, Check check) {
   hoststub::reset();
   HMODULE module = LoadLibraryW(wide(testenv::module_path(build.letter)).c_str());
   HMODULE library = LoadLibraryW(wide(testenv::resource_library_path(build.letter)).c_str());
+  const testenv::LanguageTexts* l = testenv::language_texts(build.letter);
   EXPECT_NE(module, nullptr);
   EXPECT_NE(library, nullptr);
-  if (!module || !library) return b;
+  EXPECT_NE(l, nullptr);
+  if (!module || !library || !l) return b;
   b.version_code_page = version_code_page(testenv::module_path(build.letter));
 
   wchar_t text[4096];
@@ -218,37 +245,24 @@ BuildTexts read_build(const Build& build, Check check) {
   for (int id : {102, 152, 153, 112}) read_dialog(b, "dialog/", module, id);
   read_dialog(b, "library/dialog/", library, 112);
 
-  if (auto language = symbol<orlw::BuildLanguage>(module, "kBuildLanguage")) {
-    b.language = *language;
-    b.missing_resource_message = language->missing_resource_message;
-    b.texts["message/MissingResourceLibrary"] = language->missing_resource_message;
-  }
+  b.language = *l->language;
+  b.missing_resource_message = l->language->missing_resource_message;
+  b.texts["message/MissingResourceLibrary"] = l->language->missing_resource_message;
   const char* shared_names[] = {"MediaType",          "IllegalPrintSetting", "NotPrintableMessage", "PrintingFailed",
                                 "MediaNotSpecified",  "PrintStatusCaption",  "ImageProcessing",     "PrintPages",
                                 "CurrentPage",        "CustomProperties",    "Ok",                  "Cancel",
                                 "Help",               "Debug",               "SettingNotKnown"};
   static_assert(sizeof(orlw::SharedTexts) == sizeof shared_names / sizeof shared_names[0] * sizeof(const wchar_t*));
-  if (auto shared = symbol<const wchar_t*>(module, "kSharedTexts"))
-    for (size_t i = 0; i < std::size(shared_names); ++i) b.texts[std::string("shared/") + shared_names[i]] = shared[i];
-  for (const char* name : {"NotInstalledMessage", "DriverErrorMessage", "DebugErrorMessage", "LibraryNotFoundMessage",
-                           "FunctionNotFoundMessage"})
-    if (auto message = symbol<const wchar_t*>(module, name)) b.texts[std::string("message/") + name] = *message;
+  const auto* shared = reinterpret_cast<const wchar_t* const*>(l->shared);
+  for (size_t i = 0; i < std::size(shared_names); ++i) b.texts[std::string("shared/") + shared_names[i]] = shared[i];
+  const std::pair<const char*, const wchar_t*> messages[] = {
+      {"NotInstalledMessage", l->not_installed},   {"DriverErrorMessage", l->driver_error},
+      {"DebugErrorMessage", l->debug_error},       {"LibraryNotFoundMessage", l->library_not_found},
+      {"FunctionNotFoundMessage", l->function_not_found}};
+  for (const auto& [name, message] : messages) b.texts[std::string("message/") + name] = message;
 
-  b.label_bytes = module_labels(module);
+  b.label_bytes = build_labels(*l);
   for (const auto& [name, bytes] : b.label_bytes) b.texts["label/" + name] = decode(b.language.narrow_code_page, bytes);
-
-  // The message boxes of the print side, as the module shows them.
-  auto not_installed = reinterpret_cast<void (*)(long)>(GetProcAddress(module, "_ZN4orlw18show_not_installedEl"));
-  auto driver_error = reinterpret_cast<void (*)(long)>(GetProcAddress(module, "_ZN4orlw17show_driver_errorEl"));
-  auto debug_error =
-      reinterpret_cast<void (*)(const wchar_t*)>(GetProcAddress(module, "_ZN4orlw16show_debug_errorEPKw"));
-  EXPECT_TRUE(not_installed && driver_error && debug_error);
-  if (not_installed && driver_error && debug_error) {
-    not_installed(1);
-    driver_error(2);
-    debug_error(L"hbc2_xform_csc1");
-    b.boxes = hoststub::message_boxes();
-  }
   check(b, module);
   FreeLibrary(library);
   FreeLibrary(module);
@@ -393,6 +407,7 @@ TEST_F(Languages, MessagesAndBoxesUseTheBuildsTexts) {
   for (const Build& build : kBuilds) {
     SCOPED_TRACE(build.folder);
     BuildTexts b = read_build(build, [](BuildTexts&, HMODULE) {});
+    const std::vector<hoststub::MessageBoxRecord> boxes = failed_print_boxes(build);
     auto& t = b.texts;
     // Each format names one thing, and nothing else is formatted.
     for (const char* name : {"message/NotInstalledMessage", "message/DriverErrorMessage", "message/DebugErrorMessage",
@@ -401,19 +416,24 @@ TEST_F(Languages, MessagesAndBoxesUseTheBuildsTexts) {
       EXPECT_NE(format.find(L"%ls"), std::wstring::npos) << name;
       EXPECT_EQ(format.find(L'%'), format.rfind(L'%')) << name;
     }
-    // The boxes the print side shows: the build's texts, the model or function named in them.
-    ASSERT_EQ(b.boxes.size(), 3u);
-    auto with = [](const std::wstring& format, const std::wstring& name) {
-      std::wstring text = format;
-      return text.replace(text.find(L"%ls"), 3, name);
+    // The boxes of the failed prints, in order: the build's texts, the model or function named in them.
+    const struct {
+      const char* format;
+      const wchar_t* name;
+      const char* caption;
+    } expected[] = {
+        {"message/NotInstalledMessage", L"LPR300", "shared/PrintingFailed"},
+        {"message/NotInstalledMessage", L"LPR200", "shared/PrintingFailed"},
+        {"message/DriverErrorMessage", L"LPR400", "shared/PrintingFailed"},
+        {"message/DebugErrorMessage", L"hbc2_create_csc1", "shared/Debug"},
     };
-    EXPECT_EQ(b.boxes[0].text, with(t["message/NotInstalledMessage"], L"LPR300"));
-    EXPECT_EQ(b.boxes[0].caption, t["shared/PrintingFailed"]);
-    EXPECT_EQ(b.boxes[1].text, with(t["message/DriverErrorMessage"], L"LPR400"));
-    EXPECT_EQ(b.boxes[1].caption, t["shared/PrintingFailed"]);
-    EXPECT_EQ(b.boxes[2].text, with(t["message/DebugErrorMessage"], L"hbc2_xform_csc1"));
-    EXPECT_EQ(b.boxes[2].caption, t["shared/Debug"]);
-    for (const auto& box : b.boxes) {
+    ASSERT_EQ(boxes.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+      std::wstring text = t[expected[i].format];
+      EXPECT_EQ(boxes[i].text, text.replace(text.find(L"%ls"), 3, expected[i].name)) << expected[i].format;
+      EXPECT_EQ(boxes[i].caption, t[expected[i].caption]) << expected[i].format;
+    }
+    for (const auto& box : boxes) {
       EXPECT_EQ(box.type, MB_ICONERROR);
       EXPECT_EQ(box.owner, nullptr);
     }

@@ -8,6 +8,7 @@
 
 #include "common/driver_tables.h"
 #include "heidi/ht_renderer.h"
+#include "language_probe.h"
 #include "test_env.h"
 #include "testing/hoststub.h"
 #include "win32/resources.h"
@@ -48,8 +49,10 @@ TEST_F(Modules, EachBuildLoadsItsResourceLibraryAndCreatesADevice) {
     EXPECT_EQ(hoststub::library_requests()[1], wide(testenv::resource_library_path(b.letter)));
     EXPECT_TRUE(hoststub::message_boxes().empty());
 
-    auto language = reinterpret_cast<const orlw::BuildLanguage*>(GetProcAddress(module, "_ZN4orlw14kBuildLanguageE"));
-    ASSERT_NE(language, nullptr);
+    // The build's constants, from the language library the module is made with.
+    const testenv::LanguageTexts* texts = testenv::language_texts(b.letter);
+    ASSERT_NE(texts, nullptr);
+    const orlw::BuildLanguage* language = texts->language;
     EXPECT_EQ(language->letter, b.letter);
     EXPECT_EQ(language->support_language_index, b.index);
     EXPECT_EQ(language->alt_support, b.alt_support);
@@ -95,13 +98,10 @@ TEST_F(Modules, PaperNamesDifferPerBuildOnlyWhereTheHostNamesDiffer) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(1, r.letter) + " row " + std::to_string(r.row));
-    HMODULE module = LoadLibraryW(wide(testenv::module_path(r.letter)).c_str());
-    ASSERT_NE(module, nullptr);
-    auto table = reinterpret_cast<const orlw::PaperNameEntry*>(GetProcAddress(module, "_ZN4orlw14PaperNameTableE"));
-    ASSERT_NE(table, nullptr);
-    EXPECT_STREQ(table[r.row].host_prefix, r.prefix);
-    EXPECT_STREQ(table[r.row].device_name, r.device);
-    FreeLibrary(module);
+    const testenv::LanguageTexts* texts = testenv::language_texts(r.letter);
+    ASSERT_NE(texts, nullptr);
+    EXPECT_STREQ(texts->paper_names[r.row].host_prefix, r.prefix);
+    EXPECT_STREQ(texts->paper_names[r.row].device_name, r.device);
   }
 }
 

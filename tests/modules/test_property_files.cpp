@@ -7,6 +7,7 @@
 #include <set>
 
 #include "common/driver_tables.h"
+#include "language_probe.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "propfile/pm_drc_caps_loader.h"
 #include "propfile/pm_object.h"
@@ -32,8 +33,10 @@ TEST(PropertyFiles, EachBuildsFileOffersItsSizesColoursAndSettings) {
     std::wstring module = wintext::from_utf8(testenv::module_path(letter).string());
     HMODULE handle = LoadLibraryW(module.c_str());
     ASSERT_NE(handle, nullptr);
-    auto* table = reinterpret_cast<const orlw::PaperNameEntry*>(GetProcAddress(handle, "_ZN4orlw14PaperNameTableE"));
-    ASSERT_NE(table, nullptr);
+    // The paper names of the build's language library, which its module is made with.
+    const testenv::LanguageTexts* texts = testenv::language_texts(letter);
+    ASSERT_NE(texts, nullptr);
+    const orlw::PaperNameEntry* table = texts->paper_names;
 
     HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
     HT_Smart_Pointer<HT_Std_Plotter_Definition> def(new HT_Std_Plotter_Definition(handler));

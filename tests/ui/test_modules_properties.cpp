@@ -12,6 +12,7 @@
 #include "host/configuration.h"
 #include "host/plot_setup.h"
 #include "host/plugin.h"
+#include "language_probe.h"
 #include "plotcfg/ht_custom.h"
 #include "test_env.h"
 #include "testing/afx_stub.h"
@@ -76,9 +77,9 @@ TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
     plothost::Plugin plugin(wintext::from_utf8(testenv::module_path(b.letter).string()));
     ASSERT_NE(plugin.module(), nullptr) << plugin.error();
     EXPECT_EQ(hoststub::ansi_code_page(), b.letter == 'j' ? 932u : 1252u);
-    auto missing = reinterpret_cast<const wchar_t* const*>(
-        GetProcAddress(plugin.module(), "_ZN4orlw22LibraryNotFoundMessageE"));
-    ASSERT_NE(missing, nullptr);
+    // The message of the build's language library, which its module is made with.
+    const testenv::LanguageTexts* texts = testenv::language_texts(b.letter);
+    ASSERT_NE(texts, nullptr);
     HT_Smart_Pointer<HT_Plotter_Definition> def = configured(plugin, {{L"Device_ID", 0}, {L"DryPage", 4}});
     ASSERT_TRUE(def);
     ASSERT_TRUE(def->Custom_Config_UI_Available());
@@ -107,7 +108,7 @@ TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
       hoststub::clear_message_boxes();
       EXPECT_TRUE(d.mnemonic(b.support));
       ASSERT_EQ(hoststub::message_boxes().size(), 1u);
-      std::wstring text = *missing;
+      std::wstring text = texts->library_not_found;
       EXPECT_EQ(hoststub::message_boxes()[0].text, text.replace(text.find(L"%ls"), 3, L"orlsupweb.dll"));
       EXPECT_TRUE(d.ok());
     });
