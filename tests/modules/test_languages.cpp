@@ -22,7 +22,7 @@
 #include "language_probe.h"
 #include "test_env.h"
 #include "testing/hoststub.h"
-#include "testing/plot_setup.h"
+#include "host/plot_setup.h"
 #include "tools/qxfgen/qxfgen.h"
 #include "win32/resources.h"
 #include "win32/text.h"
