@@ -1,7 +1,7 @@
 #include "app/application.h"
 
-#include "common/driver_tables.h"
 #include "app/module_path.h"
+#include "common/driver_tables.h"
 
 namespace {
 CMfcdll1App theApp;

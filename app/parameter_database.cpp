@@ -21,8 +21,6 @@ bool file_name_form(const std::wstring& wide, std::string& narrow) {
   return !lossy;
 }
 
-
-
 }  // namespace
 
 bool get_printer_driver_directory(std::string& narrow, std::wstring& wide) {

@@ -173,9 +173,8 @@ int main(int argc, char** argv) {
         const auto ours = reporter.rate.find(name("csc1", cad, n, grid));
         const auto anchor = reporter.rate.find(name("lcms2", cad, n));
         if (ours == reporter.rate.end() || anchor == reporter.rate.end()) continue;
-        std::printf("%-8s %-4u %-7s %10.1f %10.1f %6.2fx %9d\n", cad ? "cad" : "random", n, grid,
-                    ours->second / 1e6, anchor->second / 1e6, ours->second / anchor->second,
-                    max_difference(n, grid[4] == '1' ? 4u : 0u));
+        std::printf("%-8s %-4u %-7s %10.1f %10.1f %6.2fx %9d\n", cad ? "cad" : "random", n, grid, ours->second / 1e6,
+                    anchor->second / 1e6, ours->second / anchor->second, max_difference(n, grid[4] == '1' ? 4u : 0u));
       }
   benchmark::Shutdown();
   return 0;

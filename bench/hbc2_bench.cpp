@@ -110,8 +110,8 @@ struct Hbc2 {
   std::vector<uint64_t> block;
   hbc2_preproc* obj;
   Hbc2(int8_t saturation, int8_t contrast, int8_t brightness, int8_t temperature, uint32_t flags) {
-    const uint32_t size = hbc2_create_preproc(nullptr, nullptr, saturation, contrast, brightness, temperature, flags,
-                                              nullptr);
+    const uint32_t size =
+        hbc2_create_preproc(nullptr, nullptr, saturation, contrast, brightness, temperature, flags, nullptr);
     block.resize((size + 7) / 8);
     hbc2_create_preproc(nullptr, nullptr, saturation, contrast, brightness, temperature, flags, block.data());
     obj = reinterpret_cast<hbc2_preproc*>(block.data());

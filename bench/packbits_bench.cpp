@@ -41,8 +41,8 @@ Rows make_rows(Kind kind) {
         for (size_t i = x; i < std::min(kRowBytes, x + w); ++i) row[i] = uint8_t(i % 2 ? 0x00 : 0x30);
       if (y % 8 == 3) {
         const size_t from = std::uniform_int_distribution<size_t>(0, kRowBytes - 6000)(rng);
-        std::fill(row.begin() + long(from), row.begin() + long(from + std::uniform_int_distribution<size_t>(500, 6000)(rng)),
-                  uint8_t(0x40));
+        std::fill(row.begin() + long(from),
+                  row.begin() + long(from + std::uniform_int_distribution<size_t>(500, 6000)(rng)), uint8_t(0x40));
       }
       for (int c = 0; c < 4; ++c) {
         const size_t from = std::uniform_int_distribution<size_t>(0, kRowBytes - 200)(rng);

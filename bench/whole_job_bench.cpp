@@ -71,7 +71,7 @@ struct Installation {
   testenv::TempDir dir;
   std::string database;
   std::string temp;
-  uint16_t quality_value = 0;   // of plain paper's method 2, flag 2
+  uint16_t quality_value = 0;  // of plain paper's method 2, flag 2
   uint16_t media_codes[2] = {};
   Installation() {
     const qxfgen::Database db = qxfgen::describe(qxfgen::kLPR300);

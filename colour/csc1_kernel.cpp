@@ -17,8 +17,8 @@ namespace {
 
 using Lanes = int32_t __attribute__((vector_size(16)));  // R, G, B, unused
 using ULanes = uint32_t __attribute__((vector_size(16)));
-using Slot8 = uint8_t __attribute__((vector_size(4)));     // node slot of an 8-bit grid
-using Slot14 = uint16_t __attribute__((vector_size(8)));   // node slot of a 14-bit grid
+using Slot8 = uint8_t __attribute__((vector_size(4)));    // node slot of an 8-bit grid
+using Slot14 = uint16_t __attribute__((vector_size(8)));  // node slot of a 14-bit grid
 
 // A level's place in the grid: its product (offset within the cell times the reciprocal step,
 // modulo 2^32) and the node offset of its cell along the axis.
@@ -66,7 +66,6 @@ struct Grid {
     const uint32_t i = index[a][v];
     return {(v - axis[a][i]) * uint32_t(step[a][i]), i * stride[a]};
   }
-
 };
 
 // Corner 0 and the three edge differences of the current tetrahedron, and the interpolation

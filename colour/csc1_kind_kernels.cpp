@@ -14,8 +14,7 @@ struct KindFormat {
 };
 
 KindFormat format_of(const csc1::Header& h) {
-  return {&csc1::layout_info(h.layout),
-          (h.flags & hbc::kFlagIn16) != 0, (h.flags & hbc::kFlagHighPrec) != 0,
+  return {&csc1::layout_info(h.layout), (h.flags & hbc::kFlagIn16) != 0, (h.flags & hbc::kFlagHighPrec) != 0,
           (h.flags & hbc::kFlagOut16) != 0, (h.flags & hbc::kFlagInvert) != 0};
 }
 
@@ -81,8 +80,7 @@ int csc1_xform_line_thru(const void* object, const void* in_v, const uint8_t* ma
   uint8_t* out = static_cast<uint8_t*>(out_v);
   for (uint32_t px = 0; px < count; ++px, in += lay.samples * in_w, out += lay.samples * out_w) {
     const bool masked = mask && (mask[px >> 3] & (0x80u >> (px & 7)));
-    for (uint8_t place : {lay.r, lay.g, lay.b})
-      store(out + place * out_w, masked ? 0 : fetch(in + place * in_w, f), f);
+    for (uint8_t place : {lay.r, lay.g, lay.b}) store(out + place * out_w, masked ? 0 : fetch(in + place * in_w, f), f);
   }
   return 1;
 }

@@ -11,22 +11,21 @@
 
 namespace csc1 {
 
-using LineFn = int (*)(const void* object, const void* in, const uint8_t* mask, uint32_t count,
-                       void* out);
+using LineFn = int (*)(const void* object, const void* in, const uint8_t* mask, uint32_t count, void* out);
 
 enum Kind : uint8_t { kGrid = 0, kGray, kThru, kBlack };
 
 struct Header {
-  LineFn line;            // the line transform chosen at build and by set_format
-  uint32_t axis[3];       // axis tables R, G, B: N u8 (8-bit grid) or N u16 (14-bit grid)
-  uint32_t nodes;         // N^3 slots of four u8 or u16: R, G, B, 0
-  uint32_t index[3];      // level-to-cell tables: L u8 each
-  uint32_t step[3];       // reciprocal steps: N - 1 int32 each
-  uint32_t flags;         // normalised flag word
-  uint32_t magic;         // "csc1"
-  uint32_t version;       // the record's version (grid tables only)
-  uint16_t white[3];      // white output, already in the output width
-  uint8_t layout;         // pixel layout code 0..3
+  LineFn line;        // the line transform chosen at build and by set_format
+  uint32_t axis[3];   // axis tables R, G, B: N u8 (8-bit grid) or N u16 (14-bit grid)
+  uint32_t nodes;     // N^3 slots of four u8 or u16: R, G, B, 0
+  uint32_t index[3];  // level-to-cell tables: L u8 each
+  uint32_t step[3];   // reciprocal steps: N - 1 int32 each
+  uint32_t flags;     // normalised flag word
+  uint32_t magic;     // "csc1"
+  uint32_t version;   // the record's version (grid tables only)
+  uint16_t white[3];  // white output, already in the output width
+  uint8_t layout;     // pixel layout code 0..3
   uint8_t kind;
   uint8_t inputs, outputs, out_channels, grid, coding;
 };
@@ -43,7 +42,9 @@ inline Header load_header(const void* object) {
 inline void store_header(void* object, const Header& h) { std::memcpy(object, &h, sizeof h); }
 
 // Pixel places of a layout code; codes above 3 read as xRGB, as in the rest of the engine.
-inline uint8_t layout_code(uint32_t code) { return uint8_t(hbc::valid_layout(code) ? code : uint32_t(hbc::kLayoutxRGB)); }
+inline uint8_t layout_code(uint32_t code) {
+  return uint8_t(hbc::valid_layout(code) ? code : uint32_t(hbc::kLayoutxRGB));
+}
 inline const hbc::LayoutInfo& layout_info(uint32_t code) { return hbc::kLayouts[layout_code(code)]; }
 
 }  // namespace csc1

@@ -11,7 +11,7 @@ namespace {
 using orlw::load_u16be;
 using orlw::load_u32be;
 
-constexpr uint32_t kMagic = 0x63736332;     // "csc2"
+constexpr uint32_t kMagic = 0x63736332;      // "csc2"
 constexpr uint32_t kVersion11 = 0x30303131;  // "0011": coding 6, layout-1 sized
 constexpr uint32_t kVersion12 = 0x30303132;  // "0012": coding 8, layout-2 sized
 constexpr uint32_t kGrid = 16;
@@ -34,10 +34,9 @@ struct KeyRow {
 };
 // csc2_layout_map: 20 keys, ended by a row whose valid word is 0.
 constexpr KeyRow csc2_layout_map[] = {
-    {0x25, 1, 1}, {0x26, 1, 1}, {0x30, 2, 1}, {0x31, 2, 1}, {0x32, 2, 1}, {0x33, 2, 1},
-    {0x34, 2, 1}, {0x35, 2, 1}, {0x36, 2, 1}, {0x48, 1, 1}, {0x49, 1, 1}, {0x50, 2, 1},
-    {0x51, 2, 1}, {0x52, 2, 1}, {0x53, 2, 1}, {0x54, 2, 1}, {0x55, 2, 1}, {0x56, 2, 1},
-    {0x57, 2, 1}, {0x58, 2, 1}, {0, 0, 0},
+    {0x25, 1, 1}, {0x26, 1, 1}, {0x30, 2, 1}, {0x31, 2, 1}, {0x32, 2, 1}, {0x33, 2, 1}, {0x34, 2, 1},
+    {0x35, 2, 1}, {0x36, 2, 1}, {0x48, 1, 1}, {0x49, 1, 1}, {0x50, 2, 1}, {0x51, 2, 1}, {0x52, 2, 1},
+    {0x53, 2, 1}, {0x54, 2, 1}, {0x55, 2, 1}, {0x56, 2, 1}, {0x57, 2, 1}, {0x58, 2, 1}, {0, 0, 0},
 };
 
 // Every store into the unpacked table goes through here, checked against the output's size.

@@ -13,8 +13,8 @@ struct Header {
   uint8_t inputs = 0, planes = 0, coding = 0, grid = 0;
   uint32_t trailer_word = 0;
   uint8_t layout_key = 0, flag_byte = 0, blocks = 0;
-  uint8_t layout = 0;           // 1 or 2, from the layout key
-  uint32_t unpacked_size = 0;   // by the version
+  uint8_t layout = 0;          // 1 or 2, from the layout key
+  uint32_t unpacked_size = 0;  // by the version
   const uint8_t* record = nullptr;
   uint32_t record_size = 0;
 };

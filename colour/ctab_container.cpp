@@ -10,8 +10,8 @@ namespace {
 using orlw::load_u16be;
 using orlw::load_u32be;
 
-constexpr uint32_t kMagicCTSI = 0x43545349;  // "CTSI"
-constexpr uint32_t kMagicHBC2 = 0x48424332;  // "HBC2"
+constexpr uint32_t kMagicCTSI = 0x43545349;   // "CTSI"
+constexpr uint32_t kMagicHBC2 = 0x48424332;   // "HBC2"
 constexpr uint32_t kVersionMin = 0x30303330;  // "0030"
 constexpr uint32_t kVersionMax = 0x3030337A;  // "003z"
 constexpr uint32_t kEntrySize = 40;
@@ -21,12 +21,11 @@ constexpr uint32_t kNameCompare = 31;
 // directory check asks for 40 bytes even without entries: ask for them before any read.
 bool ctab_check_header(const uint8_t* c, uint32_t size) {
   if (size < kEntrySize) return false;
-  return load_u32be(c) == kMagicCTSI && load_u32be(c + 4) == kMagicHBC2 &&
-         load_u32be(c + 8) >= kVersionMin && load_u32be(c + 8) <= kVersionMax && c[31] == 0x1A;
+  return load_u32be(c) == kMagicCTSI && load_u32be(c + 4) == kMagicHBC2 && load_u32be(c + 8) >= kVersionMin &&
+         load_u32be(c + 8) <= kVersionMax && c[31] == 0x1A;
 }
 
-bool ctab_find_table(const uint8_t* c, uint32_t size, const char* name, uint32_t& offset,
-                     uint32_t& length) {
+bool ctab_find_table(const uint8_t* c, uint32_t size, const char* name, uint32_t& offset, uint32_t& length) {
   const uint32_t count = load_u16be(c + 32);
   if (uint64_t(kEntrySize) * (uint64_t(count) + 1) > size) return false;
   for (uint32_t e = 0; e < count; ++e) {

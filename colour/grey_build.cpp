@@ -26,7 +26,7 @@ uint32_t hbc_create_preproc(int8_t tone_b, int8_t tone_a, int8_t spare, int8_t c
 
   // Tables in object order: brightness, contrast, highlight, shadow, user curve, tone R, G, B.
   const bool present[8] = {brightness != 0, contrast != 0, highlight != 0, shadow != 0,
-                           user != nullptr, toning, toning, toning};
+                           user != nullptr, toning,        toning,         toning};
   uint32_t tables = 0;
   for (bool p : present) tables += p;
   const size_t table_bytes = 2 * size_t(levels);

@@ -108,8 +108,7 @@ void line(hbc_gray_preproc* o, const uint8_t* in, uint32_t count, uint8_t* out) 
 template <uint8_t L, bool In16, bool Hi>
 hbc_gray_line_fn by_output(uint8_t channels, bool out16, bool inv) {
   using F = Fetch<L, In16, Hi>;
-  if (channels == 3)
-    return out16 ? line<F, StoreRgb<L, true, Hi>> : line<F, StoreRgb<L, false, Hi>>;
+  if (channels == 3) return out16 ? line<F, StoreRgb<L, true, Hi>> : line<F, StoreRgb<L, false, Hi>>;
   if (out16) return inv ? line<F, StoreGrey<true, Hi, true>> : line<F, StoreGrey<true, Hi, false>>;
   return inv ? line<F, StoreGrey<false, Hi, true>> : line<F, StoreGrey<false, Hi, false>>;
 }
@@ -118,7 +117,8 @@ template <uint8_t L>
 hbc_gray_line_fn by_input(uint32_t flags, uint8_t channels) {
   const bool in16 = flags & hbc::kFlagIn16, hi = flags & hbc::kFlagHighPrec;
   const bool out16 = flags & hbc::kFlagOut16, inv = flags & hbc::kFlagInvert;
-  if (in16) return hi ? by_output<L, true, true>(channels, out16, inv) : by_output<L, true, false>(channels, out16, inv);
+  if (in16)
+    return hi ? by_output<L, true, true>(channels, out16, inv) : by_output<L, true, false>(channels, out16, inv);
   return hi ? by_output<L, false, true>(channels, out16, inv) : by_output<L, false, false>(channels, out16, inv);
 }
 

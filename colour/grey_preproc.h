@@ -36,8 +36,7 @@ struct hbc_gray_preproc {
 // for format type 0 and answers the size again, or 0. The user curve (4096 values) is off when
 // `curve` or `*curve` is null.
 uint32_t hbc_create_preproc(int8_t tone_b, int8_t tone_a, int8_t spare, int8_t contrast, int8_t brightness,
-                            int8_t highlight, int8_t shadow, const uint16_t* const* curve, uint32_t flags,
-                            void* block);
+                            int8_t highlight, int8_t shadow, const uint16_t* const* curve, uint32_t flags, void* block);
 
 // Format types: 0, 4..9 and above 13 RGB to RGB; 1 BGR; 2 BGRx; 3 xRGB (pad samples of the
 // output are left as they are); 10 RGB, 11 BGR, 12 BGRx, 13 xRGB in, one grey sample out.

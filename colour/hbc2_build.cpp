@@ -26,8 +26,8 @@ struct Settings {
 
 bool in_range(int v) { return v >= -30 && v <= 30; }
 
-bool check_settings(const int16_t* balance, const uint16_t* const* curves, int8_t saturation,
-                    int8_t contrast, int8_t brightness, int8_t temperature, Settings& s) {
+bool check_settings(const int16_t* balance, const uint16_t* const* curves, int8_t saturation, int8_t contrast,
+                    int8_t brightness, int8_t temperature, Settings& s) {
   if (balance && (balance[0] | balance[1] | balance[2]) != 0) {
     for (int c = 0; c < 3; ++c) {
       if (!in_range(balance[c])) return false;
@@ -37,8 +37,7 @@ bool check_settings(const int16_t* balance, const uint16_t* const* curves, int8_
   }
   if (curves)
     for (int c = 0; c < 4; ++c) s.curves[c] = curves[c];
-  if (!in_range(saturation) || !in_range(contrast) || !in_range(brightness) || !in_range(temperature))
-    return false;
+  if (!in_range(saturation) || !in_range(contrast) || !in_range(brightness) || !in_range(temperature)) return false;
   s.saturation = saturation;
   s.contrast = contrast;
   s.brightness = brightness;
@@ -62,10 +61,10 @@ struct Layout {
   Levels lv{};
   uint8_t first = 0, last = 0;
   bool compose = false;
-  size_t sf = 0, si = 0;            // bytes of a table indexed as a first stage / by internal levels
-  size_t offset[kStages] = {};      // group offsets from the block start; [0] = final tables
-  size_t size = 0;                  // what the size query answers
-  size_t used = 0;                  // bytes the build writes for a block at `base`
+  size_t sf = 0, si = 0;        // bytes of a table indexed as a first stage / by internal levels
+  size_t offset[kStages] = {};  // group offsets from the block start; [0] = final tables
+  size_t size = 0;              // what the size query answers
+  size_t used = 0;              // bytes the build writes for a block at `base`
 };
 
 Layout plan(const Settings& s, uint32_t flags, uintptr_t base) {
@@ -128,12 +127,9 @@ void compose_curves(hbc2_preproc* o, const Layout& l) {
   for (uint32_t base = 0; base < count; base += kRun) {
     const uint32_t n = count - base < kRun ? count - base : kRun;
     for (uint32_t i = 0; i < n; ++i) px[3 * i] = px[3 * i + 1] = px[3 * i + 2] = uint16_t(base + i);
-    if (any_stage)
-      hbc2::apply_stage_tables(o, px, n);
-    else if (!in16 && out16)
-      hbc2::widen_8to16(o, px, n);
-    else if (in16 && !out16)
-      hbc2::narrow_16to8(o, px, n);
+    if (any_stage) hbc2::apply_stage_tables(o, px, n);
+    else if (!in16 && out16) hbc2::widen_8to16(o, px, n);
+    else if (in16 && !out16) hbc2::narrow_16to8(o, px, n);
     for (uint32_t i = 0; i < n; ++i)
       for (int c = 0; c < 3; ++c) o->final_tables[c][base + i] = px[3 * i + c];
   }
@@ -141,9 +137,8 @@ void compose_curves(hbc2_preproc* o, const Layout& l) {
 
 }  // namespace
 
-uint32_t hbc2_create_preproc(const int16_t* balance, const uint16_t* const* curves, int8_t saturation,
-                             int8_t contrast, int8_t brightness, int8_t temperature, uint32_t flags,
-                             void* block) {
+uint32_t hbc2_create_preproc(const int16_t* balance, const uint16_t* const* curves, int8_t saturation, int8_t contrast,
+                             int8_t brightness, int8_t temperature, uint32_t flags, void* block) {
   Settings s;
   if (!check_settings(balance, curves, saturation, contrast, brightness, temperature, s)) return 0;
   const uintptr_t base = reinterpret_cast<uintptr_t>(block);
@@ -176,10 +171,16 @@ uint32_t hbc2_create_preproc(const int16_t* balance, const uint16_t* const* curv
     switch (st) {
       case 2: o->bright_table = table_at(st, 0, tb); break;
       case 3: o->contrast_table = table_at(st, 0, tb); break;
-      case 4: for (int c = 0; c < 3; ++c) o->temp_tables[c] = table_at(st, c, tb); break;
-      case 5: for (int c = 0; c < 3; ++c) o->balance_tables[c] = table_at(st, c, tb); break;
+      case 4:
+        for (int c = 0; c < 3; ++c) o->temp_tables[c] = table_at(st, c, tb);
+        break;
+      case 5:
+        for (int c = 0; c < 3; ++c) o->balance_tables[c] = table_at(st, c, tb);
+        break;
       case 6: o->user_table = table_at(st, 0, tb); break;
-      case 7: for (int c = 0; c < 3; ++c) o->channel_tables[c] = table_at(st, c, tb); break;
+      case 7:
+        for (int c = 0; c < 3; ++c) o->channel_tables[c] = table_at(st, c, tb);
+        break;
     }
   }
   if (l.compose)

@@ -11,11 +11,7 @@ namespace hbc2 {
 namespace {
 
 constexpr Levels kLevelTable[5] = {
-    {256, 256, 256},
-    {256, 256, 16384},
-    {256, 65536, 16384},
-    {65536, 256, 16384},
-    {65536, 65536, 16384},
+    {256, 256, 256}, {256, 256, 16384}, {256, 65536, 16384}, {65536, 256, 16384}, {65536, 65536, 16384},
 };
 
 // Truncation toward zero of a value known to lie in range.
@@ -33,10 +29,8 @@ double exp_in_place(double y) { return std::pow(2.718281828459045, y); }
 // The daylight locus as a colour of luminance 1.
 void daylight_xyz(double t, double xyz[3]) {
   double x;
-  if (t <= 7000.0)
-    x = -4.6070e9 / (t * t * t) + 2.9678e6 / (t * t) + 0.09911e3 / t + 0.244063;
-  else
-    x = -2.0064e9 / (t * t * t) + 1.9081e6 / (t * t) + 0.24748e3 / t + 0.237040;
+  if (t <= 7000.0) x = -4.6070e9 / (t * t * t) + 2.9678e6 / (t * t) + 0.09911e3 / t + 0.244063;
+  else x = -2.0064e9 / (t * t * t) + 1.9081e6 / (t * t) + 0.24748e3 / t + 0.237040;
   double y = 2.870 * x - 3.000 * (x * x) - 0.275;
   xyz[0] = x / y;
   xyz[1] = 1.0;
@@ -87,8 +81,7 @@ void brightness_curve(int v, uint32_t n, uint32_t m, uint16_t* t) {
   double p = power_exponent(v);
   if (v < 0) p = 1.0 / p;
   const double last = double(n - 1), M = double(m);
-  for (uint32_t i = 0; i < n; ++i)
-    t[i] = uint16_t(m - trunc_i(M * std::pow(double(n - 1 - i) / last, p)));
+  for (uint32_t i = 0; i < n; ++i) t[i] = uint16_t(m - trunc_i(M * std::pow(double(n - 1 - i) / last, p)));
 }
 
 void contrast_curve(int v, uint32_t n, uint32_t m, uint16_t* t) {
@@ -96,10 +89,8 @@ void contrast_curve(int v, uint32_t n, uint32_t m, uint16_t* t) {
   if (v < 0) p = 1.0 / p;
   const double last = double(n - 1), M = double(m);
   const uint32_t h = n / 2;
-  for (uint32_t i = 0; i < h; ++i)
-    t[i] = uint16_t(trunc_i(std::pow(2.0 * i / last, p) * M * 0.5));
-  for (uint32_t i = h; i < n; ++i)
-    t[i] = uint16_t(trunc_i((1.0 - 0.5 * std::pow(2.0 * (1.0 - i / last), p)) * M));
+  for (uint32_t i = 0; i < h; ++i) t[i] = uint16_t(trunc_i(std::pow(2.0 * i / last, p) * M * 0.5));
+  for (uint32_t i = h; i < n; ++i) t[i] = uint16_t(trunc_i((1.0 - 0.5 * std::pow(2.0 * (1.0 - i / last), p)) * M));
 }
 
 void temperature_gains(int v, double k[3]) {
@@ -163,10 +154,8 @@ void resample_curve(const uint16_t* curve, uint32_t n, uint32_t m, uint16_t* t) 
   // The index width of n entries and the value width of m always give I = n - 1 and V = m.
   const double I = double(n - 1), V = double(m);
   for (uint32_t i = 0; i < n; ++i) {
-    if (curve)
-      t[i] = uint16_t(round_i(curve[round_i(4095.0 * i / I)] * V / 65535.0));
-    else
-      t[i] = uint16_t(round_i(i * V / I));
+    if (curve) t[i] = uint16_t(round_i(curve[round_i(4095.0 * i / I)] * V / 65535.0));
+    else t[i] = uint16_t(round_i(i * V / I));
   }
 }
 

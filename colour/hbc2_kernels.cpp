@@ -98,25 +98,17 @@ void adjust_none(const hbc2_preproc*, uint16_t*, uint32_t) {}
 void select_adjust(hbc2_preproc* obj, uint32_t levels_after_saturation) {
   const bool any_stage = obj->first_stage != 0;
   const bool in16 = obj->flags & hbc::kFlagIn16, out16 = obj->flags & hbc::kFlagOut16;
-  if (obj->compose)
-    obj->adjust = adjust_combined;
-  else if (any_stage)
-    obj->adjust = adjust_chain;
-  else if (!in16 && out16)
-    obj->adjust = widen_8to16;
-  else if (in16 && !out16)
-    obj->adjust = narrow_16to8;
-  else
-    obj->adjust = adjust_none;
+  if (obj->compose) obj->adjust = adjust_combined;
+  else if (any_stage) obj->adjust = adjust_chain;
+  else if (!in16 && out16) obj->adjust = widen_8to16;
+  else if (in16 && !out16) obj->adjust = narrow_16to8;
+  else obj->adjust = adjust_none;
 
   obj->saturate = nullptr;
   if (obj->sat_on) {
-    if (levels_after_saturation == 256)
-      obj->saturate = saturate8;
-    else if (levels_after_saturation == 65536)
-      obj->saturate = saturate16;
-    else
-      obj->saturate = saturate14;
+    if (levels_after_saturation == 256) obj->saturate = saturate8;
+    else if (levels_after_saturation == 65536) obj->saturate = saturate16;
+    else obj->saturate = saturate14;
   }
 }
 

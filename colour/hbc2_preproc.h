@@ -37,9 +37,8 @@ struct hbc2_preproc {
 // range. With a block (at least that many bytes, aligned for a pointer, e.g. from malloc): builds
 // the object and answers the bytes it uses, or 0. `balance` (three values) and `curves` (four
 // pointers to 4096-entry curves) may be null; a zero balance or four null curves count as none.
-uint32_t hbc2_create_preproc(const int16_t* balance, const uint16_t* const* curves, int8_t saturation,
-                             int8_t contrast, int8_t brightness, int8_t temperature, uint32_t flags,
-                             void* block);
+uint32_t hbc2_create_preproc(const int16_t* balance, const uint16_t* const* curves, int8_t saturation, int8_t contrast,
+                             int8_t brightness, int8_t temperature, uint32_t flags, void* block);
 
 // Chooses the pixel layout code of input and output (0 RGB, 1 BGR, 2 BGRx, any other xRGB).
 void hbc2_set_preproc_format(hbc2_preproc* obj, uint8_t layout);

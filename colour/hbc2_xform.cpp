@@ -55,8 +55,7 @@ struct Pixel {
 // Pixels are handled in runs: fetch a run (skipping masked pixels and, for 8-bit input, pixels
 // equal to their predecessor), adjust the distinct ones in one call, then store the run.
 template <uint8_t L, bool In16, bool Out16, bool Masked>
-void xform_line(const hbc2_preproc* obj, const uint8_t* in, const uint8_t* mask, uint32_t count,
-                uint8_t* out) {
+void xform_line(const hbc2_preproc* obj, const uint8_t* in, const uint8_t* mask, uint32_t count, uint8_t* out) {
   using Fetch = Pixel<L, In16>;
   using Store = Pixel<L, Out16>;
   constexpr bool kCache = !In16;

@@ -9,11 +9,11 @@ namespace hbc {
 
 // Flag word of every create function.
 enum : uint32_t {
-  kFlagIn16 = 1u << 0,     // input samples are 16 bits wide (else 8)
-  kFlagOut16 = 1u << 1,    // output samples are 16 bits wide (else 8)
-  kFlagHighPrec = 1u << 2, // 14-bit internal values
-  kFlagFold = 1u << 3,     // fold every adjustment into three final tables (hbc2 preprocessing)
-  kFlagInvert = 1u << 4,   // invert a single-channel output
+  kFlagIn16 = 1u << 0,      // input samples are 16 bits wide (else 8)
+  kFlagOut16 = 1u << 1,     // output samples are 16 bits wide (else 8)
+  kFlagHighPrec = 1u << 2,  // 14-bit internal values
+  kFlagFold = 1u << 3,      // fold every adjustment into three final tables (hbc2 preprocessing)
+  kFlagInvert = 1u << 4,    // invert a single-channel output
   kFlagMask = 0x1Fu,
 };
 

@@ -143,15 +143,24 @@ struct SampleReader {
     if (r.size < cursor || r.size - cursor < 2) return kField;
     const uint8_t b0 = r.bytes[cursor], b1 = r.bytes[cursor + 1];
     switch (r.coding) {
-      case 0: v = uint16_t(b0 << 4 | b1 >> 4); cursor += 2; break;
-      case 1: v = uint16_t(b0 << 8 | b1); cursor += 2; break;
+      case 0:
+        v = uint16_t(b0 << 4 | b1 >> 4);
+        cursor += 2;
+        break;
+      case 1:
+        v = uint16_t(b0 << 8 | b1);
+        cursor += 2;
+        break;
       case 2: {
         const uint32_t w = uint32_t(b0) << 8 | b1;
         v = uint16_t(w << 2 | w >> 8);
         cursor += 2;
         break;
       }
-      default: v = uint16_t(b0 << 4 | b0 >> 4); cursor += 1; break;
+      default:
+        v = uint16_t(b0 << 4 | b0 >> 4);
+        cursor += 1;
+        break;
     }
     return kOk;
   }

@@ -16,23 +16,23 @@
 namespace orlw {
 
 #if ORLW_LANG_IS('j')
-const BuildLanguage kBuildLanguage = {'j', 1, L'S', L'M', "JA", L"drv_ol10j.chm", ORLW_NARROW_CODE_PAGE,
-                                      ORLW_TEXT_MissingResourceLibrary};
+const BuildLanguage kBuildLanguage = {
+    'j', 1, L'S', L'M', "JA", L"drv_ol10j.chm", ORLW_NARROW_CODE_PAGE, ORLW_TEXT_MissingResourceLibrary};
 #elif ORLW_LANG_IS('e')
-const BuildLanguage kBuildLanguage = {'e', 2, L'S', L'M', "EN", L"drv_ol10e.chm", ORLW_NARROW_CODE_PAGE,
-                                      ORLW_TEXT_MissingResourceLibrary};
+const BuildLanguage kBuildLanguage = {
+    'e', 2, L'S', L'M', "EN", L"drv_ol10e.chm", ORLW_NARROW_CODE_PAGE, ORLW_TEXT_MissingResourceLibrary};
 #elif ORLW_LANG_IS('f')
-const BuildLanguage kBuildLanguage = {'f', 3, L'F', L'M', "FR", L"drv_ol10f.chm", ORLW_NARROW_CODE_PAGE,
-                                      ORLW_TEXT_MissingResourceLibrary};
+const BuildLanguage kBuildLanguage = {
+    'f', 3, L'F', L'M', "FR", L"drv_ol10f.chm", ORLW_NARROW_CODE_PAGE, ORLW_TEXT_MissingResourceLibrary};
 #elif ORLW_LANG_IS('i')
-const BuildLanguage kBuildLanguage = {'i', 4, L'Z', L'M', "IT", L"drv_ol10i.chm", ORLW_NARROW_CODE_PAGE,
-                                      ORLW_TEXT_MissingResourceLibrary};
+const BuildLanguage kBuildLanguage = {
+    'i', 4, L'Z', L'M', "IT", L"drv_ol10i.chm", ORLW_NARROW_CODE_PAGE, ORLW_TEXT_MissingResourceLibrary};
 #elif ORLW_LANG_IS('g')
-const BuildLanguage kBuildLanguage = {'g', 5, L'F', L'Z', "DE", L"drv_ol10g.chm", ORLW_NARROW_CODE_PAGE,
-                                      ORLW_TEXT_MissingResourceLibrary};
+const BuildLanguage kBuildLanguage = {
+    'g', 5, L'F', L'Z', "DE", L"drv_ol10g.chm", ORLW_NARROW_CODE_PAGE, ORLW_TEXT_MissingResourceLibrary};
 #elif ORLW_LANG_IS('s')
-const BuildLanguage kBuildLanguage = {'s', 6, L'F', L'A', "ES", L"drv_ol10s.chm", ORLW_NARROW_CODE_PAGE,
-                                      ORLW_TEXT_MissingResourceLibrary};
+const BuildLanguage kBuildLanguage = {
+    's', 6, L'F', L'A', "ES", L"drv_ol10s.chm", ORLW_NARROW_CODE_PAGE, ORLW_TEXT_MissingResourceLibrary};
 #else
 #error "unknown language build"
 #endif

@@ -17,13 +17,25 @@ inline uint32_t load_u32le(const uint8_t* p) {
 inline uint32_t load_u32be(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
-inline void store_u16le(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-inline void store_u16be(uint8_t* p, uint16_t v) { p[0] = uint8_t(v >> 8); p[1] = uint8_t(v); }
+inline void store_u16le(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void store_u16be(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v >> 8);
+  p[1] = uint8_t(v);
+}
 inline void store_u32le(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
 }
 inline void store_u32be(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v);
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
 }
 
 // True when [offset, offset + length) lies inside a buffer of `total` bytes, without overflow.
@@ -32,8 +44,14 @@ inline bool range_fits(uint64_t offset, uint64_t length, uint64_t total) {
 }
 
 // a + b and a * b into `out`; false on overflow.
-template <class T> inline bool checked_add(T a, T b, T& out) { return !__builtin_add_overflow(a, b, &out); }
-template <class T> inline bool checked_mul(T a, T b, T& out) { return !__builtin_mul_overflow(a, b, &out); }
+template <class T>
+inline bool checked_add(T a, T b, T& out) {
+  return !__builtin_add_overflow(a, b, &out);
+}
+template <class T>
+inline bool checked_mul(T a, T b, T& out) {
+  return !__builtin_mul_overflow(a, b, &out);
+}
 
 class ByteReader {
  public:
@@ -63,23 +81,44 @@ class ByteReader {
 
   // A view of the next n bytes, or null (and failed) when fewer remain.
   const uint8_t* take(uint64_t n) {
-    if (!has(n)) { ok_ = false; return nullptr; }
+    if (!has(n)) {
+      ok_ = false;
+      return nullptr;
+    }
     const uint8_t* p = data_ + pos_;
     pos_ += size_t(n);
     return p;
   }
   bool bytes(void* dst, size_t n) {
     const uint8_t* p = take(n);
-    if (!p) { if (n) std::memset(dst, 0, n); return false; }
+    if (!p) {
+      if (n) std::memset(dst, 0, n);
+      return false;
+    }
     if (n) std::memcpy(dst, p, n);
     return true;
   }
 
-  uint8_t u8() { const uint8_t* p = take(1); return p ? p[0] : 0; }
-  uint16_t u16le() { const uint8_t* p = take(2); return p ? load_u16le(p) : 0; }
-  uint16_t u16be() { const uint8_t* p = take(2); return p ? load_u16be(p) : 0; }
-  uint32_t u32le() { const uint8_t* p = take(4); return p ? load_u32le(p) : 0; }
-  uint32_t u32be() { const uint8_t* p = take(4); return p ? load_u32be(p) : 0; }
+  uint8_t u8() {
+    const uint8_t* p = take(1);
+    return p ? p[0] : 0;
+  }
+  uint16_t u16le() {
+    const uint8_t* p = take(2);
+    return p ? load_u16le(p) : 0;
+  }
+  uint16_t u16be() {
+    const uint8_t* p = take(2);
+    return p ? load_u16be(p) : 0;
+  }
+  uint32_t u32le() {
+    const uint8_t* p = take(4);
+    return p ? load_u32le(p) : 0;
+  }
+  uint32_t u32be() {
+    const uint8_t* p = take(4);
+    return p ? load_u32be(p) : 0;
+  }
   int8_t i8() { return int8_t(u8()); }
   int16_t i16le() { return int16_t(u16le()); }
   int16_t i16be() { return int16_t(u16be()); }
@@ -95,7 +134,10 @@ class ByteReader {
   }
 
  private:
-  bool fail_false() { ok_ = false; return false; }
+  bool fail_false() {
+    ok_ = false;
+    return false;
+  }
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t pos_ = 0;

@@ -15,10 +15,22 @@ class ByteWriter {
   size_t size() const { return out_.size(); }
 
   void u8(uint8_t v) { out_.push_back(v); }
-  void u16le(uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); }
-  void u16be(uint16_t v) { u8(uint8_t(v >> 8)); u8(uint8_t(v)); }
-  void u32le(uint32_t v) { u16le(uint16_t(v)); u16le(uint16_t(v >> 16)); }
-  void u32be(uint32_t v) { u16be(uint16_t(v >> 16)); u16be(uint16_t(v)); }
+  void u16le(uint16_t v) {
+    u8(uint8_t(v));
+    u8(uint8_t(v >> 8));
+  }
+  void u16be(uint16_t v) {
+    u8(uint8_t(v >> 8));
+    u8(uint8_t(v));
+  }
+  void u32le(uint32_t v) {
+    u16le(uint16_t(v));
+    u16le(uint16_t(v >> 16));
+  }
+  void u32be(uint32_t v) {
+    u16be(uint16_t(v >> 16));
+    u16be(uint16_t(v));
+  }
   void put(const void* p, size_t n) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
     out_.insert(out_.end(), b, b + n);
@@ -30,12 +42,23 @@ class ByteWriter {
     for (size_t i = 0; i < n; ++i) u8(i < s.size() ? uint8_t(s[i]) : 0);
   }
   void zeros(size_t n) { out_.insert(out_.end(), n, 0); }
-  void align(size_t a) { while (out_.size() % a) out_.push_back(0); }
+  void align(size_t a) {
+    while (out_.size() % a) out_.push_back(0);
+  }
 
-  void patch_u16le(size_t at, uint16_t v) { out_[at] = uint8_t(v); out_[at + 1] = uint8_t(v >> 8); }
-  void patch_u32le(size_t at, uint32_t v) { patch_u16le(at, uint16_t(v)); patch_u16le(at + 2, uint16_t(v >> 16)); }
+  void patch_u16le(size_t at, uint16_t v) {
+    out_[at] = uint8_t(v);
+    out_[at + 1] = uint8_t(v >> 8);
+  }
+  void patch_u32le(size_t at, uint32_t v) {
+    patch_u16le(at, uint16_t(v));
+    patch_u16le(at + 2, uint16_t(v >> 16));
+  }
   void patch_u32be(size_t at, uint32_t v) {
-    out_[at] = uint8_t(v >> 24); out_[at + 1] = uint8_t(v >> 16); out_[at + 2] = uint8_t(v >> 8); out_[at + 3] = uint8_t(v);
+    out_[at] = uint8_t(v >> 24);
+    out_[at + 1] = uint8_t(v >> 16);
+    out_[at + 2] = uint8_t(v >> 8);
+    out_[at + 3] = uint8_t(v);
   }
 
  private:

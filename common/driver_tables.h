@@ -167,7 +167,7 @@ struct BuildLanguage {
   wchar_t alt_support, alt_manual;  // access letters of the Support page's two buttons
   char database_language[3];        // language code of media names in the database
   const wchar_t* help_file;
-  unsigned narrow_code_page;        // 932 or 1252: the code page of the narrow labels
+  unsigned narrow_code_page;                // 932 or 1252: the code page of the narrow labels
   const wchar_t* missing_resource_message;  // names the build's resource library
 };
 extern const BuildLanguage kBuildLanguage;

@@ -35,11 +35,19 @@ inline bool next(std::string_view bytes, size_t& i, uint32_t& c) {
   if (i >= bytes.size()) return false;
   const uint8_t b = uint8_t(bytes[i]);
   size_t extra;
-  if (b < 0x80) { c = b; extra = 0; }
-  else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-  else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-  else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-  else return false;
+  if (b < 0x80) {
+    c = b;
+    extra = 0;
+  } else if ((b & 0xE0) == 0xC0) {
+    c = b & 0x1F;
+    extra = 1;
+  } else if ((b & 0xF0) == 0xE0) {
+    c = b & 0x0F;
+    extra = 2;
+  } else if ((b & 0xF8) == 0xF0) {
+    c = b & 0x07;
+    extra = 3;
+  } else return false;
   if (extra > bytes.size() - i - 1) return false;
   for (size_t k = 1; k <= extra; ++k) {
     const uint8_t more = uint8_t(bytes[i + k]);

@@ -25,9 +25,13 @@ double ink(unsigned plane, const Rgb& in) {
 }
 
 std::vector<std::pair<std::string, Bytes>> csc2_records() {
-  struct Spec { const char* version; unsigned planes; uint8_t key, flag; };
-  const Spec specs[] = {{"0011", 4, 0x25, 0}, {"0011", 7, 0x49, 0}, {"0012", 6, 0x30, 0},
-                        {"0012", 8, 0x51, 1}, {"0012", 5, 0x48, 0}};
+  struct Spec {
+    const char* version;
+    unsigned planes;
+    uint8_t key, flag;
+  };
+  const Spec specs[] = {
+      {"0011", 4, 0x25, 0}, {"0011", 7, 0x49, 0}, {"0012", 6, 0x30, 0}, {"0012", 8, 0x51, 1}, {"0012", 5, 0x48, 0}};
   std::vector<std::pair<std::string, Bytes>> out;
   for (const Spec& s : specs) {
     Csc2Table t = csc2_grid(s.version, s.planes, s.key, ink);
@@ -74,9 +78,9 @@ int main(int argc, char** argv) {
     const auto c2 = csc2_records();
     for (size_t i = 0; i < c2.size(); ++i)
       save(dir, "container" + std::to_string(i),
-           write_container({{"t0", c1[i * 3 % c1.size()].second}, {"t1", c2[i].second},
-                            {"t2", Bytes{1, 2, 3, 4, 5}}, {"t3", {}}},
-                           i % 2 ? "003z" : "0030"));
+           write_container(
+               {{"t0", c1[i * 3 % c1.size()].second}, {"t1", c2[i].second}, {"t2", Bytes{1, 2, 3, 4, 5}}, {"t3", {}}},
+               i % 2 ? "003z" : "0030"));
   } else {
     std::fprintf(stderr, "unknown target %s\n", target.c_str());
     return 2;

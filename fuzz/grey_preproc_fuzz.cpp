@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t need = hbc_create_preproc(s[0], s[1], s[2], s[3], s[4], s[5], s[6], cur, flags, nullptr);
   if (!need) return 0;
   std::vector<uint64_t> block((need + 7) / 8);
-  if (hbc_create_preproc(s[0], s[1], s[2], s[3], s[4], s[5], s[6], cur, flags, block.data()) != need)
-    __builtin_trap();
+  if (hbc_create_preproc(s[0], s[1], s[2], s[3], s[4], s[5], s[6], cur, flags, block.data()) != need) __builtin_trap();
   auto* obj = reinterpret_cast<hbc_gray_preproc*>(block.data());
   hbc_set_preproc_format(obj, type);
 

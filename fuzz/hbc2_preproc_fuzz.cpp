@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t need = hbc2_create_preproc(bal, cur, saturation, contrast, brightness, temperature, flags, nullptr);
   if (!need) return 0;
   std::vector<uint64_t> block((need + 7) / 8);
-  const uint32_t used = hbc2_create_preproc(bal, cur, saturation, contrast, brightness, temperature, flags, block.data());
+  const uint32_t used =
+      hbc2_create_preproc(bal, cur, saturation, contrast, brightness, temperature, flags, block.data());
   if (used == 0 || used > need) __builtin_trap();
   auto* obj = reinterpret_cast<hbc2_preproc*>(block.data());
   hbc2_set_preproc_format(obj, layout);

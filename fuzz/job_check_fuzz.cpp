@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     jobinspect::decode_rows(data, z, [&](uint32_t, const std::vector<uint8_t>* planes) { sum += planes[0].size(); });
     if (sum != uint64_t(z.row_bytes) * z.height) __builtin_trap();
   }
-  if (in.stream && in.stream->complete &&
-      uint64_t(in.stream->row_bytes) * in.stream->height <= (uint64_t(1) << 20))
+  if (in.stream && in.stream->complete && uint64_t(in.stream->row_bytes) * in.stream->height <= (uint64_t(1) << 20))
     (void)jobinspect::decode_page(in);
   return 0;
 }

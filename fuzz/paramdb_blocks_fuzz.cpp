@@ -11,7 +11,8 @@
 namespace {
 
 // Size call, then fill call into a buffer of that size; the two must agree.
-template <class Call> void extract(Call call) {
+template <class Call>
+void extract(Call call) {
   const uint32_t n = call(nullptr, 0);
   if (n == 0) return;
   if (n > kQuixMaxBlockSize) __builtin_trap();

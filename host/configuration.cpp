@@ -35,7 +35,8 @@ void set_driver_directory(const std::string& directory) {
   hoststub::set_printer_driver_directory(wintext::from_utf8(ec ? directory : absolute.string()));
 }
 
-HT_Smart_Pointer<HT_Plotter_Definition> load_definition(const Plugin& plugin, HT_Smart_Pointer<HT_Error_Handler> handler,
+HT_Smart_Pointer<HT_Plotter_Definition> load_definition(const Plugin& plugin,
+                                                        HT_Smart_Pointer<HT_Error_Handler> handler,
                                                         std::string& error) {
   std::unique_ptr<HT_Plotter_Class_Factory> factory(plugin.create_class_factory());
   if (!factory) {

@@ -18,8 +18,8 @@ void set_driver_directory(const std::string& directory);
 
 // The plug-in's definition with its capabilities loaded. Throws the plug-in's host
 // exceptions; null with `error` set when the module offers no factory or the load fails.
-HT_Smart_Pointer<HT_Plotter_Definition> load_definition(const Plugin& plugin, HT_Smart_Pointer<HT_Error_Handler> handler,
-                                                        std::string& error);
+HT_Smart_Pointer<HT_Plotter_Definition> load_definition(const Plugin& plugin,
+                                                        HT_Smart_Pointer<HT_Error_Handler> handler, std::string& error);
 
 // The meta capabilities and the capabilities of a definition, one item a line.
 void print_definition(const HT_Plotter_Definition& definition, std::FILE* out);

@@ -44,7 +44,8 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
       tokens.push_back(std::move(t));
     } else {
       size_t start = i;
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#' && line[i] != '"')
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#' &&
+             line[i] != '"')
         ++i;
       tokens.push_back({std::string(line.substr(start, i - start)), false});
     }
@@ -108,7 +109,8 @@ class Parser {
     Statement s;
     s.line = number;
     if (keyword == "size") return simple(s, Statement::kSize, args, 2, 2) && positive(s, 0, 2) && keep_size(s);
-    if (keyword == "colour" || keyword == "color") return simple(s, Statement::kColour, args, 3, 3) && levels(s) && add(s);
+    if (keyword == "colour" || keyword == "color")
+      return simple(s, Statement::kColour, args, 3, 3) && levels(s) && add(s);
     if (keyword == "weight") return simple(s, Statement::kWeight, args, 1, 1) && non_negative(s) && add(s);
     if (keyword == "line") return points(s, Statement::kLine, args, 0, 2) && add(s);
     if (keyword == "polygon") return points(s, Statement::kPolygon, args, 0, 3) && add(s);
@@ -233,12 +235,8 @@ bool load_drawing(const std::filesystem::path& file, Drawing& drawing, std::stri
   switch (read_text_file(file.string(), kMaxFileBytes, text, read_error)) {
     case FileRead::Read: break;
     case FileRead::CannotOpen:
-    case FileRead::ReadError:
-      error = "cannot read " + file.string() + ": " + std::strerror(read_error);
-      return false;
-    case FileRead::TooLarge:
-      error = file.string() + ": larger than a drawing may be";
-      return false;
+    case FileRead::ReadError: error = "cannot read " + file.string() + ": " + std::strerror(read_error); return false;
+    case FileRead::TooLarge: error = file.string() + ": larger than a drawing may be"; return false;
   }
   if (!parse_drawing(text, drawing, error)) {
     error = file.string() + ": " + error;

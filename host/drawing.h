@@ -23,7 +23,7 @@ struct Drawing {
   int version = 0;
   double width_mm = 0, height_mm = 0;  // from `size`, 0 when not given
   std::vector<Statement> statements;
-  std::filesystem::path folder;        // image files are looked up relative to it
+  std::filesystem::path folder;  // image files are looked up relative to it
 };
 
 // Parses a drawing; on failure answers false with "line N: what is wrong" in `error`.

@@ -121,7 +121,10 @@ int print(std::vector<std::string> args) {
     if (args[i] == "--out" && has_value) out_path = args[++i];
     else if (args[i] == "--drawing" && has_value) drawing_path = args[++i];
     else if (args[i] == "--fail-creator" && has_value) hoststub::fail_creator(args[++i]);
-    else { usage(); return 2; }
+    else {
+      usage();
+      return 2;
+    }
   }
   plothost::JobOutput output;
   if (!plothost::plan_job_output(out_path, output, stderr)) return 1;
@@ -152,7 +155,10 @@ int properties(std::vector<std::string> args) {
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--do" && i + 1 < args.size()) actions.push_back(args[++i]);
     else if (args[i] == "--pictures" && i + 1 < args.size()) pictures = args[++i];
-    else { usage(); return 2; }
+    else {
+      usage();
+      return 2;
+    }
   }
   if (!pictures.empty()) {
     std::error_code ec;
@@ -165,9 +171,8 @@ int properties(std::vector<std::string> args) {
   }
   try {
     bool refused = false;
-    HT_Smart_Pointer<HT_Plotter_Definition> definition =
-        plothost::configured_definition(plugin, HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()), setup,
-                                        stderr, given, &refused);
+    HT_Smart_Pointer<HT_Plotter_Definition> definition = plothost::configured_definition(
+        plugin, HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()), setup, stderr, given, &refused);
     if (refused) usage();
     if (!definition) return refused ? 2 : 1;
     if (!definition->Custom_Config_UI_Available()) {

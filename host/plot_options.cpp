@@ -145,7 +145,8 @@ bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setu
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
     const bool takes_value = option == "--size" || option == "--colour" || option == "--resolution" ||
-                             option == "--copies" || option == "--source" || option == "--set" || option == "--settings";
+                             option == "--copies" || option == "--source" || option == "--set" ||
+                             option == "--settings";
     if (!takes_value) {
       rest.push_back(option);
       continue;

@@ -30,14 +30,15 @@ bool configure_plot(HT_Plotter_Definition& definition, const PlotSetup& setup, s
   const HT_Media_Size* size = media_caps ? media_caps->find_size(size_name.c_str()) : nullptr;
   if (setup.checked && !size) return fail(error, "no media size \"" + wintext::to_utf8(size_name) + "\"");
   std::wstring source = setup.source_name;
-  if (source.empty()) source = media_caps && !media_caps->get_sources().empty() ? media_caps->get_sources().front() : L"P0";
+  if (source.empty())
+    source = media_caps && !media_caps->get_sources().empty() ? media_caps->get_sources().front() : L"P0";
 
   HT_Media_Configuration media;
   if (const HT_Media_Configuration* old = config->get_media_configuration()) media = *old;
   media.set_size_name(size_name.c_str());
   media.set_printable_area(setup.printable_area ? *setup.printable_area
-                           : size                ? size->get_printable_area()
-                                                 : HT_Printable_Area{});
+                           : size               ? size->get_printable_area()
+                                                : HT_Printable_Area{});
   media.set_source_name(source.c_str());
   media.set_copy_count(setup.copies);
   media.set_option_flag(setup.option_flag);
@@ -51,7 +52,9 @@ bool configure_plot(HT_Plotter_Definition& definition, const PlotSetup& setup, s
                            std::to_string(setup.resolution_index));
   HT_ResColorMem_Configuration rcm;
   rcm.select(setup.rcm_index, setup.resolution_index);
-  rcm.set_settings(setup.color_depth ? *setup.color_depth : entry ? entry->get_depth() : 0,
+  rcm.set_settings(setup.color_depth ? *setup.color_depth
+                   : entry           ? entry->get_depth()
+                                     : 0,
                    resolution ? resolution->get_resolution_xy()[0] : 0.0f,
                    resolution ? resolution->get_resolution_xy()[1] : 0.0f);
 

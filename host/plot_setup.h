@@ -21,12 +21,12 @@ struct PlotSetup {
   std::optional<HT_Printable_Area> printable_area;  // unset: the size's own printable area
   std::wstring source_name;                         // empty: the first media source ("P0" when none)
   int copies = 1;
-  int option_flag = 0;                              // the media option's value
-  int rcm_index = 0;                                // res-colour-memory entry
-  int resolution_index = 0;                         // resolution of that entry
-  std::optional<int> color_depth;                   // unset: the entry's depth
-  bool items_from_capabilities = true;              // an item per custom capability, with its default
-  std::vector<std::pair<std::wstring, long>> long_values;            // items set over the defaults
+  int option_flag = 0;                                     // the media option's value
+  int rcm_index = 0;                                       // res-colour-memory entry
+  int resolution_index = 0;                                // resolution of that entry
+  std::optional<int> color_depth;                          // unset: the entry's depth
+  bool items_from_capabilities = true;                     // an item per custom capability, with its default
+  std::vector<std::pair<std::wstring, long>> long_values;  // items set over the defaults
   std::vector<std::pair<std::wstring, std::wstring>> string_values;
   // false: the size name and the indexes are stored as given even when the capabilities have
   // no such size, entry or resolution (to see how a driver answers such a configuration).

@@ -19,8 +19,7 @@ UINT version_code_page(const std::wstring& path) {
   if (!GetFileVersionInfoW(path.c_str(), handle, size, block.data())) return 0;
   void* value = nullptr;
   UINT length = 0;
-  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length) || !value || length < 4)
-    return 0;
+  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length) || !value || length < 4) return 0;
   uint16_t translation[2];
   std::memcpy(translation, value, sizeof translation);
   return translation[1];
@@ -34,8 +33,8 @@ Plugin::Plugin(const std::wstring& path) {
   if (UINT code_page = version_code_page(path)) hoststub::set_ansi_code_page(code_page);
   m_module = LoadLibraryW(path.c_str());
   if (!m_module) {
-    m_error = GetLastError() == ERROR_DLL_INIT_FAILED ? "the plug-in's start-up failed"
-                                                       : "the plug-in cannot be loaded";
+    m_error =
+        GetLastError() == ERROR_DLL_INIT_FAILED ? "the plug-in's start-up failed" : "the plug-in cannot be loaded";
     m_error += ": " + wintext::to_utf8(path);
   }
 }
@@ -52,9 +51,9 @@ HT_Plotter_Class_Factory* Plugin::create_class_factory() const {
   // The exported class adds no members to the host's standard factory, so its objects have
   // the standard factory's size; its constructor is exported under its C++ name.
   using Constructor = void (*)(void*);
-  auto construct = m_module ? reinterpret_cast<Constructor>(
-                                  GetProcAddress(m_module, "_ZN31HT_RASTER_Plotter_Class_FactoryC1Ev"))
-                            : nullptr;
+  auto construct =
+      m_module ? reinterpret_cast<Constructor>(GetProcAddress(m_module, "_ZN31HT_RASTER_Plotter_Class_FactoryC1Ev"))
+               : nullptr;
   if (!construct) return nullptr;
   void* memory = HT_Object::operator new(sizeof(HT_Std_Plotter_Class_Factory));
   if (!memory) return nullptr;

@@ -84,8 +84,8 @@ HT_Image_Block* PictureSource::serve(const HT_Image_Request& r) {
   }
   m_rows.assign(size_t(row_bytes) * size_t(rows), 0);
   for (int i = 0; i < rows; ++i) {
-    int source_row = r.last_row - i;               // blocks go top row first
-    int picture_row = m_source.y1 - source_row;    // the picture's rows go top first
+    int source_row = r.last_row - i;             // blocks go top row first
+    int picture_row = m_source.y1 - source_row;  // the picture's rows go top first
     uint8_t* out = m_rows.data() + size_t(i) * size_t(row_bytes);
     for (int x = 0; x < width; ++x) {
       const uint8_t* p = m_picture.pixel(x, picture_row);

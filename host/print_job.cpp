@@ -42,9 +42,9 @@ void show_exception(const HT_Exception& e, std::FILE* out) {
 }
 
 HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plugin,
-                                                             HT_Smart_Pointer<HT_Error_Handler> handler,
-                                                             const hoststub::PlotSetup& setup, std::FILE* out,
-                                                             const std::vector<GivenSetting>& given, bool* refused) {
+                                                              HT_Smart_Pointer<HT_Error_Handler> handler,
+                                                              const hoststub::PlotSetup& setup, std::FILE* out,
+                                                              const std::vector<GivenSetting>& given, bool* refused) {
   std::string error;
   HT_Smart_Pointer<HT_Plotter_Definition> definition = load_definition(plugin, handler, error);
   if (definition) {

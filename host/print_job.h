@@ -24,10 +24,10 @@ void show_exception(const HT_Exception& e, std::FILE* out);
 // `given` that the driver does not offer is refused before the plot is configured, and sets
 // `*refused` (a usage error). The plug-in's host exceptions pass out.
 HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plugin,
-                                                             HT_Smart_Pointer<HT_Error_Handler> handler,
-                                                             const hoststub::PlotSetup& setup, std::FILE* out,
-                                                             const std::vector<GivenSetting>& given = {},
-                                                             bool* refused = nullptr);
+                                                              HT_Smart_Pointer<HT_Error_Handler> handler,
+                                                              const hoststub::PlotSetup& setup, std::FILE* out,
+                                                              const std::vector<GivenSetting>& given = {},
+                                                              bool* refused = nullptr);
 
 // Where the job of a print goes. A regular file (or a name not taken yet) gets the job through
 // a file beside it that takes its name only when the plot succeeded, so a failed plot leaves no

@@ -40,7 +40,8 @@ void draw() {
   terminal.shown = value;
   const int filled = value * 40 / 1000;
   const char* stage = terminal.bars.size() > 1 && terminal.bars[1].max > 0 ? kNames[1] : kNames[0];
-  std::fprintf(stderr, "\r[%-40.*s] %3d%% %-16s", filled, "########################################", value / 10, stage);
+  std::fprintf(stderr, "\r[%-40.*s] %3d%% %-16s", filled, "########################################", value / 10,
+               stage);
   std::fflush(stderr);
   terminal.line_open = true;
 }

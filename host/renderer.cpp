@@ -7,8 +7,8 @@
 
 #include "heidi/ht_exception.h"
 #include "host/png_source.h"
-#include "plotcfg/ht_plotter_definition.h"
 #include "host/stroke_font.h"
+#include "plotcfg/ht_plotter_definition.h"
 
 namespace plothost {
 
@@ -61,8 +61,7 @@ double plot_resolution(const HT_Plotter_Definition& definition) {
   return dpi > 0 ? dpi : 100;
 }
 
-Renderer::Renderer(HT_Renderer_Data* device, double dots_per_inch)
-    : m_device(device), m_scale(dots_per_inch / 25.4) {}
+Renderer::Renderer(HT_Renderer_Data* device, double dots_per_inch) : m_device(device), m_scale(dots_per_inch / 25.4) {}
 
 HT_DCI_Point Renderer::pixel(const Point& p) const {
   auto to_int = [](double v) { return int32_t(std::clamp<double>(std::round(v), INT32_MIN, INT32_MAX)); };
@@ -89,8 +88,7 @@ void Renderer::set_colour(int red, int green, int blue) {
 
 // A dot's own colour: a palette index for palette devices, else the colour word.
 uint32_t Renderer::colour_argument() const {
-  return m_device->current_options().color_system() == 0 ? uint32_t(m_rendition.color_index())
-                                                          : m_rendition.color();
+  return m_device->current_options().color_system() == 0 ? uint32_t(m_rendition.color_index()) : m_rendition.color();
 }
 
 // A line of w pixels covers the pixels within (w - 1) / 2 of its centre line, square ends
@@ -149,7 +147,7 @@ void Renderer::polygon(const std::vector<Point>& points) {
       double d1 = cross(b.x - a.x, b.y - a.y, p.x - a.x, p.y - a.y);
       double d2 = cross(c.x - b.x, c.y - b.y, p.x - b.x, p.y - b.y);
       double d3 = cross(a.x - c.x, a.y - c.y, p.x - c.x, p.y - c.y);
-      bool has_neg = d1 < 0 || d2 < 0 || d3 < 0, has_pos = d1 > 0 || d2 > 0 || d3 > 0;
+      bool has_neg = d1 < 0 || d2 < 0 || d3<0, has_pos = d1> 0 || d2 > 0 || d3 > 0;
       if (!(has_neg && has_pos)) return false;
     }
     return true;
@@ -170,7 +168,8 @@ void Renderer::polygon(const std::vector<Point>& points) {
 // The polygon's bounding box drawn with the polygon as the visible region.
 void Renderer::filled_through_region(const std::vector<Point>& points) {
   double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
-  for (const Point& p : points) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  for (const Point& p : points)
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
   m_rendition.set_visible_region(region_of(points));
   const HT_DCI_Point strip[] = {pixel({x0, y0}), pixel({x0, y1}), pixel({x1, y0}), pixel({x1, y1})};
   ht_actions::draw_dci_polytriangle(m_device, m_rendition, 4, strip);
@@ -265,8 +264,8 @@ void Renderer::picture(const Statement& s, const RgbaImage& image) {
     shared.kind = HT_IMAGE_INDEX8;
     shared.row_length = w;
     for (int i = 0; i < 216; ++i)
-      shared.palette.set_entry(i, 0xFF000000u | uint32_t(i / 36 * 51) << 16 | uint32_t(i / 6 % 6 * 51) << 8 |
-                                      uint32_t(i % 6 * 51));
+      shared.palette.set_entry(
+          i, 0xFF000000u | uint32_t(i / 36 * 51) << 16 | uint32_t(i / 6 % 6 * 51) << 8 | uint32_t(i % 6 * 51));
     shared.pixels.resize(size_t(w) * size_t(h));
     for (size_t i = 0; i < shared.pixels.size(); ++i) {
       const uint8_t* p = image.rgba.data() + i * 4;
@@ -297,8 +296,8 @@ bool Renderer::prepare(const Drawing& drawing, std::string& error) {
     if (s.kind == Statement::kHatch && s.numbers[0] * m_scale < 1) {
       char pixel_mm[32];
       std::snprintf(pixel_mm, sizeof pixel_mm, "%.4g", 1 / m_scale);
-      error = "line " + std::to_string(s.line) + ": the hatch lines are closer than one device pixel (" + pixel_mm +
-              " mm)";
+      error =
+          "line " + std::to_string(s.line) + ": the hatch lines are closer than one device pixel (" + pixel_mm + " mm)";
       return false;
     }
     if (s.kind != Statement::kImage) continue;

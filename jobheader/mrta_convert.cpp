@@ -81,8 +81,7 @@ int convert_system(const char* text, char* work, size_t cap, size_t* produced) {
 
 int MRTALib_ConvertText(int code_page, const char* text, unsigned char* out, unsigned* size) {
   if (!text || !size || (*size != 0 && !out)) return MRTALIB_BAD_POINTER;
-  if (static_cast<const void*>(text) == static_cast<const void*>(out))
-    return MRTALIB_CONVERT_BAD_PARAMETER;
+  if (static_cast<const void*>(text) == static_cast<const void*>(out)) return MRTALIB_CONVERT_BAD_PARAMETER;
 
   const size_t in_len = std::strlen(text);
   // One input byte never yields more than two UTF-16 units.

@@ -52,8 +52,7 @@ int check_date(const MRTALib_Attr& a) {
     if (a.month == 2 && a.day == 7 && (a.hour || a.minute || a.second)) return MRTALIB_BAD_YEAR;
   }
   if (a.month == 2 && (a.day > 29 || (a.day == 29 && !is_leap(a.year)))) return MRTALIB_BAD_DAY;
-  if ((a.month == 4 || a.month == 6 || a.month == 9 || a.month == 11) && a.day == 31)
-    return MRTALIB_BAD_DAY;
+  if ((a.month == 4 || a.month == 6 || a.month == 9 || a.month == 11) && a.day == 31) return MRTALIB_BAD_DAY;
   return MRTALIB_OK;
 }
 

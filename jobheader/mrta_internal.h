@@ -13,8 +13,7 @@ namespace orlw::mrta {
 // packets that fitted and the total tells the size needed.
 class PacketSink {
  public:
-  PacketSink(void* buffer, unsigned capacity)
-      : buf_(static_cast<unsigned char*>(buffer)), cap_(capacity) {}
+  PacketSink(void* buffer, unsigned capacity) : buf_(static_cast<unsigned char*>(buffer)), cap_(capacity) {}
   void append(const uint8_t* packet, size_t length);
   unsigned total() const { return total_; }
   bool fell_short() const { return short_; }

@@ -24,8 +24,14 @@ class Packet {
  public:
   explicit Packet(uint16_t op) : op_(op) {}
   void u8(unsigned v) { buf_[MRTALIB_HEAD_SIZE + len_++] = uint8_t(v); }
-  void u16(unsigned v) { u8(v >> 8); u8(v); }
-  void u32(uint32_t v) { u16(v >> 16); u16(v & 0xFFFF); }
+  void u16(unsigned v) {
+    u8(v >> 8);
+    u8(v);
+  }
+  void u32(uint32_t v) {
+    u16(v >> 16);
+    u16(v & 0xFFFF);
+  }
   void bytes(const void* p, size_t n) {
     std::memcpy(buf_ + MRTALIB_HEAD_SIZE + len_, p, n);
     len_ += n;
@@ -106,15 +112,20 @@ void job_attributes(const MRTALib_Attr& a, PacketSink& s) {
   unsigned count = 0;
   p.u16(0);  // entry count, set once the entries are in
   if (a.job_00f0 != -1) {
-    p.u16(0x00F0); p.u16(1); p.u8(uint16_t(a.job_00f0) & 0xFF);
+    p.u16(0x00F0);
+    p.u16(1);
+    p.u8(uint16_t(a.job_00f0) & 0xFF);
     ++count;
   }
   if (a.job_0130_kind != -1) {
-    p.u16(0x0130); p.u16(3 + 10u * a.job_0130_count);
+    p.u16(0x0130);
+    p.u16(3 + 10u * a.job_0130_count);
     p.u8(uint16_t(a.job_0130_kind) & 0xFF);
     p.u16(a.job_0130_count);
     for (unsigned i = 0; i < a.job_0130_count; ++i) {
-      p.u32(a.job_0130_a); p.u16(a.job_0130_b); p.u32(a.job_0130_c);
+      p.u32(a.job_0130_a);
+      p.u16(a.job_0130_b);
+      p.u32(a.job_0130_c);
     }
     ++count;
   }
@@ -123,11 +134,14 @@ void job_attributes(const MRTALib_Attr& a, PacketSink& s) {
   p.text(a.text_selector, a.job_0004_text);
   ++count;
   if (a.job_000d != -1) {
-    p.u16(0x000D); p.u16(1); p.u8(uint16_t(a.job_000d) & 0xFF);
+    p.u16(0x000D);
+    p.u16(1);
+    p.u8(uint16_t(a.job_000d) & 0xFF);
     ++count;
   }
   if (a.ident_flag == 1) {
-    p.u16(0x0118); p.u16(sizeof a.ident_block);
+    p.u16(0x0118);
+    p.u16(sizeof a.ident_block);
     p.bytes(a.ident_block, sizeof a.ident_block);
     ++count;
   }
@@ -210,7 +224,9 @@ int build_header(const MRTALib_Attr& a, PacketSink& s) {
   {
     Packet p(kOpAttr24);
     p.u16(46);
-    p.u8(0x7B); p.u8(0); p.u8(0);
+    p.u8(0x7B);
+    p.u8(0);
+    p.u8(0);
     p.emit(s);
   }
   attr_u16(s, kOpAttr24, 2007, 1);
@@ -219,7 +235,10 @@ int build_header(const MRTALib_Attr& a, PacketSink& s) {
   if (a.attr_2158 != -1) {
     Packet p(kOpAttr24);
     p.u16(2158);
-    p.u8(1); p.u8(uint16_t(a.attr_2158) & 0xFF); p.u8(0); p.u8(0);
+    p.u8(1);
+    p.u8(uint16_t(a.attr_2158) & 0xFF);
+    p.u8(0);
+    p.u8(0);
     p.emit(s);
   }
   if (a.attr_2029 != -1) {

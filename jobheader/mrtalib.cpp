@@ -17,10 +17,8 @@ bool g_open = false;
 int check_record(const MRTALib_Attr& a) {
   if (text_length(a.job_0004_text, a.text_selector) > kTextLimit) return MRTALIB_JOB_TEXT_TOO_LONG;
   if (text_length(a.owner_name, a.text_selector) > kTextLimit) return MRTALIB_OWNER_NAME_TOO_LONG;
-  if (text_length(a.attr_2140_text, a.device_text_selector) > kTextLimit)
-    return MRTALIB_DEVICE_TEXT_TOO_LONG;
-  if (a.trailer_mode != -1 && a.trailer_mode != 1 && a.trailer_mode != 2)
-    return MRTALIB_BAD_TRAILER_MODE;
+  if (text_length(a.attr_2140_text, a.device_text_selector) > kTextLimit) return MRTALIB_DEVICE_TEXT_TOO_LONG;
+  if (a.trailer_mode != -1 && a.trailer_mode != 1 && a.trailer_mode != 2) return MRTALIB_BAD_TRAILER_MODE;
   const int rc = check_date(a);
   if (rc != MRTALIB_OK) return rc;
   // The record holds one triple of job attribute 0x0130.
@@ -82,16 +80,14 @@ int MRTALib_CreateHeader(const MRTALib_Attr* attr, void* buffer, unsigned* size)
 int MRTALib_CreateTrailer(const MRTALib_Attr* attr, void* buffer, unsigned* size) {
   if (!g_open) return MRTALIB_NOT_OPEN;
   if (bad_output(attr, buffer, size)) return MRTALIB_BAD_POINTER;
-  if (attr->trailer_mode != -1 && attr->trailer_mode != 1 && attr->trailer_mode != 2)
-    return MRTALIB_BAD_TRAILER_MODE;
+  if (attr->trailer_mode != -1 && attr->trailer_mode != 1 && attr->trailer_mode != 2) return MRTALIB_BAD_TRAILER_MODE;
   PacketSink sink(buffer, *size);
   build_trailer(*attr, sink);
   *size = sink.total();
   return sink.fell_short() ? MRTALIB_BUFFER_TOO_SMALL : MRTALIB_OK;
 }
 
-int MRTALib_GetData(const unsigned char** data, unsigned* remaining, void* buffer, unsigned* size,
-                    bool last) {
+int MRTALib_GetData(const unsigned char** data, unsigned* remaining, void* buffer, unsigned* size, bool last) {
   if (!g_open) return MRTALIB_NOT_OPEN;
   if (!size) return MRTALIB_BAD_POINTER;
   if (*size == 0) {

@@ -10,33 +10,33 @@
 // The M2 attribute record; the caller allocates and frees it, MRTALib_Open fills the defaults.
 // A 16-bit field whose packet is optional is absent when it holds -1.
 struct MRTALib_Attr {
-  uint32_t subattr_4011;          // absent when all bits are set
+  uint32_t subattr_4011;  // absent when all bits are set
   int16_t job_00f0;
   int16_t job_0130_kind;
-  uint16_t job_0130_count;        // 0 or 1: the record holds one triple
+  uint16_t job_0130_count;  // 0 or 1: the record holds one triple
   uint32_t job_0130_a;
   uint16_t job_0130_b;
   uint32_t job_0130_c;
-  int16_t text_selector;          // for job_0004_text and owner_name
-  int16_t device_text_selector;   // for attr_2140_text
+  int16_t text_selector;         // for job_0004_text and owner_name
+  int16_t device_text_selector;  // for attr_2140_text
   unsigned char job_0004_text[40];
   unsigned char owner_name[40];
-  int16_t ident_flag;             // 1 = send the identification block
+  int16_t ident_flag;  // 1 = send the identification block
   unsigned char ident_block[64];
   int16_t job_000d;
-  uint16_t attr_2007;             // sent in op 18 when not 0
+  uint16_t attr_2007;  // sent in op 18 when not 0
   unsigned char attr_2140_text[40];
   int16_t attr_2158;
   int16_t attr_2029;
-  uint16_t attr_2214;             // always sent
+  uint16_t attr_2214;  // always sent
   int16_t attr_2042;
   int16_t attr_2343;
   int16_t attr_2217;
   int16_t attr_2355;
-  int16_t trailer_mode;           // -1, 1 or 2 (2 sends attr_275)
+  int16_t trailer_mode;  // -1, 1 or 2 (2 sends attr_275)
   int32_t attr_275;
-  uint32_t attr_2006;             // sent in the trailer when not 0
-  int16_t date_mode;              // -1 none, 1 now (UTC), 2 given local time, 3 given local time as UTC
+  uint32_t attr_2006;  // sent in the trailer when not 0
+  int16_t date_mode;   // -1 none, 1 now (UTC), 2 given local time, 3 given local time as UTC
   uint16_t day;
   uint16_t month;
   uint16_t year;
@@ -98,8 +98,7 @@ int MRTALib_CreateHeader(const MRTALib_Attr* attr, void* buffer, unsigned* size)
 // Wraps the next part of the job stream into one data packet of at most *size bytes; advances
 // *data and lowers *remaining. last: the bytes in *remaining end the job stream. 0 when
 // *remaining reached 0, 9001 when bytes remain, 103 with *size = 65555 for a short buffer.
-int MRTALib_GetData(const unsigned char** data, unsigned* remaining, void* buffer, unsigned* size,
-                    bool last);
+int MRTALib_GetData(const unsigned char** data, unsigned* remaining, void* buffer, unsigned* size, bool last);
 
 // Trailer packets, with the size convention of MRTALib_CreateHeader.
 int MRTALib_CreateTrailer(const MRTALib_Attr* attr, void* buffer, unsigned* size);

@@ -69,8 +69,7 @@ uint16_t quix3GetModeValue(const void* image, uint16_t id);
 
 uint16_t quix3GetQualityMask(const void* image, uint16_t id, uint16_t method);
 uint16_t quix3GetQualityValue(const void* image, uint16_t id, uint16_t method, uint16_t flag);
-uint16_t quix3GetQualityParams(const void* image, uint16_t id, uint16_t method, uint16_t flag,
-                               uint16_t out[6]);
+uint16_t quix3GetQualityParams(const void* image, uint16_t id, uint16_t method, uint16_t flag, uint16_t out[6]);
 uint16_t quix3PreprocHint(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* hint);
 uint16_t quix3Csc1Hint(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* hint);
 
@@ -81,8 +80,7 @@ uint16_t quix3FilterMediaByPriority(void* image, uint32_t bits);
 uint16_t quix3GetMediaValue18(const void* image, uint16_t id, uint16_t selector);
 uint16_t quix3GetMediaValue22(const void* image, uint16_t id);
 uint16_t quix3GetMediaValue30(const void* image, uint16_t id, uint16_t* value);
-uint16_t quix3GetQualityValue20(const void* image, uint16_t id, uint16_t method, uint16_t flag,
-                                uint16_t* value);
+uint16_t quix3GetQualityValue20(const void* image, uint16_t id, uint16_t method, uint16_t flag, uint16_t* value);
 uint16_t quix3GetQualityValue22(const void* image, uint16_t id, uint16_t method, uint16_t flag);
 uint16_t quix3QualityHint38(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* hint);
 uint16_t quix3QualityHint42(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* hint);
@@ -92,10 +90,8 @@ uint16_t quix3QualityHint54(const void* image, uint16_t id, const QualitySelecto
 uint16_t quix3GetTableValue(const void* image, uint16_t id, uint16_t selector, const QualitySelector* sel);
 // The record numbered by table value 8 (15) or 10 (16): answers its first u32, stores its
 // second in *value and its 13 characters in text[13].
-uint32_t quix3GetRecord15(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* value,
-                          char text[13]);
-uint32_t quix3GetRecord16(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* value,
-                          char text[13]);
+uint32_t quix3GetRecord15(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* value, char text[13]);
+uint32_t quix3GetRecord16(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* value, char text[13]);
 uint16_t quix3GetSection13Value(const void* image, uint32_t* value);
 // The values of the database-wide section 17, then those of the media blocks' sections 17 not
 // yet listed, at most 20; out (when given) holds 20.
@@ -107,23 +103,16 @@ uint16_t quix3CombineMasks18(const void* image, uint32_t* mask);
 // Two-call: a null buffer answers the block's size; a buffer of `capacity` bytes is filled and
 // the same size answered. 0 for no block, a bad block or a capacity below the size.
 
-uint32_t quix3GetCsc1Block(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
-                           uint32_t capacity);
-uint32_t quix3GetCsc2Block(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
-                           uint32_t capacity);
+uint32_t quix3GetCsc1Block(const void* image, uint16_t id, const QualitySelector* sel, void* buf, uint32_t capacity);
+uint32_t quix3GetCsc2Block(const void* image, uint16_t id, const QualitySelector* sel, void* buf, uint32_t capacity);
 uint32_t quix3GetOutGammaBlock(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
                                uint32_t capacity);
-uint32_t quix3GetIndexBlock(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
-                            uint32_t capacity);
+uint32_t quix3GetIndexBlock(const void* image, uint16_t id, const QualitySelector* sel, void* buf, uint32_t capacity);
 uint32_t quix3GetResoParamBlock(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
                                 uint32_t capacity);
-uint32_t quix3GetEdBlock(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
-                         uint32_t capacity);
+uint32_t quix3GetEdBlock(const void* image, uint16_t id, const QualitySelector* sel, void* buf, uint32_t capacity);
 uint32_t quix3GetInGammaBlock(const void* image, void* buf, uint32_t capacity);
-uint32_t quix3GetBlock7(const void* image, uint16_t id, const uint16_t* method, void* buf,
-                        uint32_t capacity);
-uint32_t quix3GetBlock10(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
-                         uint32_t capacity);
+uint32_t quix3GetBlock7(const void* image, uint16_t id, const uint16_t* method, void* buf, uint32_t capacity);
+uint32_t quix3GetBlock10(const void* image, uint16_t id, const QualitySelector* sel, void* buf, uint32_t capacity);
 uint32_t quix3GetBlock11(const void* image, uint16_t id, void* buf, uint32_t capacity);
-uint32_t quix3GetBlock12(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
-                         uint32_t capacity);
+uint32_t quix3GetBlock12(const void* image, uint16_t id, const QualitySelector* sel, void* buf, uint32_t capacity);

@@ -12,37 +12,58 @@ enum class Width { None, U8, U16, U32, Name };
 
 Width head_width(uint16_t id) {
   switch (id) {
-    case 0: case 4: case 14: case 16: case 18: case 20: case 22: case 24: case 30: case 32:
-      return Width::U16;
-    case 2: case 3:
-      return Width::U8;
-    case 6: case 10: case 26: case 34: case 38: case 42:
-      return Width::U32;
-    case 46:
-      return Width::Name;
-    default:
-      return Width::None;
+    case 0:
+    case 4:
+    case 14:
+    case 16:
+    case 18:
+    case 20:
+    case 22:
+    case 24:
+    case 30:
+    case 32: return Width::U16;
+    case 2:
+    case 3: return Width::U8;
+    case 6:
+    case 10:
+    case 26:
+    case 34:
+    case 38:
+    case 42: return Width::U32;
+    case 46: return Width::Name;
+    default: return Width::None;
   }
 }
 
 Width mode_width(uint16_t id) {
   switch (id) {
-    case 4: case 8:
-      return Width::U32;
-    case 12: case 14: case 16: case 18: case 20: case 22: case 32: case 34: case 44: case 46:
-      return Width::U16;
-    default:
-      return Width::None;
+    case 4:
+    case 8: return Width::U32;
+    case 12:
+    case 14:
+    case 16:
+    case 18:
+    case 20:
+    case 22:
+    case 32:
+    case 34:
+    case 44:
+    case 46: return Width::U16;
+    default: return Width::None;
   }
 }
 
 Width quality_width(uint16_t id) {
   if (id >= 6 && id <= 28 && id % 2 == 0) return Width::U16;
   switch (id) {
-    case 30: case 34: case 38: case 42: case 46: case 50: case 54:
-      return Width::U32;
-    default:
-      return Width::None;
+    case 30:
+    case 34:
+    case 38:
+    case 42:
+    case 46:
+    case 50:
+    case 54: return Width::U32;
+    default: return Width::None;
   }
 }
 
@@ -90,8 +111,8 @@ int offered_quality(const Record& rec, uint64_t block, uint16_t flag) {
 }
 
 // The quality block (table = false) or table block (table = true) of a method and flag.
-std::optional<uint64_t> quality_place(const Image& img, uint16_t n, uint16_t method, uint16_t flag,
-                                      bool table, Record& rec) {
+std::optional<uint64_t> quality_place(const Image& img, uint16_t n, uint16_t method, uint16_t flag, bool table,
+                                      Record& rec) {
   if (!unpack_entry(img, n, rec)) return std::nullopt;
   const auto mode = choose_mode(rec);
   if (!mode) return std::nullopt;
@@ -146,8 +167,7 @@ int entry_get(const Image& img, uint16_t n, uint16_t id, uint8_t* out8, uint16_t
       auto rr = rec.reader();
       return rr.seek(kNamesArea + kNameSize * uint64_t(*io16)) && rr.bytes(out8, kNameSize) ? 1 : 0;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -196,8 +216,8 @@ int mode_value(const Image& img, uint16_t n, uint16_t id, uint16_t* out16, uint3
   return store(rec.reader(), *mode + id - 4, w, out16, out32);
 }
 
-int quality_value(const Image& img, uint16_t n, uint16_t method, uint16_t flag, uint16_t id,
-                  uint16_t* out16, uint32_t* out32) {
+int quality_value(const Image& img, uint16_t n, uint16_t method, uint16_t flag, uint16_t id, uint16_t* out16,
+                  uint32_t* out32) {
   const Width w = quality_width(id);
   if (w == Width::None || !out_given(w, out16, out32)) return 0;
   Record rec;

@@ -7,8 +7,8 @@ using namespace quix;
 
 namespace quix {
 
-uint32_t extract_block(const Image& img, uint64_t offset, uint32_t size, uint16_t count,
-                       uint32_t number, void* buf, uint32_t capacity) {
+uint32_t extract_block(const Image& img, uint64_t offset, uint32_t size, uint16_t count, uint32_t number, void* buf,
+                       uint32_t capacity) {
   if (number < 1 || number > count) return 0;
   File f;
   if (!f.open(reinterpret_cast<const char*>(img.at(img.path)))) return 0;
@@ -64,8 +64,8 @@ struct Locator {
 
 // The block section `section` of the media's table (its own media block with flag bit 3,
 // else the database's) and the block number read by `loc`, then the block itself.
-uint32_t locate(const void* image, uint16_t id, const QualitySelector* sel, const uint16_t* method,
-                Locator loc, void* buf, uint32_t capacity) {
+uint32_t locate(const void* image, uint16_t id, const QualitySelector* sel, const uint16_t* method, Locator loc,
+                void* buf, uint32_t capacity) {
   Image img;
   if (!view_image(image, img)) return 0;
   const uint16_t entry = find_media(img, id);
@@ -76,9 +76,7 @@ uint32_t locate(const void* image, uint16_t id, const QualitySelector* sel, cons
   uint16_t number = 0;
   int ok = 0;
   switch (loc.source) {
-    case Source::Table:
-      ok = table_value(img, entry, sel, loc.value_id, &number);
-      break;
+    case Source::Table: ok = table_value(img, entry, sel, loc.value_id, &number); break;
     case Source::Quality:
       ok = sel ? quality_value(img, entry, sel->method, sel->flag, loc.value_id, &number, nullptr) : 0;
       break;
@@ -88,9 +86,7 @@ uint32_t locate(const void* image, uint16_t id, const QualitySelector* sel, cons
       ok = vid ? mode_value(img, entry, vid, &number, nullptr) : 0;
       break;
     }
-    case Source::Head:
-      ok = entry_get(img, entry, loc.value_id, nullptr, &number, nullptr);
-      break;
+    case Source::Head: ok = entry_get(img, entry, loc.value_id, nullptr, &number, nullptr); break;
   }
   if (!ok || number < 1) return 0;
 
@@ -114,14 +110,12 @@ uint32_t locate(const void* image, uint16_t id, const QualitySelector* sel, cons
 
 }  // namespace
 
-uint32_t quix3GetCsc1Block(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
-                           uint32_t capacity) {
+uint32_t quix3GetCsc1Block(const void* image, uint16_t id, const QualitySelector* sel, void* buf, uint32_t capacity) {
   if (!sel) return 0;
   return locate(image, id, sel, nullptr, {3, Source::Table, 12}, buf, capacity);
 }
 
-uint32_t quix3GetCsc2Block(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
-                           uint32_t capacity) {
+uint32_t quix3GetCsc2Block(const void* image, uint16_t id, const QualitySelector* sel, void* buf, uint32_t capacity) {
   if (!sel) return 0;
   return locate(image, id, sel, nullptr, {4, Source::Table, 14}, buf, capacity);
 }
@@ -132,8 +126,7 @@ uint32_t quix3GetOutGammaBlock(const void* image, uint16_t id, const QualitySele
   return locate(image, id, sel, nullptr, {5, Source::Table, 20}, buf, capacity);
 }
 
-uint32_t quix3GetIndexBlock(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
-                            uint32_t capacity) {
+uint32_t quix3GetIndexBlock(const void* image, uint16_t id, const QualitySelector* sel, void* buf, uint32_t capacity) {
   if (!sel) return 0;
   return locate(image, id, sel, nullptr, {6, Source::Table, 22}, buf, capacity);
 }
@@ -144,20 +137,17 @@ uint32_t quix3GetResoParamBlock(const void* image, uint16_t id, const QualitySel
   return locate(image, id, sel, nullptr, {8, Source::Quality, 24}, buf, capacity);
 }
 
-uint32_t quix3GetEdBlock(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
-                         uint32_t capacity) {
+uint32_t quix3GetEdBlock(const void* image, uint16_t id, const QualitySelector* sel, void* buf, uint32_t capacity) {
   if (!sel) return 0;
   return locate(image, id, sel, nullptr, {9, Source::Quality, 26}, buf, capacity);
 }
 
-uint32_t quix3GetBlock7(const void* image, uint16_t id, const uint16_t* method, void* buf,
-                        uint32_t capacity) {
+uint32_t quix3GetBlock7(const void* image, uint16_t id, const uint16_t* method, void* buf, uint32_t capacity) {
   if (!method) return 0;
   return locate(image, id, nullptr, method, {7, Source::Mode, 0}, buf, capacity);
 }
 
-uint32_t quix3GetBlock10(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
-                         uint32_t capacity) {
+uint32_t quix3GetBlock10(const void* image, uint16_t id, const QualitySelector* sel, void* buf, uint32_t capacity) {
   if (!sel) return 0;
   return locate(image, id, sel, nullptr, {10, Source::Quality, 28}, buf, capacity);
 }
@@ -166,8 +156,7 @@ uint32_t quix3GetBlock11(const void* image, uint16_t id, void* buf, uint32_t cap
   return locate(image, id, nullptr, nullptr, {11, Source::Head, kHeadBlock11}, buf, capacity);
 }
 
-uint32_t quix3GetBlock12(const void* image, uint16_t id, const QualitySelector* sel, void* buf,
-                         uint32_t capacity) {
+uint32_t quix3GetBlock12(const void* image, uint16_t id, const QualitySelector* sel, void* buf, uint32_t capacity) {
   if (!sel) return 0;
   return locate(image, id, sel, nullptr, {12, Source::Table, 24}, buf, capacity);
 }

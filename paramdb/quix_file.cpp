@@ -2,10 +2,10 @@
 // reads of exactly n bytes at 64-bit absolute offsets inside the file.
 #include "paramdb/quix_internal.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace quix {
 

@@ -66,7 +66,8 @@ uint16_t quix3FilterMediaByKey(void* image, uint32_t key, uint16_t mode) {
     if (h.vis(i) != 0) continue;
     const bool match = h.u32(i, kHeadKey) == key;
     if (mode == 1) {
-      if (match) ++count; else hide(i);
+      if (match) ++count;
+      else hide(i);
       continue;
     }
     // Each media id keeps its first entry with the key, or its first entry when none has it.

@@ -11,7 +11,7 @@ inline constexpr uint32_t kHeaderSize = 32;
 inline constexpr uint32_t kTableSize = 224;  // 28 slots {u16 count; u16; u32 size}
 inline constexpr uint32_t kSlotSize = 8;
 inline constexpr unsigned kSections = 28;
-inline constexpr uint32_t kDbTable = kHeaderSize;                 // file and image position
+inline constexpr uint32_t kDbTable = kHeaderSize;                  // file and image position
 inline constexpr uint32_t kDbSections = kHeaderSize + kTableSize;  // section 1 of the file
 inline constexpr uint32_t kBlockHead = 6;                          // {u16 media id; u32 b}
 inline constexpr uint32_t kLanguageListSize = 44;                  // 4 bytes + 20 codes
@@ -64,13 +64,9 @@ enum : uint8_t { kHiddenByKey = 1, kHiddenByFlag = 2, kHiddenByPriority = 4 };
 inline constexpr uint32_t kMediaOwnBlock = 0x8;
 
 // Method index of a print method (1, 2, 4), or -1.
-inline int method_index(unsigned method) {
-  return method == 1 ? 0 : method == 2 ? 1 : method == 4 ? 2 : -1;
-}
+inline int method_index(unsigned method) { return method == 1 ? 0 : method == 2 ? 1 : method == 4 ? 2 : -1; }
 // Quality index of a quality flag (1, 2, 4, 8), or -1.
-inline int quality_index(unsigned flag) {
-  return flag == 1 ? 0 : flag == 2 ? 1 : flag == 4 ? 2 : flag == 8 ? 3 : -1;
-}
+inline int quality_index(unsigned flag) { return flag == 1 ? 0 : flag == 2 ? 1 : flag == 4 ? 2 : flag == 8 ? 3 : -1; }
 
 // Longest path the image carries; longer paths cannot be opened anyway.
 inline constexpr size_t kMaxPath = 4095;

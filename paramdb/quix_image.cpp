@@ -92,8 +92,8 @@ std::optional<uint64_t> image_section_offset(const Image& img, uint64_t table, u
   return std::nullopt;
 }
 
-std::optional<uint64_t> file_section_offset(const Image& img, uint64_t table, uint64_t file_table,
-                                            unsigned s, std::optional<uint32_t> raw2) {
+std::optional<uint64_t> file_section_offset(const Image& img, uint64_t table, uint64_t file_table, unsigned s,
+                                            std::optional<uint32_t> raw2) {
   if (s < 1 || s > kSections) return std::nullopt;
   uint64_t at = file_table + kTableSize;
   for (unsigned k = 1; k < s; ++k) {
@@ -165,8 +165,7 @@ bool unpack_entry(const Image& img, uint16_t n, Record& rec) {
   if (!rec.bytes) return false;
   rec.length = length;
   std::memcpy(rec.bytes.get(), packed, kHeadSize);
-  const long long got =
-      rle_unpack(packed + kHeadSize, p - kHeadSize, rec.bytes.get() + kHeadSize, length - kHeadSize);
+  const long long got = rle_unpack(packed + kHeadSize, p - kHeadSize, rec.bytes.get() + kHeadSize, length - kHeadSize);
   return got == static_cast<long long>(length - kHeadSize);
 }
 

@@ -65,14 +65,14 @@ inline std::unique_ptr<uint8_t[]> zalloc(uint64_t n) {
 // structure; the queries still read it through bounds-checked readers over `size` bytes.
 struct Image {
   uint8_t* base = nullptr;
-  uint64_t size = 0;      // through the zero after the path
-  uint16_t entries = 0;   // media entries (database slot 2's count)
-  uint64_t list = 0;      // start of the packed media list
-  uint64_t list_size = 0; // its packed size (database slot 2's size)
-  uint32_t raw2 = 0;      // raw size of section 2 in the file
-  uint64_t blocks = 0;    // first media block
-  uint16_t nblocks = 0;   // media blocks: the entries with flag bit 3
-  uint64_t path = 0;      // the file's path, zero-terminated
+  uint64_t size = 0;       // through the zero after the path
+  uint16_t entries = 0;    // media entries (database slot 2's count)
+  uint64_t list = 0;       // start of the packed media list
+  uint64_t list_size = 0;  // its packed size (database slot 2's size)
+  uint32_t raw2 = 0;       // raw size of section 2 in the file
+  uint64_t blocks = 0;     // first media block
+  uint16_t nblocks = 0;    // media blocks: the entries with flag bit 3
+  uint64_t path = 0;       // the file's path, zero-terminated
 
   orlw::ByteReader reader() const { return orlw::ByteReader(base, size_t(size)); }
   uint8_t* at(uint64_t off) const { return base + off; }
@@ -88,8 +88,8 @@ bool slot(const Image& img, uint64_t table, unsigned s, uint16_t* count, uint32_
 std::optional<uint64_t> image_section_offset(const Image& img, uint64_t table, unsigned s);
 // File offset of section s of the table at image offset `table` whose file position is
 // `file_table`; raw2 replaces slot 2's size when given (the database-wide table).
-std::optional<uint64_t> file_section_offset(const Image& img, uint64_t table, uint64_t file_table,
-                                            unsigned s, std::optional<uint32_t> raw2);
+std::optional<uint64_t> file_section_offset(const Image& img, uint64_t table, uint64_t file_table, unsigned s,
+                                            std::optional<uint32_t> raw2);
 // Image offset of the media block of a media id.
 std::optional<uint64_t> find_media_block(const Image& img, uint16_t id);
 // File offset of the head of the media block of a media id.
@@ -100,7 +100,8 @@ std::optional<uint64_t> entry_offset(const Image& img, uint16_t n);
 
 // Calls fn(reader, image offset of the head) for each entry in list order until fn answers
 // true; answers that entry's number, or 0.
-template <class Fn> uint16_t walk_entries(const Image& img, Fn fn) {
+template <class Fn>
+uint16_t walk_entries(const Image& img, Fn fn) {
   auto r = img.reader();
   uint64_t at = img.list + 8;
   for (unsigned i = 1; i <= img.entries; ++i) {
@@ -128,8 +129,8 @@ uint16_t nth_visible(const Image& img, uint16_t n);
 // Entry number of the first visible entry with the media id, or 0.
 uint16_t find_media(const Image& img, uint16_t id);
 int mode_value(const Image& img, uint16_t n, uint16_t id, uint16_t* out16, uint32_t* out32);
-int quality_value(const Image& img, uint16_t n, uint16_t method, uint16_t flag, uint16_t id,
-                  uint16_t* out16, uint32_t* out32);
+int quality_value(const Image& img, uint16_t n, uint16_t method, uint16_t flag, uint16_t id, uint16_t* out16,
+                  uint32_t* out32);
 uint16_t quality_mask(const Image& img, uint16_t n, uint16_t method);
 uint16_t table_quality_value(const Image& img, uint16_t n, uint16_t method, uint16_t flag);
 int table_value(const Image& img, uint16_t n, const QualitySelector* sel, uint16_t id, uint16_t* out);
@@ -141,7 +142,7 @@ std::optional<uint64_t> choose_mode(const Record& rec);
 // ---- Block extraction ------------------------------------------------------------------------
 
 // Block `number` (1..count) of the block section at file offset `offset` (size `size`).
-uint32_t extract_block(const Image& img, uint64_t offset, uint32_t size, uint16_t count,
-                       uint32_t number, void* buf, uint32_t capacity);
+uint32_t extract_block(const Image& img, uint64_t offset, uint32_t size, uint16_t count, uint32_t number, void* buf,
+                       uint32_t capacity);
 
 }  // namespace quix

@@ -130,8 +130,7 @@ bool walk_media_list(File& f, const Table& t, std::vector<Entry>& entries) {
 
 // Writes the packed media list: raw size, the list's first word, then per entry P, L and the
 // head, the record's run-length code and a zero byte. Answers the packed size P2.
-bool pack_media_list(File& f, const Table& t, const std::vector<Entry>& entries, Out& out,
-                     uint32_t* packed) {
+bool pack_media_list(File& f, const Table& t, const std::vector<Entry>& entries, Out& out, uint32_t* packed) {
   if (t.size[2] == 0) {
     *packed = 0;
     return true;
@@ -156,8 +155,7 @@ bool pack_media_list(File& f, const Table& t, const std::vector<Entry>& entries,
     const uint8_t zero = 0;
     if (!out.put(&zero, 1)) return false;
     const uint64_t p = kHeadSize + code;
-    if (p > UINT32_MAX || !out.patch_u32(words, uint32_t(p)) || !out.patch_u32(words + 4, e.length))
-      return false;
+    if (p > UINT32_MAX || !out.patch_u32(words, uint32_t(p)) || !out.patch_u32(words + 4, e.length)) return false;
   }
   const uint64_t size = out.pos() - start;
   if (size > UINT32_MAX) return false;

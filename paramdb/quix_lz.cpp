@@ -30,7 +30,11 @@ class Stream {
   }
 
  private:
-  unsigned fail() { ok_ = false; nb_ = 32; return 0; }
+  unsigned fail() {
+    ok_ = false;
+    nb_ = 32;
+    return 0;
+  }
   const uint8_t* s_;
   size_t len_;
   size_t pos_ = 0;
@@ -53,7 +57,10 @@ bool lz_decode(const uint8_t* stream, size_t len, uint8_t* out, size_t n) {
   while (produced < n) {
     if (s.bits(1) == 1) {
       const unsigned b = s.byte();
-      if (!s.ok()) { ok = false; break; }
+      if (!s.ok()) {
+        ok = false;
+        break;
+      }
       out[produced++] = uint8_t(b);
       continue;
     }
@@ -62,7 +69,10 @@ bool lz_decode(const uint8_t* stream, size_t len, uint8_t* out, size_t n) {
       size_t d;
       if (s.bits(1) == 0) {
         const unsigned b = s.byte();
-        if (!s.ok()) { ok = false; break; }
+        if (!s.ok()) {
+          ok = false;
+          break;
+        }
         if (b == 0) break;  // end token: the rest stays zero
         d = b;
       } else {
@@ -70,7 +80,10 @@ bool lz_decode(const uint8_t* stream, size_t len, uint8_t* out, size_t n) {
         const unsigned l = s.byte();
         d = 256 + 256 * size_t(h) + l;
       }
-      if (!s.ok() || !copy(d, 2)) { ok = false; break; }
+      if (!s.ok() || !copy(d, 2)) {
+        ok = false;
+        break;
+      }
       continue;
     }
     // "0 1", or "0 0" with a single byte left, which reads as "0 1".
@@ -89,7 +102,10 @@ bool lz_decode(const uint8_t* stream, size_t len, uint8_t* out, size_t n) {
     const unsigned b = s.byte();
     const size_t d = far ? 256 + 256 * size_t(h) + b : b;
     if (c == 3 && e == 3) length = 9 + s.byte();
-    if (!s.ok() || !copy(d, length)) { ok = false; break; }
+    if (!s.ok() || !copy(d, length)) {
+      ok = false;
+      break;
+    }
   }
   if (produced < n) std::memset(out + produced, 0, n - produced);
   return ok;

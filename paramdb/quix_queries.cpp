@@ -27,8 +27,7 @@ uint16_t head16(const void* image, uint16_t id, uint16_t field) {
   return v;
 }
 
-uint16_t quality32(const void* image, uint16_t id, const QualitySelector* sel, uint16_t value,
-                   uint32_t* out) {
+uint16_t quality32(const void* image, uint16_t id, const QualitySelector* sel, uint16_t value, uint32_t* out) {
   Found f;
   if (!sel || !out || !find(image, id, f)) return 0;
   return uint16_t(quality_value(f.img, f.entry, sel->method, sel->flag, value, nullptr, out));
@@ -44,8 +43,8 @@ std::optional<uint64_t> media_table(const Found& f, uint16_t id) {
   return *block + kBlockHead;
 }
 
-uint32_t record(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* value,
-                char text[13], unsigned section, uint16_t number_id) {
+uint32_t record(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* value, char text[13],
+                unsigned section, uint16_t number_id) {
   Found f;
   if (!sel || !value || !text || !find(image, id, f)) return 0;
   uint16_t number = 0;
@@ -71,7 +70,8 @@ uint32_t record(const void* image, uint16_t id, const QualitySelector* sel, uint
 }
 
 // Calls fn(value) for each u32 of a value or mask list section (17 or 18) of a table.
-template <class Fn> bool each_value(const Image& img, uint64_t table, unsigned section, Fn fn) {
+template <class Fn>
+bool each_value(const Image& img, uint64_t table, unsigned section, Fn fn) {
   uint16_t count;
   uint32_t size;
   const auto at = image_section_offset(img, table, section);
@@ -88,7 +88,8 @@ template <class Fn> bool each_value(const Image& img, uint64_t table, unsigned s
 }
 
 // Calls fn(table offset) for the section table of every media block.
-template <class Fn> bool each_block_table(const Image& img, Fn fn) {
+template <class Fn>
+bool each_block_table(const Image& img, Fn fn) {
   uint64_t at = img.blocks;
   for (unsigned i = 0; i < img.nblocks; ++i) {
     if (!fn(at + kBlockHead)) return false;
@@ -179,8 +180,7 @@ uint16_t quix3GetMediaModes(const void* image, uint16_t id, uint16_t selector, u
   if (selector > 1 || !find(image, id, f)) return 0;
   uint32_t m;
   uint16_t count;
-  if (!entry_get(f.img, f.entry, selector == 1 ? kHeadPriorityMask : kHeadModeMask2, nullptr, nullptr, &m))
-    return 0;
+  if (!entry_get(f.img, f.entry, selector == 1 ? kHeadPriorityMask : kHeadModeMask2, nullptr, nullptr, &m)) return 0;
   if (!entry_get(f.img, f.entry, kHeadModeCount, nullptr, &count, nullptr)) return 0;
   *mask = m;
   return count;
@@ -243,8 +243,7 @@ uint16_t quix3GetQualityValue(const void* image, uint16_t id, uint16_t method, u
   return find(image, id, f) ? table_quality_value(f.img, f.entry, method, flag) : 0;
 }
 
-uint16_t quix3GetQualityParams(const void* image, uint16_t id, uint16_t method, uint16_t flag,
-                               uint16_t out[6]) {
+uint16_t quix3GetQualityParams(const void* image, uint16_t id, uint16_t method, uint16_t flag, uint16_t out[6]) {
   Found f;
   if (!out || !find(image, id, f)) return 0;
   for (uint16_t i = 0; i < 6; ++i)
@@ -274,8 +273,7 @@ uint16_t quix3GetMediaValue30(const void* image, uint16_t id, uint16_t* value) {
   return uint16_t(entry_get(f.img, f.entry, kHeadValue30, nullptr, value, nullptr));
 }
 
-uint16_t quix3GetQualityValue20(const void* image, uint16_t id, uint16_t method, uint16_t flag,
-                                uint16_t* value) {
+uint16_t quix3GetQualityValue20(const void* image, uint16_t id, uint16_t method, uint16_t flag, uint16_t* value) {
   Found f;
   if (!value || !find(image, id, f)) return 0;
   return uint16_t(quality_value(f.img, f.entry, method, flag, 20, value, nullptr));
@@ -312,13 +310,11 @@ uint16_t quix3GetTableValue(const void* image, uint16_t id, uint16_t selector, c
   return v;
 }
 
-uint32_t quix3GetRecord15(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* value,
-                          char text[13]) {
+uint32_t quix3GetRecord15(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* value, char text[13]) {
   return record(image, id, sel, value, text, 15, 8);
 }
 
-uint32_t quix3GetRecord16(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* value,
-                          char text[13]) {
+uint32_t quix3GetRecord16(const void* image, uint16_t id, const QualitySelector* sel, uint32_t* value, char text[13]) {
   return record(image, id, sel, value, text, 16, 10);
 }
 

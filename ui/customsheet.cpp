@@ -16,12 +16,11 @@ enum : int { kOwnOk = 2000, kOwnCancel = 2001, kOwnHelp = 2002 };
 // What the sheet's OK writes, in this order; CartrigeOpt takes the colour depth of now, and
 // Device_ID is never written.
 constexpr CustomSettingIndex kWriteOrder[] = {
-    kKeyPaperKind,     kKeyQuixId,       kKeyPriorityPicture, kKeyQuixOptMode, kKeyPrintQuality,
-    kKeyQuixPrintMethod, kKeyQuixRes,    kKeyPrintQuaDefault, kKeyColorMode,   kKeySelectedColor,
-    kKeySelectedMono,  kKeyCartrigeOpt,  kKeyColorMatch,      kKeyStrongColor, kKeyStrongCad,
-    kKeyBrightColor,   kKeyBrightCad,    kKeyBrightMono,      kKeyBrightBkink, kKeyPaperHeadEdge,
-    kKeyDryScan,       kKeyDryPage,      kKeySaftyLead,       kKeyCutSpeed,    kKeyHeadHeight,
-    kKeyVacumePrint,   kKeyHeadAdjust,
+    kKeyPaperKind,   kKeyQuixId,          kKeyPriorityPicture, kKeyQuixOptMode,   kKeyPrintQuality, kKeyQuixPrintMethod,
+    kKeyQuixRes,     kKeyPrintQuaDefault, kKeyColorMode,       kKeySelectedColor, kKeySelectedMono, kKeyCartrigeOpt,
+    kKeyColorMatch,  kKeyStrongColor,     kKeyStrongCad,       kKeyBrightColor,   kKeyBrightCad,    kKeyBrightMono,
+    kKeyBrightBkink, kKeyPaperHeadEdge,   kKeyDryScan,         kKeyDryPage,       kKeySaftyLead,    kKeyCutSpeed,
+    kKeyHeadHeight,  kKeyVacumePrint,     kKeyHeadAdjust,
 };
 
 }  // namespace
@@ -29,9 +28,9 @@ constexpr CustomSettingIndex kWriteOrder[] = {
 IMPLEMENT_DYNAMIC(CCustomsheet, CPropertySheet)
 
 BEGIN_MESSAGE_MAP(CCustomsheet, CPropertySheet)
-  ON_BN_CLICKED(kOwnOk, OnButtonOk)
-  ON_BN_CLICKED(kOwnCancel, OnButtonCancel)
-  ON_BN_CLICKED(kOwnHelp, OnButtonHelp)
+ON_BN_CLICKED(kOwnOk, OnButtonOk)
+ON_BN_CLICKED(kOwnCancel, OnButtonCancel)
+ON_BN_CLICKED(kOwnHelp, OnButtonHelp)
 END_MESSAGE_MAP()
 
 CCustomsheet::CCustomsheet(LPCWSTR caption, CWnd* parent, UINT select_page)

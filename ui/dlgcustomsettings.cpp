@@ -22,12 +22,11 @@ using namespace orlw;
 // The long settings in the order they are read: Paper_Kind before the detail copy of it, and
 // CartrigeOpt after ColorMode, which it may reset.
 constexpr CustomSettingIndex kLoadOrder[kLongSettingCount] = {
-    kKeyDeviceId,      kKeyPaperKind,     kKeyQuixId,        kKeyPriorityPicture, kKeyQuixOptMode,
-    kKeyPrintQuality,  kKeyQuixPrintMethod, kKeyQuixRes,     kKeyPrintQuaDefault, kKeyColorMode,
-    kKeySelectedColor, kKeyCartrigeOpt,   kKeySelectedMono,  kKeyStrongColor,     kKeyStrongCad,
-    kKeyColorMatch,    kKeyBrightColor,   kKeyBrightCad,     kKeyBrightMono,      kKeyBrightBkink,
-    kKeyPaperHeadEdge, kKeyDryScan,       kKeyDryPage,       kKeySaftyLead,       kKeyCutSpeed,
-    kKeyHeadHeight,    kKeyVacumePrint,   kKeyHeadAdjust,
+    kKeyDeviceId,        kKeyPaperKind,   kKeyQuixId,          kKeyPriorityPicture, kKeyQuixOptMode,   kKeyPrintQuality,
+    kKeyQuixPrintMethod, kKeyQuixRes,     kKeyPrintQuaDefault, kKeyColorMode,       kKeySelectedColor, kKeyCartrigeOpt,
+    kKeySelectedMono,    kKeyStrongColor, kKeyStrongCad,       kKeyColorMatch,      kKeyBrightColor,   kKeyBrightCad,
+    kKeyBrightMono,      kKeyBrightBkink, kKeyPaperHeadEdge,   kKeyDryScan,         kKeyDryPage,       kKeySaftyLead,
+    kKeyCutSpeed,        kKeyHeadHeight,  kKeyVacumePrint,     kKeyHeadAdjust,
 };
 
 int media_source_code(const HT_Media_Configuration* media) {
@@ -55,11 +54,9 @@ CDlgCustomSettings::CDlgCustomSettings(HT_Smart_Pointer<HT_Plotter_Definition> d
   // A part the definition lacks reads as a configuration without it.
   HT_Plotter_Capabilities* capabilities = definition ? definition->get_plotter_capabilities() : nullptr;
   HT_Plotter_Configuration* configuration = definition ? definition->get_plotter_configuration() : nullptr;
-  const HT_Custom_Capabilities* custom_capabilities =
-      capabilities ? capabilities->get_custom_capabilities() : nullptr;
+  const HT_Custom_Capabilities* custom_capabilities = capabilities ? capabilities->get_custom_capabilities() : nullptr;
   const HT_Custom_Configurations* custom = configuration ? configuration->get_custom_configuration() : nullptr;
-  const HT_ResColorMem_Configuration* rcm =
-      configuration ? configuration->get_res_color_mem_configuration() : nullptr;
+  const HT_ResColorMem_Configuration* rcm = configuration ? configuration->get_res_color_mem_configuration() : nullptr;
   const HT_ResColorMem_Settings* settings = rcm ? rcm->get_settings() : nullptr;
   s.color_depth = settings ? settings->get_color_depth() : 0;
   const float* xy = settings ? settings->get_resolution_xy() : nullptr;

@@ -18,8 +18,8 @@ namespace {
 
 using namespace orlw;
 
-constexpr int kTree = 1080, kKeepMediaSize = 1021, kCutSpeed = 1053, kNearEnd = 1061, kDryScan = 1060,
-              kDryPage = 1008, kDefaults = 1035;
+constexpr int kTree = 1080, kKeepMediaSize = 1021, kCutSpeed = 1053, kNearEnd = 1061, kDryScan = 1060, kDryPage = 1008,
+              kDefaults = 1035;
 constexpr int kFirstMediaItem = 10;
 constexpr size_t kMaxRootText = 200;
 
@@ -43,19 +43,19 @@ HTREEITEM insert(CTreeCtrl& tree, const std::wstring& text, LPARAM data, HTREEIT
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgDetailSetting, CDialog)
-  ON_BN_CLICKED(kDefaults, OnDefaults)
-  ON_CBN_EDITCHANGE(kDryPage, OnComboEdit)
-  ON_CBN_EDITCHANGE(kDryScan, OnComboEdit)
-  ON_CBN_EDITCHANGE(kNearEnd, OnComboEdit)
-  ON_CBN_EDITCHANGE(kCutSpeed, OnComboEdit)
-  ON_BN_CLICKED(kKeepMediaSize, OnKeepMediaSize)
-  ON_CBN_SELCHANGE(kDryPage, OnSelchangeDryPage)
-  ON_CBN_SELCHANGE(kDryScan, OnSelchangeDryScan)
-  ON_CBN_SELCHANGE(kNearEnd, OnSelchangeNearEndMargin)
-  ON_CBN_SELCHANGE(kCutSpeed, OnSelchangeCutSpeed)
-  ON_NOTIFY(TVN_SELCHANGEDW, kTree, OnTreeSelChanged)
-  ON_WM_CREATE()
-  ON_WM_CANCELMODE()
+ON_BN_CLICKED(kDefaults, OnDefaults)
+ON_CBN_EDITCHANGE(kDryPage, OnComboEdit)
+ON_CBN_EDITCHANGE(kDryScan, OnComboEdit)
+ON_CBN_EDITCHANGE(kNearEnd, OnComboEdit)
+ON_CBN_EDITCHANGE(kCutSpeed, OnComboEdit)
+ON_BN_CLICKED(kKeepMediaSize, OnKeepMediaSize)
+ON_CBN_SELCHANGE(kDryPage, OnSelchangeDryPage)
+ON_CBN_SELCHANGE(kDryScan, OnSelchangeDryScan)
+ON_CBN_SELCHANGE(kNearEnd, OnSelchangeNearEndMargin)
+ON_CBN_SELCHANGE(kCutSpeed, OnSelchangeCutSpeed)
+ON_NOTIFY(TVN_SELCHANGEDW, kTree, OnTreeSelChanged)
+ON_WM_CREATE()
+ON_WM_CANCELMODE()
 END_MESSAGE_MAP()
 
 CDlgDetailSetting::CDlgDetailSetting(CWnd* parent) : CDialog(152, parent) {}
@@ -97,7 +97,8 @@ BOOL CDlgDetailSetting::OnInitDialog() {
     for (int i = 0; i < MediaList.count; ++i) {
       const MediaListEntry& entry = MediaList.entries[i];
       if (entry.group != g) continue;
-      if (!m_items[size_t(g) + 1]) m_items[size_t(g) + 1] = insert(m_tree, widen_label(MediaGroupTable[g]), -1, m_items[0]);
+      if (!m_items[size_t(g) + 1])
+        m_items[size_t(g) + 1] = insert(m_tree, widen_label(MediaGroupTable[g]), -1, m_items[0]);
       m_items.push_back(insert(m_tree, widen_label(entry.name), i, m_items[size_t(g) + 1]));
       if (i == paper_kind) detail_selected_item = int32_t(m_items.size() - 1);
     }

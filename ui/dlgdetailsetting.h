@@ -40,12 +40,12 @@ class CDlgDetailSetting : public CDialog {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnCancelMode();
 
-  CTreeCtrl m_tree;          // 1080
-  CButton m_keep_media;      // 1021
-  CComboBox m_cut_speed;     // 1053
-  CComboBox m_near_end;      // 1061
-  CComboBox m_dry_scan;      // 1060
-  CComboBox m_dry_page;      // 1008
+  CTreeCtrl m_tree;       // 1080
+  CButton m_keep_media;   // 1021
+  CComboBox m_cut_speed;  // 1053
+  CComboBox m_near_end;   // 1061
+  CComboBox m_dry_scan;   // 1060
+  CComboBox m_dry_page;   // 1008
   // Index 0 the root, 1 to 9 the groups 0 to 8 (null when the group has no media), from 10 on
   // the media items in the order they were inserted.
   std::vector<HTREEITEM> m_items;

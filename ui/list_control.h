@@ -22,9 +22,7 @@ class ListControl {
   }
   int count() const { return int(::SendMessageW(m_list, CB_GETCOUNT, 0, 0)); }
   int selection() const { return int(::SendMessageW(m_list, CB_GETCURSEL, 0, 0)); }
-  int32_t data(int position) const {
-    return int32_t(::SendMessageW(m_list, CB_GETITEMDATA, WPARAM(position), 0));
-  }
+  int32_t data(int position) const { return int32_t(::SendMessageW(m_list, CB_GETITEMDATA, WPARAM(position), 0)); }
   // Selects the entry at `position` and reads its data. A position the list does not hold
   // falls back to the first entry (and becomes 0); an empty list changes nothing and answers
   // false, so no list error value is ever stored as a setting.
@@ -43,6 +41,8 @@ class ListControl {
 };
 
 // Enables or disables a dialog's control by id.
-inline void enable_item(const CWnd& dialog, int id, bool on) { ::EnableWindow(::GetDlgItem(dialog.m_hWnd, id), on ? TRUE : FALSE); }
+inline void enable_item(const CWnd& dialog, int id, bool on) {
+  ::EnableWindow(::GetDlgItem(dialog.m_hWnd, id), on ? TRUE : FALSE);
+}
 
 }  // namespace orlw

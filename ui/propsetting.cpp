@@ -1,8 +1,8 @@
 #include "ui/propsetting.h"
 
 #include "app/messages.h"
-#include "common/driver_tables.h"
 #include "app/parameter_database.h"
+#include "common/driver_tables.h"
 #include "ui/dlgdetailsetting.h"
 #include "ui/list_control.h"
 #include "ui/main_page_state.h"
@@ -14,10 +14,25 @@ namespace {
 using namespace orlw;
 
 enum : int {
-  kMediaLabel = 1030, kMedia = 1007, kSettings = 1037, kPriorityLabel = 1069, kPriority = 141,
-  kQualityLabel = 1070, kQuality = 142, kColourModeLabel = 1068, kColourMode = 143,
-  kMatchingLabel = 1058, kMatching = 1050, kBrightnessLabel = 1059, kBrightness = 145,
-  kDark = 146, kLight = 147, kDarkIcon = 148, kLightIcon = 149, kPaleColour = 1005, kDefaultsButton = 136,
+  kMediaLabel = 1030,
+  kMedia = 1007,
+  kSettings = 1037,
+  kPriorityLabel = 1069,
+  kPriority = 141,
+  kQualityLabel = 1070,
+  kQuality = 142,
+  kColourModeLabel = 1068,
+  kColourMode = 143,
+  kMatchingLabel = 1058,
+  kMatching = 1050,
+  kBrightnessLabel = 1059,
+  kBrightness = 145,
+  kDark = 146,
+  kLight = 147,
+  kDarkIcon = 148,
+  kLightIcon = 149,
+  kPaleColour = 1005,
+  kDefaultsButton = 136,
 };
 constexpr int kSliderGroup[] = {kBrightness, kBrightnessLabel, kDark, kLight, kDarkIcon, kLightIcon};
 constexpr int kSliderMax = 4, kSliderDefault = 2;
@@ -31,7 +46,8 @@ long& selected_entry() { return s[s.colour() ? kKeySelectedColor : kKeySelectedM
 std::wstring failure_text() { return not_installed_message(s[kKeyDeviceId]); }
 
 void set_quality_choice(long position) {
-  const QualitySelectorPair& choice = page_quality_tables.choices[position >= 0 && position < kQualityRows ? position : 0];
+  const QualitySelectorPair& choice =
+      page_quality_tables.choices[position >= 0 && position < kQualityRows ? position : 0];
   s[kKeyQuixPrintMethod] = choice.print_method;
   s[kKeyQuixRes] = choice.quality_flag;
 }
@@ -41,25 +57,25 @@ void set_quality_choice(long position) {
 IMPLEMENT_DYNCREATE(CPropSetting, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CPropSetting, CPropertyPage)
-  ON_CBN_SELCHANGE(kMedia, OnSelchangeMediaType)
-  ON_CBN_SELCHANGE(kPriority, OnSelchangePriority)
-  ON_CBN_SELCHANGE(kQuality, OnSelchangeQuality)
-  ON_CBN_SELCHANGE(kColourMode, OnSelchangeColorMode)
-  ON_CBN_SELCHANGE(kMatching, OnSelchangeMatching)
-  ON_BN_CLICKED(kDefaultsButton, OnDefaults)
-  ON_BN_CLICKED(kPaleColour, OnPaleColor)
-  ON_BN_CLICKED(kSettings, OnSettingsButton)
-  ON_WM_HSCROLL()
-  ON_CBN_EDITCHANGE(kMedia, OnComboEdit)
-  ON_CBN_EDITCHANGE(kPriority, OnComboEdit)
-  ON_CBN_EDITCHANGE(kQuality, OnComboEdit)
-  ON_CBN_EDITCHANGE(kColourMode, OnComboEdit)
-  ON_CBN_EDITCHANGE(kMatching, OnComboEdit)
-  ON_CBN_EDITUPDATE(kMedia, OnComboEdit)
-  ON_CBN_EDITUPDATE(kPriority, OnComboEdit)
-  ON_CBN_EDITUPDATE(kQuality, OnComboEdit)
-  ON_CBN_EDITUPDATE(kColourMode, OnComboEdit)
-  ON_CBN_EDITUPDATE(kMatching, OnComboEdit)
+ON_CBN_SELCHANGE(kMedia, OnSelchangeMediaType)
+ON_CBN_SELCHANGE(kPriority, OnSelchangePriority)
+ON_CBN_SELCHANGE(kQuality, OnSelchangeQuality)
+ON_CBN_SELCHANGE(kColourMode, OnSelchangeColorMode)
+ON_CBN_SELCHANGE(kMatching, OnSelchangeMatching)
+ON_BN_CLICKED(kDefaultsButton, OnDefaults)
+ON_BN_CLICKED(kPaleColour, OnPaleColor)
+ON_BN_CLICKED(kSettings, OnSettingsButton)
+ON_WM_HSCROLL()
+ON_CBN_EDITCHANGE(kMedia, OnComboEdit)
+ON_CBN_EDITCHANGE(kPriority, OnComboEdit)
+ON_CBN_EDITCHANGE(kQuality, OnComboEdit)
+ON_CBN_EDITCHANGE(kColourMode, OnComboEdit)
+ON_CBN_EDITCHANGE(kMatching, OnComboEdit)
+ON_CBN_EDITUPDATE(kMedia, OnComboEdit)
+ON_CBN_EDITUPDATE(kPriority, OnComboEdit)
+ON_CBN_EDITUPDATE(kQuality, OnComboEdit)
+ON_CBN_EDITUPDATE(kColourMode, OnComboEdit)
+ON_CBN_EDITUPDATE(kMatching, OnComboEdit)
 END_MESSAGE_MAP()
 
 CPropSetting::CPropSetting() : CPropertyPage(102) {}
@@ -77,7 +93,8 @@ int CPropSetting::fail(const std::wstring& failure) {
 }
 
 void CPropSetting::disable_media_lists() {
-  for (int id : {kMedia, kMediaLabel, kPriority, kPriorityLabel, kQuality, kQualityLabel, kColourMode, kColourModeLabel}) {
+  for (int id :
+       {kMedia, kMediaLabel, kPriority, kPriorityLabel, kQuality, kQualityLabel, kColourMode, kColourModeLabel}) {
     if (id == kPriority || id == kQuality || id == kColourMode) ListControl(*this, id).reset();
     enable_item(*this, id, false);
   }
@@ -311,14 +328,16 @@ void CPropSetting::OnDefaults() {
   if (s.color_depth >= 1 && s[kKeySelectedColor] == 0) s[kKeyColorMatch] = 1;
   refresh_matching(true);
   if (s.color_depth != -2)
-    for (CustomSettingIndex key : {kKeyBrightCad, kKeyBrightColor, kKeyBrightMono, kKeyBrightBkink}) s[key] = kSliderDefault;
+    for (CustomSettingIndex key : {kKeyBrightCad, kKeyBrightColor, kKeyBrightMono, kKeyBrightBkink})
+      s[key] = kSliderDefault;
   refresh_brightness();
   if (s.colour()) {
     s[kKeyStrongCad] = 0;
     s[kKeyStrongColor] = 0;
   }
   refresh_pale_colour();
-  for (CustomSettingIndex key : {kKeyPaperHeadEdge, kKeyDryScan, kKeyDryPage, kKeySaftyLead, kKeyCutSpeed, kKeyHeadAdjust})
+  for (CustomSettingIndex key :
+       {kKeyPaperHeadEdge, kKeyDryScan, kKeyDryPage, kKeySaftyLead, kKeyCutSpeed, kKeyHeadAdjust})
     s[key] = 0;
   GotoDlgCtrl(GetDlgItem(kMedia));
   UpdateData(FALSE);
@@ -328,9 +347,10 @@ void CPropSetting::OnSettingsButton() {
   CDlgDetailSetting dialog(nullptr);
   // The detail settings belong to the media they were made for.
   if (s[kKeyPaperKind] != s.detail_paper_kind)
-    for (CustomSettingIndex key : {kKeyPaperHeadEdge, kKeyDryScan, kKeyDryPage, kKeySaftyLead, kKeyCutSpeed, kKeyHeadAdjust})
+    for (CustomSettingIndex key :
+         {kKeyPaperHeadEdge, kKeyDryScan, kKeyDryPage, kKeySaftyLead, kKeyCutSpeed, kKeyHeadAdjust})
       s[key] = 0;
-  DetailWorkingValues = {int32_t(s[kKeyPaperHeadEdge]), int32_t(s[kKeyDryScan]), int32_t(s[kKeyDryPage]),
+  DetailWorkingValues = {int32_t(s[kKeyPaperHeadEdge]), int32_t(s[kKeyDryScan]),  int32_t(s[kKeyDryPage]),
                          int32_t(s[kKeySaftyLead]),     int32_t(s[kKeyCutSpeed]), int32_t(s[kKeyHeadAdjust])};
   if (dialog.DoModal() != IDOK) return;
   const DetailValues& v = DetailWorkingValues;

@@ -2,8 +2,8 @@
 // from it for the current media, colour depth and resolution, and frees the database again.
 #include <cstring>
 
-#include "common/driver_tables.h"
 #include "app/parameter_database.h"
+#include "common/driver_tables.h"
 #include "paramdb/quix.h"
 #include "ui/list_control.h"
 #include "ui/main_page_state.h"
@@ -35,12 +35,21 @@ namespace {
 using namespace orlw;
 
 enum : int {
-  kMedia = 1007, kPriority = 141, kPriorityLabel = 1069, kQuality = 142, kQualityLabel = 1070,
-  kColourMode = 143, kColourModeLabel = 1068,
+  kMedia = 1007,
+  kPriority = 141,
+  kPriorityLabel = 1069,
+  kQuality = 142,
+  kQualityLabel = 1070,
+  kColourMode = 143,
+  kColourModeLabel = 1068,
 };
 enum : uint16_t { kModeLineText = 2, kModeImage = 4 };  // print-priority mode bits
 enum : uint32_t {
-  kParamColour = 0x1, kParamMono = 0x2, kParamColourCad = 0x8, kParamMonoBkInk = 0x10, kParamHighest = 0x100,
+  kParamColour = 0x1,
+  kParamMono = 0x2,
+  kParamColourCad = 0x8,
+  kParamMonoBkInk = 0x10,
+  kParamHighest = 0x100,
 };
 
 UiSettingsRecord& s = UiSettings;
@@ -178,7 +187,8 @@ int CPropSetting::FillPrintQuality(const std::wstring& failure) {
   const uint32_t mode = priority_mode();
   if (mode && quix3SelectPriorityMode(db, media_id(), mode)) {
     if (match_resolution(db, media_id(), page_resolution(), t.draft, t.highest) != 1 ||
-        quix3GetPriorityModeDefaults(db, media_id(), mode, defaults) != 1 || quix3GetModeParam(db, media_id(), &param) != 1)
+        quix3GetPriorityModeDefaults(db, media_id(), mode, defaults) != 1 ||
+        quix3GetModeParam(db, media_id(), &param) != 1)
       return fail(failure);
   }
 

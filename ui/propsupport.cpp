@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "app/messages.h"
-#include "common/driver_tables.h"
 #include "app/module_path.h"
 #include "app/parameter_database.h"
+#include "common/driver_tables.h"
 #include "ui/ui_settings.h"
 
 namespace orlw {
@@ -52,9 +52,9 @@ std::wstring driver_folder() {
 IMPLEMENT_DYNCREATE(CPropSupport, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CPropSupport, CPropertyPage)
-  ON_BN_CLICKED(kSupportButton, OnSupportButton)
-  ON_BN_CLICKED(kManualButton, OnManualButton)
-  ON_WM_DRAWITEM()
+ON_BN_CLICKED(kSupportButton, OnSupportButton)
+ON_BN_CLICKED(kManualButton, OnManualButton)
+ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
 
 CPropSupport::CPropSupport() : CPropertyPage(153) {}

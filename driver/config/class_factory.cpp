@@ -12,8 +12,7 @@ HT_Caps_Loader* HT_RASTER_Plotter_Class_Factory::HD_Create_Caps_Loader(Handler h
   return new RASTER_DRC_Caps_Loader(std::move(handler));
 }
 
-HT_Plotter_Capabilities* HT_RASTER_Plotter_Class_Factory::HD_Create_Plotter_Capabilities(const wchar_t*,
-                                                                                         const wchar_t*,
+HT_Plotter_Capabilities* HT_RASTER_Plotter_Class_Factory::HD_Create_Plotter_Capabilities(const wchar_t*, const wchar_t*,
                                                                                          const wchar_t*) const {
   return new HT_RASTER_Plotter_Capabilities();
 }

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "driver/error_texts.h"
-#include "driver/config/class_factory.h"
-#include "heidi/ht_exception.h"
 #include "app/application.h"
+#include "driver/config/class_factory.h"
+#include "driver/error_texts.h"
+#include "heidi/ht_exception.h"
 
 namespace {
 

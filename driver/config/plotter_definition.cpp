@@ -6,18 +6,18 @@
 #include <new>
 #include <string>
 
+#include "app/application.h"
 #include "app/messages.h"
+#include "app/module_path.h"
+#include "app/parameter_database.h"
 #include "common/byte_reader.h"
 #include "common/driver_tables.h"
-#include "app/module_path.h"
-#include "driver/error_texts.h"
-#include "app/parameter_database.h"
-#include "driver/config/plotter_capabilities.h"
 #include "driver/config/class_factory.h"
+#include "driver/config/plotter_capabilities.h"
+#include "driver/error_texts.h"
 #include "heidi/ht_exception.h"
 #include "mfc/afxwin.h"
 #include "propfile/pm_object.h"
-#include "app/application.h"
 
 namespace orlw {
 int not_installed_shown = 0;
@@ -143,7 +143,8 @@ void HT_RASTER_Plotter_Definition::initMetaCaps() {
   // The property file: the module's path with the extension ".DRC", whatever its length.
   std::wstring property_file = orlw::with_suffix(path.str(), L".DRC");
   FILE* probe = nullptr;
-  if (_wfopen_s(&probe, property_file.c_str(), L"r") != 0 || !probe) fail(orlw::kErrDriverInit, kInitMetaCaps, L"DRC File");
+  if (_wfopen_s(&probe, property_file.c_str(), L"r") != 0 || !probe)
+    fail(orlw::kErrDriverInit, kInitMetaCaps, L"DRC File");
   std::fclose(probe);
 
   PM_Object properties(get_error_handler().get());

@@ -39,16 +39,26 @@ void RASTER_Driver::read_custom_settings() {
     int* field;
   };
   const Setting settings[] = {
-      {kKeyRgbBackColor, nullptr},          {kKeyDeviceId, &m_model_index},
-      {kKeyQuixId, &m_media_id},            {kKeyPaperHeadEdge, &m_paper_head_edge},
-      {kKeyDryScan, &m_dry_scan},           {kKeyDryPage, &m_dry_page},
-      {kKeySaftyLead, &m_safty_lead},       {kKeyCutSpeed, &m_cut_speed},
-      {kKeyQuixOptMode, &m_opt_mode},       {kKeyQuixPrintMethod, &m_print_method},
-      {kKeyQuixRes, &m_res_flag},           {kKeySelectedColor, &m_selected_color},
-      {kKeySelectedMono, &m_selected_mono}, {kKeyStrongColor, &m_strong_color},
-      {kKeyStrongCad, &m_strong_cad},       {kKeyColorMatch, &m_color_match},
-      {kKeyBrightColor, &m_bright_color},   {kKeyBrightCad, &m_bright_cad},
-      {kKeyBrightMono, &m_bright_mono},     {kKeyBrightBkink, &m_bright_bkink},
+      {kKeyRgbBackColor, nullptr},
+      {kKeyDeviceId, &m_model_index},
+      {kKeyQuixId, &m_media_id},
+      {kKeyPaperHeadEdge, &m_paper_head_edge},
+      {kKeyDryScan, &m_dry_scan},
+      {kKeyDryPage, &m_dry_page},
+      {kKeySaftyLead, &m_safty_lead},
+      {kKeyCutSpeed, &m_cut_speed},
+      {kKeyQuixOptMode, &m_opt_mode},
+      {kKeyQuixPrintMethod, &m_print_method},
+      {kKeyQuixRes, &m_res_flag},
+      {kKeySelectedColor, &m_selected_color},
+      {kKeySelectedMono, &m_selected_mono},
+      {kKeyStrongColor, &m_strong_color},
+      {kKeyStrongCad, &m_strong_cad},
+      {kKeyColorMatch, &m_color_match},
+      {kKeyBrightColor, &m_bright_color},
+      {kKeyBrightCad, &m_bright_cad},
+      {kKeyBrightMono, &m_bright_mono},
+      {kKeyBrightBkink, &m_bright_bkink},
   };
   for (const Setting& s : settings) {
     long value = custom_value(m_definition, s.key, DeviceDefaultTable[s.key]);
@@ -112,11 +122,8 @@ void RASTER_Driver::read_color_depth() {
       break;
     case -4:
     case -256:
-    case -2:
-      m_color_depth = depth;
-      break;
-    default:
-      break;  // the depth of an earlier configuration stays
+    case -2: m_color_depth = depth; break;
+    default: break;  // the depth of an earlier configuration stays
   }
 }
 

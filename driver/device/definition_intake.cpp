@@ -2,11 +2,11 @@
 // copies of the host's parts, reads the custom settings and sets up its palette.
 #include <memory>
 
-#include "driver/error_texts.h"
-#include "driver/device/raster_driver.h"
-#include "driver/config/plotter_definition.h"
-#include "heidi/ht_exception.h"
 #include "app/application.h"
+#include "driver/config/plotter_definition.h"
+#include "driver/device/raster_driver.h"
+#include "driver/error_texts.h"
+#include "heidi/ht_exception.h"
 
 namespace {
 

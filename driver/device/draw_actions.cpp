@@ -1,7 +1,7 @@
 #include "driver/device/draw_actions.h"
 
-#include "driver/device/raster_pixels.h"
 #include "driver/device/draw_internal.h"
+#include "driver/device/raster_pixels.h"
 
 using namespace orlw::draw;
 
@@ -129,14 +129,14 @@ void draw_dci_image_int(RASTER_Driver* d, const HT_Rendition& rendition, const H
 
 void draw_dci_image_float(RASTER_Driver* d, const HT_Rendition& rendition, const HT_Point* point,
                           const HT_Shared_Image* image) {
-  if (point) draw_image_at(d, rendition, HT_DCI_Point{truncate(point->x), truncate(point->y), truncate(point->z)},
-                           image);
+  if (point)
+    draw_image_at(d, rendition, HT_DCI_Point{truncate(point->x), truncate(point->y), truncate(point->z)}, image);
 }
 
 }  // namespace
 
-void raster_plotter_draw_dci_image(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
-                                   const HT_DCI_Point* start, const HT_Shared_Image* image) {
+void raster_plotter_draw_dci_image(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const HT_DCI_Point* start,
+                                   const HT_Shared_Image* image) {
   draw_dci_image_int(device_of(renderer), rendition, start, image);
 }
 

@@ -13,8 +13,8 @@ void raster_plotter_draw_over400dpi_dci_dot(HT_Renderer_Data* renderer, const HT
                                             const HT_DCI_Point* point, const uint32_t* colour);
 void raster_plotter_draw_dci_polytriangle(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int count,
                                           const HT_DCI_Point* points);
-void raster_plotter_draw_dci_image(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
-                                   const HT_DCI_Point* start, const HT_Shared_Image* image);
+void raster_plotter_draw_dci_image(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const HT_DCI_Point* start,
+                                   const HT_Shared_Image* image);
 void raster_plotter_draw_dci_image_float(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
                                          const HT_Point* start, const HT_Shared_Image* image);
 void raster_plotter_draw_bitonal_image(HT_Renderer_Data* renderer, const HT_Rendition& rendition,

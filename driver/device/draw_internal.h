@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/error_texts.h"
-#include "driver/device/raster_driver.h"
-#include "heidi/ht_exception.h"
 #include "app/application.h"
+#include "driver/device/raster_driver.h"
+#include "driver/error_texts.h"
+#include "heidi/ht_exception.h"
 
 namespace orlw::draw {
 
@@ -29,9 +29,7 @@ inline bool begin_action(RASTER_Driver* device) {
                         kWorkfileRasterDraw);
 }
 
-inline int32_t saturate(long long v) {
-  return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
+inline int32_t saturate(long long v) { return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 
 // A float coordinate as an int, truncated toward zero; values beyond int (and NaN) saturate.
 inline int32_t truncate(float f) {
@@ -93,7 +91,9 @@ class Host_Block {
   Host_Block(const Host_Block&) = delete;
   Host_Block& operator=(const Host_Block&) = delete;
   template <class T>
-  T* as() const { return static_cast<T*>(m_p); }
+  T* as() const {
+    return static_cast<T*>(m_p);
+  }
   explicit operator bool() const { return m_p != nullptr; }
 
  private:

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/device/raster_pixels.h"
 #include "driver/device/draw_actions.h"
 #include "driver/device/draw_internal.h"
+#include "driver/device/raster_pixels.h"
 
 using namespace orlw::draw;
 
@@ -75,7 +75,8 @@ void raster_plotter_draw_dci_ism_image(HT_Renderer_Data* renderer, const HT_Rend
       band_rows = kBandBytes / (W * 4);
       request.background = d->m_back_color & 0x00FFFFFFu;
       request.transparent = kKeyColour;
-      request.foreground = uint32_t(source->color[0]) | uint32_t(source->color[1]) << 8 | uint32_t(source->color[2]) << 16;
+      request.foreground =
+          uint32_t(source->color[0]) | uint32_t(source->color[1]) << 8 | uint32_t(source->color[2]) << 16;
       break;
     case 2:
       if (!black_background && source->transparent == 0 && region) {
@@ -160,9 +161,7 @@ void raster_plotter_draw_dci_ism_image(HT_Renderer_Data* renderer, const HT_Rend
       const uint8_t* row = block->data + size_t(r) * size_t(block->row_bytes);
       long long row_bytes = block->row_bytes;
       switch (mode) {
-        case Mode::kBit1Paste:
-          band_context->putRow(int(r), 0, int(std::min(W, row_bytes * 8)), row);
-          break;
+        case Mode::kBit1Paste: band_context->putRow(int(r), 0, int(std::min(W, row_bytes * 8)), row); break;
         case Mode::kBit2Direct:
           for (long long k = 0; k < std::min(W, row_bytes); ++k) {
             if (row[k] == 1) page.put1(px + k, T + r, 1);
@@ -179,8 +178,8 @@ void raster_plotter_draw_dci_ism_image(HT_Renderer_Data* renderer, const HT_Rend
           const uint8_t* p = row_buffer.as<uint8_t>();
           long long count = std::min<long long>(W, (long long)copied / 4);
           for (long long k = 0; k < count; ++k, p += 4) {
-            uint32_t pixel = orlw::exchange_white_black(uint32_t(p[0]) | uint32_t(p[1]) << 8 |
-                                                        uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+            uint32_t pixel = orlw::exchange_white_black(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                                        uint32_t(p[3]) << 24);
             if (mode == Mode::kRgb32Paste) band_context->put32(int(k), int(r), pixel);
             else if ((pixel >> 24) != 0 && (pixel & 0x00FFFFFFu) != kKeyColour) page.put32(px + k, T + r, pixel);
           }

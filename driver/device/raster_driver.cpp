@@ -1,11 +1,11 @@
 #include "driver/device/raster_driver.h"
 
-#include "driver/error_texts.h"
+#include "app/application.h"
 #include "driver/device/draw_actions.h"
+#include "driver/error_texts.h"
 #include "heidi/ht_exception.h"
 #include "plotcfg/ht_class_factory.h"
 #include "plotcfg/ht_plotter_definition.h"
-#include "app/application.h"
 
 namespace {
 void* g_current_renderer = nullptr;
@@ -21,9 +21,7 @@ std::wstring load_error_text(int id) {
 
 }  // namespace orlw
 
-extern "C" HT_Plotter_Device_Data* HD_Create_Plotter_Device() {
-  return new RASTER_Driver();
-}
+extern "C" HT_Plotter_Device_Data* HD_Create_Plotter_Device() { return new RASTER_Driver(); }
 
 RASTER_Driver::RASTER_Driver() {
   HT_Renderer_Options& requested = m_requested_options;
@@ -60,8 +58,7 @@ void RASTER_Driver::empty_hook() {}
 void RASTER_Driver::set_error_handler(HT_Smart_Pointer<HT_Error_Handler> handler) {
   m_error_handler = handler;
   HT_Std_Plotter_Class_Factory* factory = new HT_Std_Plotter_Class_Factory();
-  if (!factory)
-    throw HT_Error(get_resource_instance(), orlw::kErrMemory, L".\\raster", L"pCF", orlw::kWorkfileRaster);
+  if (!factory) throw HT_Error(get_resource_instance(), orlw::kErrMemory, L".\\raster", L"pCF", orlw::kWorkfileRaster);
   m_plotter_io.reset();
   m_plotter_io = factory->HD_Create_Plotter_IO(m_error_handler);
   delete factory;

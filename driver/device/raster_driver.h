@@ -15,48 +15,48 @@
 class RASTER_Driver : public HT_Plotter_Device_Data {
  public:
   RASTER_Driver();
-  ~RASTER_Driver() override;                                              // 0
+  ~RASTER_Driver() override;  // 0
   RASTER_Driver(const RASTER_Driver&) = delete;
   RASTER_Driver& operator=(const RASTER_Driver&) = delete;
 
-  int null_query() override;                                              // 1
-  const HT_Renderer_Options& renderer_options_const() const override;    // 2
-  HT_Renderer_Options& renderer_options() override;                      // 3
-  HT_Option_Table& option_table() override;                              // 6
-  int establish_configuration() override;                                // 7
+  int null_query() override;                                           // 1
+  const HT_Renderer_Options& renderer_options_const() const override;  // 2
+  HT_Renderer_Options& renderer_options() override;                    // 3
+  HT_Option_Table& option_table() override;                            // 6
+  int establish_configuration() override;                              // 7
   // Prepares the print job: the page raster, the checks of the job against the model's
   // parameter database and the job's table files, with what it worked out in m_job. A job
   // that cannot print is told to the user and left invalid (m_job.valid 0); failures of the
   // page raster are thrown.
-  void begin_picture(HT_Document_Info* info) override;                   // 9
+  void begin_picture(HT_Document_Info* info) override;  // 9
   // Converts the finished page row by row into the job stream file, wraps it into the job
   // file and sends that once per copy, with the Print Status window open meanwhile.
-  void end_picture() override;                                           // 11
-  void update(const HT_Int_Rectangle& area) override;                    // 13
-  void empty_hook() override;                                            // 15
+  void end_picture() override;                         // 11
+  void update(const HT_Int_Rectangle& area) override;  // 13
+  void empty_hook() override;                          // 15
   // Builds the device's own definition from copies of the host's parts, reads the custom
   // settings and sets up the palette.
-  void set_plotter_definition(const HT_Plotter_Definition* host) override;  // 16
+  void set_plotter_definition(const HT_Plotter_Definition* host) override;      // 16
   void set_error_handler(HT_Smart_Pointer<HT_Error_Handler> handler) override;  // 17
   // A fresh definition of the driver, which the caller owns.
-  HT_Plotter_Definition* get_plotter_definition() override;              // 18
+  HT_Plotter_Definition* get_plotter_definition() override;  // 18
 
   // The device's own operations.
   // Colour system, palette and image action of the configuration taken over last.
-  virtual void spd_initialize_palette();                                 // 29
-  virtual int is_cancelled();                                            // 30
-  virtual void set_current_renderer(void* renderer);                     // 31
+  virtual void spd_initialize_palette();              // 29
+  virtual int is_cancelled();                         // 30
+  virtual void set_current_renderer(void* renderer);  // 31
   // Writes through the plotter output; answers 1 when this call failed, else 0. After one
   // short write the rest of the picture's bytes are dropped.
-  virtual int write_output(const void* bytes, int count);                // 32
+  virtual int write_output(const void* bytes, int count);  // 32
   // Values of the plot configuration the print job needs (begin_picture calls them): the
   // colour flag and depth into the device, the others into m_job.
-  virtual void read_color_depth();                                       // 33
-  virtual void read_media_source_code();                                 // 34
-  virtual void read_paper_name();                                        // 35
-  virtual void read_copy_count();                                        // 36
-  virtual void read_printable_area();                                    // 37
-  virtual void read_media_flag();                                        // 38
+  virtual void read_color_depth();        // 33
+  virtual void read_media_source_code();  // 34
+  virtual void read_paper_name();         // 35
+  virtual void read_copy_count();         // 36
+  virtual void read_printable_area();     // 37
+  virtual void read_media_flag();         // 38
 
   // Renderer set-up once the colour system is known: palette, renderer options, image action.
   void set_up_colour_system(int color_system);

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cwchar>
 
-#include "driver/error_texts.h"
+#include "app/application.h"
+#include "driver/device/draw_actions.h"
 #include "driver/device/output_colours.h"
 #include "driver/device/raster_driver.h"
-#include "driver/device/draw_actions.h"
+#include "driver/error_texts.h"
 #include "heidi/ht_color_cube.h"
 #include "heidi/ht_exception.h"
 #include "plotcfg/ht_plotter_definition.h"
-#include "app/application.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ HT_Action_Function as_action(F f) {
 }
 
 [[noreturn]] void throw_device_init(const wchar_t* function, int text_id) {
-  throw HT_Severe_Error(get_resource_instance(), orlw::kErrDeviceInit, function,
-                        orlw::load_error_text(text_id).c_str(), orlw::kWorkfileRaster);
+  throw HT_Severe_Error(get_resource_instance(), orlw::kErrDeviceInit, function, orlw::load_error_text(text_id).c_str(),
+                        orlw::kWorkfileRaster);
 }
 
 // Entry 0 is the background: red in bits 0-7 of the background colour, blue in bits 16-23.
@@ -105,7 +105,8 @@ void RASTER_Driver::set_up_colour_system(int color_system) {
       set_background(m_palette, m_back_color);
       cube.set_dimensions(6, 6, 6);
       cube.set_first_index(1);
-      if (!m_palette.install(cube)) throw_device_init(L"RASTER_Driver::spd_initialize_palette", orlw::kErrPaletteInstall);
+      if (!m_palette.install(cube))
+        throw_device_init(L"RASTER_Driver::spd_initialize_palette", orlw::kErrPaletteInstall);
       set_grey_ramp(m_palette);
       for (int i = 0; i < HT_Palette::kSize; ++i) {
         uint32_t e = m_palette.entry(i);
@@ -116,17 +117,14 @@ void RASTER_Driver::set_up_colour_system(int color_system) {
       m_requested_options.set_palette(m_palette);
       set_action(HT_ACTION_DRAW_INDEX8_IMAGE, as_action(&raster_plotter_draw_index8_image));
       break;
-    case 1:
-      set_action(HT_ACTION_DRAW_RGB32_IMAGE, as_action(&raster_plotter_draw_rgb32_image));
-      break;
+    case 1: set_action(HT_ACTION_DRAW_RGB32_IMAGE, as_action(&raster_plotter_draw_rgb32_image)); break;
     case 2:
       set_background(m_palette, m_back_color);
       set_grey_ramp(m_palette);
       m_requested_options.set_palette(m_palette);
       set_action(HT_ACTION_DRAW_DCI_BITONAL_IMAGE, as_action(&raster_plotter_draw_bitonal_image));
       break;
-    default:
-      throw_device_init(L"raster_plotter_draw_dci_dot", orlw::kErrColorSystem);
+    default: throw_device_init(L"raster_plotter_draw_dci_dot", orlw::kErrColorSystem);
   }
 }
 
@@ -136,7 +134,8 @@ void RASTER_Driver::set_up_page(bool scaled, const float area[4], float dpi_x, f
   // is refused.
   constexpr double kLimit = double(Atil::kMaxImageSide);
   auto refuse = [] { throw_device_init(L"RASTER_Driver::establish_configuration", orlw::kErrImageCreation); };
-  if (scaled && !(std::isfinite(dpi_x) && std::isfinite(dpi_y) && std::fabs(dpi_x) < kLimit && std::fabs(dpi_y) < kLimit))
+  if (scaled &&
+      !(std::isfinite(dpi_x) && std::isfinite(dpi_y) && std::fabs(dpi_x) < kLimit && std::fabs(dpi_y) < kLimit))
     refuse();
   float v[4];
   for (int i = 0; i < 4; ++i) {

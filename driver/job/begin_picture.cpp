@@ -4,19 +4,19 @@
 #include <iterator>
 #include <string>
 
+#include "app/application.h"
 #include "app/messages.h"
+#include "app/parameter_database.h"
 #include "common/driver_tables.h"
+#include "driver/device/output_colours.h"
+#include "driver/device/raster_driver.h"
 #include "driver/error_texts.h"
 #include "driver/job/block_key.h"
 #include "driver/job/quality_tables.h"
 #include "driver/job/table_files.h"
-#include "driver/device/output_colours.h"
-#include "driver/device/raster_driver.h"
-#include "app/parameter_database.h"
 #include "heidi/ht_exception.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "plotcfg/ht_shoebox.h"
-#include "app/application.h"
 #include "win32/text.h"
 
 namespace {
@@ -63,7 +63,7 @@ void RASTER_Driver::release_job_folder() {
 
 void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   using namespace orlw;
-  release_job_folder();  // of an earlier job that never reached page output
+  release_job_folder();                          // of an earlier job that never reached page output
   RASTER_Driver::set_current_renderer(nullptr);  // no drawing action of this picture has run yet
   m_job.monitor = job_monitor_of(m_definition);
   m_job.valid = 1;
@@ -98,9 +98,7 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
       m_raster_bits_code = Raster_Buffer::kBits1;
       m_raster_data_type = 3;
       break;
-    default:
-      m_job.valid = 0;
-      throw_device_init(L"raster_plotter_draw_dci_dot", load_error_text(kErrColorSystem));
+    default: m_job.valid = 0; throw_device_init(L"raster_plotter_draw_dci_dot", load_error_text(kErrColorSystem));
   }
 
   if (++m_image_serial == 0) ++m_image_serial;
@@ -108,10 +106,10 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   const int width = m_buffer_width + 1, height = m_buffer_height + 1;
   if (m_color_system == 0) m_raster_buffer.create_paletted(width, height, colours);
   else m_raster_buffer.create(width, height, m_raster_bits_code, m_raster_data_type);
-  int raster_error = !m_raster_buffer.image() ? kErrImageCreation
+  int raster_error = !m_raster_buffer.image()      ? kErrImageCreation
                      : !m_raster_buffer.is_valid() ? kErrImageInvalid
-                     : !m_raster_buffer.context() ? kErrWriteContext
-                     : 0;
+                     : !m_raster_buffer.context()  ? kErrWriteContext
+                                                   : 0;
   if (raster_error) {
     m_raster_buffer.release_image();
     m_job.valid = 0;
@@ -160,8 +158,8 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   uint32_t media_flags = 0;
   const bool media_id_fits = m_media_id >= -0x8000 && m_media_id <= 0xFFFF;
   const uint16_t media_id = media_id_of(m_media_id);
-  if (!media_id_fits || !quix3GetMediaPair(image, media_id, pair) || !quix3GetMediaFlags(image, media_id, &media_flags) ||
-      (media_flags & kQuixMediaHidden)) {
+  if (!media_id_fits || !quix3GetMediaPair(image, media_id, pair) ||
+      !quix3GetMediaFlags(image, media_id, &media_flags) || (media_flags & kQuixMediaHidden)) {
     refuse(kSharedTexts.media_not_specified, kSharedTexts.illegal_print_setting);
     return;
   }
@@ -181,7 +179,8 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   uint32_t mode_param = 0;
   if (quix3GetModeParam(image, media_id, &mode_param) != 1) return driver_error();
   bool any_quality = false;
-  for (int r = 0; r < kQualityRows; ++r) any_quality |= !row_is_empty(tables.draft[r]) || !row_is_empty(tables.highest[r]);
+  for (int r = 0; r < kQualityRows; ++r)
+    any_quality |= !row_is_empty(tables.draft[r]) || !row_is_empty(tables.highest[r]);
   if (!any_quality) return not_printable();
   const QualityEntry* offered = (mode_param & 0x100) ? tables.highest : tables.draft;
   int choices = 0;

@@ -96,15 +96,15 @@ void RASTER_Driver::end_picture() {
   if (!out.stream.create(orlw::job_file(m_job, orlw::kStreamFileName).c_str())) return job_start_failed();
 
   const orlw::PageFormat page = orlw::page_format(m_color_system, palette_is_grey, rgb_to_grey, output_colour_table);
-  const orlw::PageGeometry geometry{m_resolution, m_buffer_width, m_buffer_height, m_origin_y, m_page_width,
-                                    m_page_height};
+  const orlw::PageGeometry geometry{m_resolution, m_buffer_width, m_buffer_height,
+                                    m_origin_y,   m_page_width,   m_page_height};
   orlw::set_up_engine(out.engine, m_job, page, int8_t(brightness->value), m_model_index);
   read_media_source_code();
   if (!orlw::start_job_stream(out.stream, m_job, page, geometry, orlw::media_geometry(m_definition), m_model_index))
     return job_start_failed();
   const bool stream_complete = orlw::write_page(out.stream, *out.rows, out.engine, page, geometry, m_job);
-  const orlw::JobHeaderSettings settings{m_model_index, m_dry_page, m_dry_scan, m_safty_lead, m_cut_speed,
-                                         m_paper_head_edge};
+  const orlw::JobHeaderSettings settings{m_model_index, m_dry_page,  m_dry_scan,
+                                         m_safty_lead,  m_cut_speed, m_paper_head_edge};
   orlw::wrap_and_send(m_job, settings, stream_complete,
                       [this](const void* bytes, int count) { return write_output(bytes, count); });
 }

@@ -27,7 +27,7 @@ inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cas
 inline size_t find_triple(const uint8_t* p, size_t limit, [[maybe_unused]] size_t readable) {
   if (limit < 3) return limit;
   if (p[0] == p[1] && p[1] == p[2]) return 0;  // most stretches of white or line art
-  const size_t last = limit - 2;  // candidate starts are 0 .. last - 1
+  const size_t last = limit - 2;               // candidate starts are 0 .. last - 1
   size_t i = 0;
 #if defined(PACKBITS_SSE2)
   for (; i < last && i + 18 <= readable; i += 16) {

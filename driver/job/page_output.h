@@ -32,10 +32,10 @@ inline constexpr char kJobFileName[] = "MRTA.dat";
 
 // What the page's rows are and how they print.
 struct PageFormat {
-  int pixels = 0;            // kPixelRgb32, kPixelIndex8 or kPixelBits
-  bool bitonal = false;      // one bit per pixel, sent at the dots the rows are widened to
-  bool grey = false;         // one grey plane (greyscale preprocessing); else three (hbc2)
-  bool rgb_to_grey = false;  // 32-bit pixels print as their grey level
+  int pixels = 0;                     // kPixelRgb32, kPixelIndex8 or kPixelBits
+  bool bitonal = false;               // one bit per pixel, sent at the dots the rows are widened to
+  bool grey = false;                  // one grey plane (greyscale preprocessing); else three (hbc2)
+  bool rgb_to_grey = false;           // 32-bit pixels print as their grey level
   const int (*colours)[3] = nullptr;  // the output colour of each palette index
 };
 // The format of a page of the colour system (0 palette, 1 RGB, anything else bitonal): grey
@@ -44,9 +44,9 @@ PageFormat page_format(int color_system, bool palette_is_grey, bool rgb_to_grey,
 
 // The device's page raster as page output reads it.
 struct PageGeometry {
-  int resolution = 0;                     // dots per inch of the job
+  int resolution = 0;                       // dots per inch of the job
   int buffer_width = 0, buffer_height = 0;  // the buffer's last column and row
-  int origin_y = 0;                       // the first row read
+  int origin_y = 0;                         // the first row read
   int page_width = 0, page_height = 0;
 };
 

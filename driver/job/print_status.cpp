@@ -1,8 +1,8 @@
 #include "driver/job/print_status.h"
 
+#include "app/application.h"
 #include "common/driver_tables.h"
 #include "win32/commctrl.h"
-#include "app/application.h"
 
 namespace orlw {
 
@@ -26,8 +26,8 @@ bool open_print_status(int rows) {
   HWND owner = GetActiveWindow();
   print_status.ranges[int(StatusBar::CurrentPage)] = rows;
   print_status.ranges[int(StatusBar::ImageProcessing)] = rows;
-  HWND window = CreateDialogParamW(print_status.instance, MAKEINTRESOURCEW(kDialogId), owner,
-                                   &print_status_dialog_proc, 0);
+  HWND window =
+      CreateDialogParamW(print_status.instance, MAKEINTRESOURCEW(kDialogId), owner, &print_status_dialog_proc, 0);
   if (!window) {
     print_status.window = nullptr;
     return false;
@@ -69,9 +69,8 @@ INT_PTR print_status_dialog_proc(HWND window, UINT message, WPARAM, LPARAM) {
   const bool tall = client.bottom > 115 && client.right > 530;
   const int tops[3] = {tall ? 27 : 20, tall ? 65 : 50, tall ? 103 : 80};
   for (int i = 0; i < 3; ++i) {
-    print_status.bars[i] =
-        CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 15, tops[i],
-                        int(client.right) - 40, 15, window, nullptr, print_status.instance, nullptr);
+    print_status.bars[i] = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 15, tops[i],
+                                           int(client.right) - 40, 15, window, nullptr, print_status.instance, nullptr);
     send_range(print_status.bars[i], print_status.ranges[i]);
   }
   return TRUE;

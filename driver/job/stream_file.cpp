@@ -1,8 +1,8 @@
 #include "driver/job/stream_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <new>
 

@@ -174,7 +174,6 @@ int convert_row_to_planes(const uint8_t* row, size_t row_size, int pixel_kind, b
       if (row_size < (size_t(n) + 7) / 8 || planes.size[0] < need || (need > 0 && !planes.plane[0]))
         return kRowDoesNotFit;
       return bits_row(row, n, std::max(repeat, 0), ink_limit, planes.plane[0]);
-    default:
-      return kRowDoesNotFit;
+    default: return kRowDoesNotFit;
   }
 }

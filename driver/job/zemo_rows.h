@@ -8,9 +8,9 @@
 
 // Pixel kinds of a drawing-buffer row.
 enum : int {
-  kPixelBits = 1,     // one bit per pixel, most significant first; bit set = ink
-  kPixelIndex8 = 8,   // palette indexes into the output colour table
-  kPixelRgb32 = 24,   // R, G, B, A per pixel, with pure white and pure black exchanged
+  kPixelBits = 1,    // one bit per pixel, most significant first; bit set = ink
+  kPixelIndex8 = 8,  // palette indexes into the output colour table
+  kPixelRgb32 = 24,  // R, G, B, A per pixel, with pure white and pure black exchanged
 };
 
 // The three plane buffers and the bytes each holds.

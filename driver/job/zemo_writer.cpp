@@ -2,16 +2,16 @@
 
 #include "driver/job/packbits.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 const char* const ZemoTableNames[kZemoTableCount] = {"ingamma.tbl",   "csc2.tbl", "outgamma.tbl",
                                                      "resoparam.tbl", "ed.tbl",   "index.tbl"};
@@ -101,8 +101,7 @@ int ZEMOG_SendJobStart(JobStreamFile& file, int resolution_flag, int paper_width
   } else {
     write_line(file, "@PJL SET PAPERORIENT=%s\n", s.short_edge == 1 ? "SHORTEDGE" : "LONGEDGE");
   }
-  write_line(file,
-             "@PJL SET TOPMARGIN=%d\n@PJL SET BOTTOMMARGIN=%d\n@PJL SET LEFTMARGIN=%d\n@PJL SET RIGHTMARGIN=%d\n",
+  write_line(file, "@PJL SET TOPMARGIN=%d\n@PJL SET BOTTOMMARGIN=%d\n@PJL SET LEFTMARGIN=%d\n@PJL SET RIGHTMARGIN=%d\n",
              int(s.margin_top), int(s.margin_bottom), int(s.margin_left), int(s.margin_right));
   write_line(file, "%c%%0A%cE", ESC, ESC);
   for (const std::string& path : s.table_paths)
@@ -184,8 +183,8 @@ bool write_raster_end(JobStreamFile& file) { return write_line(file, "%c*rC", ES
 bool write_page_end(JobStreamFile& file) { return write_line(file, "%c$E", ESC); }
 bool write_job_end(JobStreamFile& file) { return write_universal_exit(file); }
 
-bool write_printed_row(JobStreamFile& file, const uint8_t* const planes[], int plane_count,
-                       size_t bytes_per_plane, int repeat) {
+bool write_printed_row(JobStreamFile& file, const uint8_t* const planes[], int plane_count, size_t bytes_per_plane,
+                       int repeat) {
   ZemoWriterState& s = zemo_writer_state;
   if (s.blank_rows > 0) {
     write_line(file, "%c*b%dY", ESC, int(s.blank_rows));

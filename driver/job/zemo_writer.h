@@ -18,15 +18,15 @@ extern const char* const ZemoTableNames[kZemoTableCount];
 // to its reset values; the resolutions, table paths and row buffer keep what the last page
 // output put there.
 struct ZemoWriterState {
-  uint8_t colour_space = 0;                  // 2 colour or grey, 5 bitonal
+  uint8_t colour_space = 0;  // 2 colour or grey, 5 bitonal
   uint8_t encoding = 0;
   uint8_t primary_bits[3] = {255, 255, 255};
   uint8_t plane_bits = 255;
-  uint8_t compression_mode = 0;              // sent with ESC *b#M
+  uint8_t compression_mode = 0;                                                  // sent with ESC *b#M
   int16_t margin_top = 0, margin_bottom = 0, margin_left = 0, margin_right = 0;  // tenths of mm
   char paper_name[32] = {};
-  uint8_t short_edge = 1;                    // 1 SHORTEDGE, 0 LONGEDGE
-  int32_t blank_rows = 0;                    // blank rows not yet sent
+  uint8_t short_edge = 1;  // 1 SHORTEDGE, 0 LONGEDGE
+  int32_t blank_rows = 0;  // blank rows not yet sent
 
   int32_t raster_resolution_x = 0, raster_resolution_y = 0;
   int32_t pjl_resolution_x = 0, pjl_resolution_y = 0;
@@ -73,8 +73,8 @@ bool write_job_end(JobStreamFile& file);
 // then each plane (bytes_per_plane bytes) PackBits-coded through the row buffer, as ESC *b#V
 // and, for the last plane, ESC *b#W. The row goes out `repeat` times (a bitonal row once per
 // device row). False when a write failed or the row buffer is too small for a plane.
-bool write_printed_row(JobStreamFile& file, const uint8_t* const planes[], int plane_count,
-                       size_t bytes_per_plane, int repeat = 1);
+bool write_printed_row(JobStreamFile& file, const uint8_t* const planes[], int plane_count, size_t bytes_per_plane,
+                       int repeat = 1);
 
 // Number of 16-bit units before the terminating 0.
 size_t wide_string_length(const uint16_t* text);

@@ -11,10 +11,10 @@ class DataModel {
  public:
   // bitsCode 0, 1 or 3 with bitCount 1, 8 or 32; any other pair makes an unusable model.
   DataModel(int dataType, int bitsCode, int bitCount);
-  virtual ~DataModel();                    // 0
-  virtual DataModel* clone() const;        // 1
-  virtual int dataType() const;            // 2
-  virtual PixelType pixelType() const;     // 3
+  virtual ~DataModel();                 // 0
+  virtual DataModel* clone() const;     // 1
+  virtual int dataType() const;         // 2
+  virtual PixelType pixelType() const;  // 3
   virtual int bitsPerPixel() const;
   virtual bool isUsable() const;
   // Indexed models answer their palette; others none.

@@ -27,10 +27,10 @@ class ImageImpl {
   virtual ~ImageImpl();
   virtual Size size() const { return m_size; }
   virtual const DataModel& dataModel() const { return *m_model; }
-  virtual void setFillPixel(const ImagePixel& pixel);   // 13
-  virtual bool isValid() const;                         // 14
+  virtual void setFillPixel(const ImagePixel& pixel);  // 13
+  virtual bool isValid() const;                        // 14
   // Sets every pixel to the fill pixel.
-  virtual void fill();                                  // 21
+  virtual void fill();  // 21
 
   int bitsPerPixel() const { return m_bits; }
   // Bytes of one stored row: 1-bit rows are packed most significant bit first and padded to

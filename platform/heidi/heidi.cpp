@@ -34,8 +34,8 @@ void HT_String::Format(const wchar_t* format, ...) {
   }
 }
 
-HT_Exception::HT_Exception(int severity, HINSTANCE instance, int code, const wchar_t* text_a,
-                           const wchar_t* text_b, const wchar_t* workfile)
+HT_Exception::HT_Exception(int severity, HINSTANCE instance, int code, const wchar_t* text_a, const wchar_t* text_b,
+                           const wchar_t* workfile)
     : m_severity(severity),
       m_instance(instance),
       m_code(code),

@@ -13,8 +13,7 @@
 // Action signatures; the first argument is the renderer the action was installed for.
 // A dot's colour is a colour word (a palette index in its low byte for palette devices), or
 // null for the rendition's colour.
-using HT_Draw_DCI_Dot_Action = void (*)(HT_Renderer_Data*, const HT_Rendition&, const HT_DCI_Point*,
-                                        const uint32_t*);
+using HT_Draw_DCI_Dot_Action = void (*)(HT_Renderer_Data*, const HT_Rendition&, const HT_DCI_Point*, const uint32_t*);
 using HT_Draw_DCI_Polytriangle_Action = void (*)(HT_Renderer_Data*, const HT_Rendition&, int, const HT_DCI_Point*);
 using HT_Draw_DCI_Image_Action = void (*)(HT_Renderer_Data*, const HT_Rendition&, const HT_DCI_Point*,
                                           const HT_Shared_Image*);
@@ -24,8 +23,7 @@ using HT_Draw_Image_Float_Action = void (*)(HT_Renderer_Data*, const HT_Renditio
 using HT_Draw_Raster_Image_Action = void (*)(HT_Renderer_Data*, const HT_Rendition&, const HT_DCI_Point*,
                                              const HT_DCI_Point*, int, const uint8_t*);
 using HT_Draw_DCI_Bitonal_Image_Action = void (*)(HT_Renderer_Data*, const HT_Rendition&, const HT_DCI_Point*,
-                                                  const HT_DCI_Point*, int, const uint8_t*,
-                                                  const HT_Bitonal_Format*);
+                                                  const HT_DCI_Point*, int, const uint8_t*, const HT_Bitonal_Format*);
 using HT_Clear_Drawing_Buffer_Action = void (*)(HT_Renderer_Data*);
 
 // Bitonal formats: which bits carry ink.
@@ -61,8 +59,8 @@ bool clear_drawing_buffer(HT_Renderer_Data* renderer);
 void HD_Standard_Draw_DCI_Polytriangle(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int count,
                                        const HT_DCI_Point* points);
 // The start point is the image's top-left pixel.
-void HD_Standard_Draw_DCI_Image(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
-                                const HT_DCI_Point* start, const HT_Shared_Image* image);
+void HD_Standard_Draw_DCI_Image(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const HT_DCI_Point* start,
+                                const HT_Shared_Image* image);
 void HD_Standard_Draw_DCI_Bitonal_Image(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
                                         const HT_DCI_Point* first, const HT_DCI_Point* second, int row_length,
                                         const uint8_t* data, const HT_Bitonal_Format* format);

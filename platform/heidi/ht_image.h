@@ -11,10 +11,10 @@
 
 // Kinds of HT_Shared_Image.
 enum HT_Image_Kind {
-  HT_IMAGE_RGB32 = 1,    // words of blue, green, red, alpha
-  HT_IMAGE_INDEX8 = 2,   // indexes of the image's own palette
-  HT_IMAGE_BITONAL = 3,  // bits, most significant first, in the image's bitonal format
-  HT_IMAGE_STREAMED = 8, // rows come from the image source
+  HT_IMAGE_RGB32 = 1,     // words of blue, green, red, alpha
+  HT_IMAGE_INDEX8 = 2,    // indexes of the image's own palette
+  HT_IMAGE_BITONAL = 3,   // bits, most significant first, in the image's bitonal format
+  HT_IMAGE_STREAMED = 8,  // rows come from the image source
 };
 
 struct HT_Image_Request;
@@ -27,8 +27,7 @@ struct HT_Image_Block {
   const uint8_t* data = nullptr;
 };
 
-using HT_Image_Request_Callback = HT_Image_Block* (*)(const HT_Image_Request* request, void* user_data,
-                                                       void* context);
+using HT_Image_Request_Callback = HT_Image_Block* (*)(const HT_Image_Request* request, void* user_data, void* context);
 using HT_Image_Release_Callback = void (*)(HT_Image_Block* block, void* user_data, void* context);
 
 // The source of a streamed image. Source rows are numbered from the bottom of the picture
@@ -38,13 +37,13 @@ struct HT_Image_Source {
   int pixel_format = 0;                  // the source's own; travels in every request
   int source_id = 0;                     // likewise
   double transform[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  uint8_t transparent = 0;               // 1: some pixels are transparent
-  uint8_t color[3] = {0, 0, 0};          // foreground of one-colour sources: red, green, blue
+  uint8_t transparent = 0;       // 1: some pixels are transparent
+  uint8_t color[3] = {0, 0, 0};  // foreground of one-colour sources: red, green, blue
   HT_Image_Request_Callback request = nullptr;
   HT_Image_Release_Callback release = nullptr;
   void* user_data = nullptr;
   void* context = nullptr;
-  bool busy = false;                     // set while a request is being served
+  bool busy = false;  // set while a request is being served
 };
 
 // What a device asks an image source for: one band of rows in a pixel layout of its choice.
@@ -62,7 +61,7 @@ struct HT_Image_Request {
   int bits_per_pixel = 0;
   int band_rows = 0;
   int band_count = 0;
-  int band_number = 0;  // from 1
+  int band_number = 0;              // from 1
   int first_row = 0, last_row = 0;  // source rows of this band
   uint32_t background = 0, transparent = 0, foreground = 0;
   int palette_size = 0;
@@ -78,9 +77,9 @@ class HT_Shared_Image : public HT_Counted {
   int width = 0;
   int height = 0;
   int kind = HT_IMAGE_RGB32;
-  int row_length = 0;                // bytes per row
-  std::vector<uint8_t> pixels;       // top row first
-  HT_Palette palette;                // of HT_IMAGE_INDEX8 images
-  HT_Bitonal_Format bitonal_format;  // of HT_IMAGE_BITONAL images
-  HT_Image_Source* source = nullptr; // of HT_IMAGE_STREAMED images, not owned
+  int row_length = 0;                 // bytes per row
+  std::vector<uint8_t> pixels;        // top row first
+  HT_Palette palette;                 // of HT_IMAGE_INDEX8 images
+  HT_Bitonal_Format bitonal_format;   // of HT_IMAGE_BITONAL images
+  HT_Image_Source* source = nullptr;  // of HT_IMAGE_STREAMED images, not owned
 };

@@ -44,19 +44,38 @@ template <class T>
 class HT_Smart_Pointer {
  public:
   HT_Smart_Pointer() = default;
-  HT_Smart_Pointer(T* p) : m_p(p) { if (m_p) m_p->add_ref(); }  // NOLINT: implicit like the host's
-  HT_Smart_Pointer(const HT_Smart_Pointer& o) : m_p(o.m_p) { if (m_p) m_p->add_ref(); }
+  HT_Smart_Pointer(T* p) : m_p(p) {
+    if (m_p) m_p->add_ref();
+  }  // NOLINT: implicit like the host's
+  HT_Smart_Pointer(const HT_Smart_Pointer& o) : m_p(o.m_p) {
+    if (m_p) m_p->add_ref();
+  }
   HT_Smart_Pointer(HT_Smart_Pointer&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
   template <class U>
-  HT_Smart_Pointer(const HT_Smart_Pointer<U>& o) : m_p(o.get()) { if (m_p) m_p->add_ref(); }
-  ~HT_Smart_Pointer() { if (m_p) m_p->release(); }
+  HT_Smart_Pointer(const HT_Smart_Pointer<U>& o) : m_p(o.get()) {
+    if (m_p) m_p->add_ref();
+  }
+  ~HT_Smart_Pointer() {
+    if (m_p) m_p->release();
+  }
 
-  HT_Smart_Pointer& operator=(const HT_Smart_Pointer& o) { reset(o.m_p); return *this; }
-  HT_Smart_Pointer& operator=(HT_Smart_Pointer&& o) noexcept {
-    if (this != &o) { T* old = m_p; m_p = o.m_p; o.m_p = nullptr; if (old) old->release(); }
+  HT_Smart_Pointer& operator=(const HT_Smart_Pointer& o) {
+    reset(o.m_p);
     return *this;
   }
-  HT_Smart_Pointer& operator=(T* p) { reset(p); return *this; }
+  HT_Smart_Pointer& operator=(HT_Smart_Pointer&& o) noexcept {
+    if (this != &o) {
+      T* old = m_p;
+      m_p = o.m_p;
+      o.m_p = nullptr;
+      if (old) old->release();
+    }
+    return *this;
+  }
+  HT_Smart_Pointer& operator=(T* p) {
+    reset(p);
+    return *this;
+  }
 
   // Takes a reference to p first, then releases the old object.
   void reset(T* p = nullptr) {

@@ -44,10 +44,16 @@ class HT_Renderer_Options : public HT_Object {
   int buffer_depth() const { return m_buffer_depth; }
   void set_pixel_aspect(float aspect) { m_pixel_aspect = aspect; }
   float pixel_aspect() const { return m_pixel_aspect; }
-  void set_window_origin(int x, int y) { m_origin_x = x; m_origin_y = y; }
+  void set_window_origin(int x, int y) {
+    m_origin_x = x;
+    m_origin_y = y;
+  }
   int window_origin_x() const { return m_origin_x; }
   int window_origin_y() const { return m_origin_y; }
-  void set_window_size(int w, int h) { m_width = w; m_height = h; }
+  void set_window_size(int w, int h) {
+    m_width = w;
+    m_height = h;
+  }
   int window_width() const { return m_width; }
   int window_height() const { return m_height; }
   void set_bitonal_format(const HT_Bitonal_Format& f) { m_bitonal = f; }
@@ -129,35 +135,35 @@ class HT_Device_Data : public HT_Renderer_Data {};
 class HT_Plotter_Device_Data : public HT_Device_Data {
  public:
   HT_Plotter_Device_Data() = default;
-  ~HT_Plotter_Device_Data() override = default;                                   // 0
-  virtual int null_query() { return 0; }                                          // 1
+  ~HT_Plotter_Device_Data() override = default;                                                      // 0
+  virtual int null_query() { return 0; }                                                             // 1
   virtual const HT_Renderer_Options& renderer_options_const() const { return m_requested_options; }  // 2
-  virtual HT_Renderer_Options& renderer_options() { return m_requested_options; }  // 3
-  virtual void optimize_current_options() {}                                      // 4
-  virtual void optimize_current_renderer_options(HT_Renderer_Data&) {}            // 5
-  virtual HT_Option_Table& option_table() { return m_option_table; }              // 6
-  virtual int establish_configuration() { return 1; }                             // 7
-  virtual int establish_all();                                                    // 8
-  virtual void begin_picture(HT_Document_Info*) {}                                // 9
-  virtual void begin_picture_all(HT_Document_Info* info);                         // 10
-  virtual void end_picture() {}                                                   // 11
-  virtual void end_picture_all();                                                 // 12
-  virtual void update(const HT_Int_Rectangle&) {}                                 // 13
-  virtual void update_all(const HT_Int_Rectangle& area);                          // 14
-  virtual void empty_hook() {}                                                    // 15
-  virtual void set_plotter_definition(const HT_Plotter_Definition*) {}            // 16
-  virtual void set_error_handler(HT_Smart_Pointer<HT_Error_Handler> handler) {    // 17
+  virtual HT_Renderer_Options& renderer_options() { return m_requested_options; }                    // 3
+  virtual void optimize_current_options() {}                                                         // 4
+  virtual void optimize_current_renderer_options(HT_Renderer_Data&) {}                               // 5
+  virtual HT_Option_Table& option_table() { return m_option_table; }                                 // 6
+  virtual int establish_configuration() { return 1; }                                                // 7
+  virtual int establish_all();                                                                       // 8
+  virtual void begin_picture(HT_Document_Info*) {}                                                   // 9
+  virtual void begin_picture_all(HT_Document_Info* info);                                            // 10
+  virtual void end_picture() {}                                                                      // 11
+  virtual void end_picture_all();                                                                    // 12
+  virtual void update(const HT_Int_Rectangle&) {}                                                    // 13
+  virtual void update_all(const HT_Int_Rectangle& area);                                             // 14
+  virtual void empty_hook() {}                                                                       // 15
+  virtual void set_plotter_definition(const HT_Plotter_Definition*) {}                               // 16
+  virtual void set_error_handler(HT_Smart_Pointer<HT_Error_Handler> handler) {                       // 17
     m_error_handler = handler;
   }
-  virtual HT_Plotter_Definition* get_plotter_definition() { return nullptr; }     // 18
-  virtual void get_banding_requirements() {}                                      // 19
-  virtual void get_banding_rectangle() {}                                         // 20
-  virtual bool is_preplot_pass() const { return false; }                          // 21
-  virtual bool can_alpha_blend() const { return false; }                          // 22
-  virtual void truetype_text_info() {}                                            // 23
-  virtual void set_true_bounds() {}                                               // 24
-  virtual void set_current_viewport_bounds() {}                                   // 25
-  virtual bool get_tessellate_text_to_triangles() const { return false; }         // 26
-  virtual void set_plot_transparency(bool) {}                                     // 27
-  virtual bool get_plot_transparency() const { return false; }                   // 28
+  virtual HT_Plotter_Definition* get_plotter_definition() { return nullptr; }  // 18
+  virtual void get_banding_requirements() {}                                   // 19
+  virtual void get_banding_rectangle() {}                                      // 20
+  virtual bool is_preplot_pass() const { return false; }                       // 21
+  virtual bool can_alpha_blend() const { return false; }                       // 22
+  virtual void truetype_text_info() {}                                         // 23
+  virtual void set_true_bounds() {}                                            // 24
+  virtual void set_current_viewport_bounds() {}                                // 25
+  virtual bool get_tessellate_text_to_triangles() const { return false; }      // 26
+  virtual void set_plot_transparency(bool) {}                                  // 27
+  virtual bool get_plot_transparency() const { return false; }                 // 28
 };

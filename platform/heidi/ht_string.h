@@ -10,7 +10,7 @@ class HT_String : public HT_Object {
  public:
   HT_String() = default;
   HT_String(const wchar_t* text) : m_text(text ? text : L"") {}  // NOLINT: implicit like the host's
-  HT_String(const std::wstring& text) : m_text(text) {}           // NOLINT
+  HT_String(const std::wstring& text) : m_text(text) {}          // NOLINT
 
   const wchar_t* c_str() const { return m_text.c_str(); }
   const std::wstring& str() const { return m_text; }
@@ -19,7 +19,9 @@ class HT_String : public HT_Object {
 
   void copy(const wchar_t* text) { m_text = text ? text : L""; }
   void copy(const HT_String& other) { m_text = other.m_text; }
-  void concatenate(const wchar_t* text) { if (text) m_text += text; }
+  void concatenate(const wchar_t* text) {
+    if (text) m_text += text;
+  }
   // Formats like swprintf; wide arguments are passed with %ls.
   void Format(const wchar_t* format, ...);
 

@@ -132,8 +132,14 @@ void draw_edge(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const 
       ht_actions::draw_dci_dot(renderer, rendition, HT_DCI_Point{int32_t(ax), int32_t(ay), 0}, nullptr);
     if (ax == bx && ay == by) break;
     long long e2 = 2 * err;
-    if (e2 >= ey) { err += ey; ax += sx; }
-    if (e2 <= ex) { err += ex; ay += sy; }
+    if (e2 >= ey) {
+      err += ey;
+      ax += sx;
+    }
+    if (e2 <= ex) {
+      err += ex;
+      ay += sy;
+    }
   }
 }
 

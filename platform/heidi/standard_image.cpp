@@ -77,8 +77,8 @@ class Nearest {
 
 }  // namespace
 
-void HD_Standard_Draw_DCI_Image(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
-                                const HT_DCI_Point* start, const HT_Shared_Image* image) {
+void HD_Standard_Draw_DCI_Image(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const HT_DCI_Point* start,
+                                const HT_Shared_Image* image) {
   hoststub::StandardDrawCall call;
   call.routine = "HD_Standard_Draw_DCI_Image";
   if (start) call.points.push_back(*start);
@@ -88,9 +88,7 @@ void HD_Standard_Draw_DCI_Image(HT_Renderer_Data* renderer, const HT_Rendition& 
   int w = image->width, h = image->height;
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return;
   int needed = bytes_per_row(image->kind, w);
-  if (needed == 0 || image->row_length < needed ||
-      image->pixels.size() / size_t(image->row_length) < size_t(h))
-    return;
+  if (needed == 0 || image->row_length < needed || image->pixels.size() / size_t(image->row_length) < size_t(h)) return;
   HT_DCI_Point first = *start;
   long long bottom = (long long)start->y - h + 1, right = (long long)start->x + w - 1;
   if (bottom < INT32_MIN || right > INT32_MAX) return;
@@ -124,8 +122,8 @@ void HD_Standard_Draw_DCI_Image(HT_Renderer_Data* renderer, const HT_Rendition& 
     ht_actions::draw_index8_image(renderer, rendition, first, second, w, rows.data());
   } else if (target == HT_ACTION_DRAW_DCI_BITONAL_IMAGE) {
     if (image->kind == HT_IMAGE_BITONAL) {
-      ht_actions::draw_dci_bitonal_image(renderer, rendition, first, second, image->row_length,
-                                         image->pixels.data(), image->bitonal_format);
+      ht_actions::draw_dci_bitonal_image(renderer, rendition, first, second, image->row_length, image->pixels.data(),
+                                         image->bitonal_format);
       return;
     }
     HT_Bitonal_Format format = renderer->current_options().bitonal_format();

@@ -19,7 +19,7 @@ struct HelpCall {
   std::string function;  // "_DoHtmlHelp" or "_DoHelp"
   HWND owner;
   std::wstring help_file;
-  std::wstring topic;    // empty when a context id was given
+  std::wstring topic;  // empty when a context id was given
   DWORD_PTR context_id;
   UINT command;
 };

@@ -20,7 +20,7 @@ class CCmdTarget;
 struct CRuntimeClass {
   const char* m_lpszClassName;
   int m_nObjectSize;
-  CObject* (*m_pfnCreateObject)();            // null unless the class is dynamically creatable
+  CObject* (*m_pfnCreateObject)();              // null unless the class is dynamically creatable
   const CRuntimeClass* (*m_pfnGetBaseClass)();  // null for CObject
   CObject* CreateObject() const;
   BOOL IsDerivedFrom(const CRuntimeClass* base) const;
@@ -41,21 +41,21 @@ class CObject {
 };
 
 #define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
-#define DECLARE_DYNAMIC(class_name)                     \
- public:                                                \
-  static const CRuntimeClass* GetThisClass();           \
+#define DECLARE_DYNAMIC(class_name)           \
+ public:                                      \
+  static const CRuntimeClass* GetThisClass(); \
   const CRuntimeClass* GetRuntimeClass() const override;
 #define DECLARE_DYNCREATE(class_name) \
   DECLARE_DYNAMIC(class_name)         \
   static CObject* CreateObject();
-#define AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, creator)                                  \
-  const CRuntimeClass* class_name::GetThisClass() {                                                     \
+#define AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, creator)                                          \
+  const CRuntimeClass* class_name::GetThisClass() {                                                               \
     static const CRuntimeClass rc{#class_name, int(sizeof(class_name)), creator, &base_class_name::GetThisClass}; \
-    return &rc;                                                                                         \
-  }                                                                                                     \
+    return &rc;                                                                                                   \
+  }                                                                                                               \
   const CRuntimeClass* class_name::GetRuntimeClass() const { return GetThisClass(); }
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, nullptr)
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)      \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)         \
   CObject* class_name::CreateObject() { return new class_name; } \
   AFX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, &class_name::CreateObject)
 
@@ -97,28 +97,38 @@ class CCmdTarget : public CObject {
   static const AFX_MSGMAP* GetThisMessageMap(); \
   const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(the_class, base_class)                                         \
-  const AFX_MSGMAP* the_class::GetMessageMap() const { return GetThisMessageMap(); }     \
-  const AFX_MSGMAP* the_class::GetThisMessageMap() {                                     \
-    using ThisClass [[maybe_unused]] = the_class;                                        \
-    using TheBaseClass = base_class;                                                     \
+#define BEGIN_MESSAGE_MAP(the_class, base_class)                                     \
+  const AFX_MSGMAP* the_class::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* the_class::GetThisMessageMap() {                                 \
+    using ThisClass [[maybe_unused]] = the_class;                                    \
+    using TheBaseClass = base_class;                                                 \
     static const AFX_MSGMAP_ENTRY afx_entries[] = {
-#define END_MESSAGE_MAP()                                                          \
-  {0, 0, 0, 0, nullptr}};                                                          \
+#define END_MESSAGE_MAP()                                                             \
+  { 0, 0, 0, 0, nullptr }                                                             \
+  }                                                                                   \
+  ;                                                                                   \
   static const AFX_MSGMAP afx_map = {TheBaseClass::GetThisMessageMap(), afx_entries}; \
-  return &afx_map;                                                                 \
+  return &afx_map;                                                                    \
   }
 
 // The calls of the handlers, one per handler shape (declared in mfc/afx_wnd.h).
 namespace afx_thunk {
-template <auto F> void command(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
-template <auto F> void notify(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
-template <auto F> void scroll(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
-template <auto F> void draw_item(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
-template <auto F> void help_info(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
-template <auto F> void create(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
-template <auto F> void plain(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
-template <auto F> void message(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
+template <auto F>
+void command(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
+template <auto F>
+void notify(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
+template <auto F>
+void scroll(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
+template <auto F>
+void draw_item(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
+template <auto F>
+void help_info(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
+template <auto F>
+void create(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
+template <auto F>
+void plain(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
+template <auto F>
+void message(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
 }  // namespace afx_thunk
 
 #define ON_COMMAND(id, handler) {WM_COMMAND, 0, UINT(id), UINT(id), &afx_thunk::command<&ThisClass::handler>},
@@ -144,5 +154,4 @@ template <auto F> void message(CCmdTarget*, WPARAM, LPARAM, LRESULT*);
 #define ON_WM_CANCELMODE() {WM_CANCELMODE, 0, 0, 0, &afx_thunk::plain<&ThisClass::OnCancelMode>},
 #define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, &afx_thunk::plain<&ThisClass::OnDestroy>},
 #define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, &afx_thunk::plain<&ThisClass::OnClose>},
-#define ON_MESSAGE(message_id, handler) \
-  {UINT(message_id), 0, 0, 0, &afx_thunk::message<&ThisClass::handler>},
+#define ON_MESSAGE(message_id, handler) {UINT(message_id), 0, 0, 0, &afx_thunk::message<&ThisClass::handler>},

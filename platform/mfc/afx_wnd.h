@@ -85,7 +85,9 @@ class CWnd : public CCmdTarget {
   static CWnd* GetFocus();
   CWnd* GetParent() const;
   int MessageBoxW(LPCWSTR text, LPCWSTR caption = nullptr, UINT type = MB_OK);
-  int MessageBox(LPCWSTR text, LPCWSTR caption = nullptr, UINT type = MB_OK) { return MessageBoxW(text, caption, type); }
+  int MessageBox(LPCWSTR text, LPCWSTR caption = nullptr, UINT type = MB_OK) {
+    return MessageBoxW(text, caption, type);
+  }
   CDC* GetDC();
   int ReleaseDC(CDC* dc);
   void UpdateWindow();

@@ -33,8 +33,8 @@ class CTreeCtrl : public CWnd {
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   HTREEITEM InsertItem(LPTVINSERTSTRUCTW insert);
   HTREEITEM InsertItem(LPCWSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
-  HTREEITEM InsertItem(UINT mask, LPCWSTR text, int image, int selected_image, UINT state, UINT state_mask,
-                       LPARAM data, HTREEITEM parent, HTREEITEM after);
+  HTREEITEM InsertItem(UINT mask, LPCWSTR text, int image, int selected_image, UINT state, UINT state_mask, LPARAM data,
+                       HTREEITEM parent, HTREEITEM after);
   BOOL DeleteItem(HTREEITEM item);
   BOOL DeleteAllItems();
   BOOL Expand(HTREEITEM item, UINT code);

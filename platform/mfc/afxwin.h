@@ -62,6 +62,6 @@ CWinApp* app_of_module(HINSTANCE module);
 BOOL module_entry(AFX_MODULE_STATE* state, HINSTANCE module, DWORD reason);
 }  // namespace afx_internal
 
-#include "mfc/afx_wnd.h"
-#include "mfc/afx_dialog.h"
 #include "mfc/afx_controls.h"
+#include "mfc/afx_dialog.h"
+#include "mfc/afx_wnd.h"

@@ -118,7 +118,9 @@ int CListBox::SelectString(int start_after, LPCWSTR text) {
 BOOL CStatic::Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create(L"STATIC", text, style, rect, parent, id);
 }
-HICON CStatic::SetIcon(HICON icon) { return reinterpret_cast<HICON>(send(this, STM_SETICON, reinterpret_cast<WPARAM>(icon))); }
+HICON CStatic::SetIcon(HICON icon) {
+  return reinterpret_cast<HICON>(send(this, STM_SETICON, reinterpret_cast<WPARAM>(icon)));
+}
 HICON CStatic::GetIcon() const { return reinterpret_cast<HICON>(send(this, STM_GETICON)); }
 HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {
   return reinterpret_cast<HBITMAP>(send(this, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
@@ -172,7 +174,9 @@ HTREEITEM CTreeCtrl::InsertItem(UINT mask, LPCWSTR text, int image, int selected
   insert.item.lParam = data;
   return InsertItem(&insert);
 }
-BOOL CTreeCtrl::DeleteItem(HTREEITEM item) { return BOOL(send(this, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item))); }
+BOOL CTreeCtrl::DeleteItem(HTREEITEM item) {
+  return BOOL(send(this, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)));
+}
 BOOL CTreeCtrl::DeleteAllItems() { return DeleteItem(TVI_ROOT); }
 BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
   return BOOL(send(this, TVM_EXPAND, code, reinterpret_cast<LPARAM>(item)));
@@ -181,7 +185,9 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM item) {
   return BOOL(send(this, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)));
 }
 UINT CTreeCtrl::GetCount() const { return UINT(send(this, TVM_GETCOUNT)); }
-BOOL CTreeCtrl::GetItem(TVITEMW* item) const { return BOOL(send(this, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(item))); }
+BOOL CTreeCtrl::GetItem(TVITEMW* item) const {
+  return BOOL(send(this, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(item)));
+}
 BOOL CTreeCtrl::SetItem(TVITEMW* item) { return BOOL(send(this, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(item))); }
 UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const {
   return UINT(send(this, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), LPARAM(mask)));

@@ -97,9 +97,7 @@ BOOL CGdiObject::DeleteObject() {
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) { return temporary_object<CGdiObject>(object); }
 
-BOOL CBitmap::LoadBitmap(UINT id) {
-  return Attach(::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)));
-}
+BOOL CBitmap::LoadBitmap(UINT id) { return Attach(::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id))); }
 
 BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits) {
   return Attach(::CreateBitmap(width, height, planes, bits_per_pixel, bits));

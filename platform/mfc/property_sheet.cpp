@@ -19,7 +19,8 @@ constexpr int kButtonGap = 4;
 
 const winres::DialogTemplate* page_template(const CPropertyPage* page) {
   if (!IS_INTRESOURCE(page->m_psp.pszTemplate)) return nullptr;
-  const winres::Resource* r = winres::find(page->m_psp.hInstance, winres::Type::Dialog, LOWORD(page->m_psp.pszTemplate));
+  const winres::Resource* r =
+      winres::find(page->m_psp.hInstance, winres::Type::Dialog, LOWORD(page->m_psp.pszTemplate));
   return r ? static_cast<const winres::DialogTemplate*>(r->data) : nullptr;
 }
 
@@ -27,8 +28,8 @@ const winres::DialogTemplate* page_template(const CPropertyPage* page) {
 void insert_tab(HWND tab, const CPropertyPage* page, size_t index) {
   const winres::DialogTemplate* t = page_template(page);
   std::wstring label = (page->m_psp.dwFlags & PSP_USETITLE) && page->m_psp.pszTitle ? page->m_psp.pszTitle
-                       : t && t->caption                                              ? t->caption
-                                                                                      : L"";
+                       : t && t->caption                                            ? t->caption
+                                                                                    : L"";
   TCITEMW item{};
   item.mask = TCIF_TEXT;
   item.pszText = label.data();
@@ -98,7 +99,10 @@ BOOL CPropertyPage::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) {
       case PSN_SETACTIVE: *result = OnSetActive() ? 0 : -1; return TRUE;
       case PSN_KILLACTIVE: *result = OnKillActive() ? FALSE : TRUE; return TRUE;
       case PSN_APPLY: *result = OnApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE; return TRUE;
-      case PSN_RESET: OnReset(); *result = 0; return TRUE;
+      case PSN_RESET:
+        OnReset();
+        *result = 0;
+        return TRUE;
       case PSN_QUERYCANCEL: *result = OnQueryCancel() ? FALSE : TRUE; return TRUE;
       case PSN_HELP: *result = 0; return TRUE;
       default: break;
@@ -208,9 +212,9 @@ BOOL CPropertySheet::SetActivePage(int index) {
       return FALSE;
     }
     winres::DialogTemplate child = *t;
-    child.style = (t->style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_DISABLED | WS_THICKFRAME |
-                               DS_MODALFRAME)) |
-                  WS_CHILD | DS_CONTROL;
+    child.style =
+        (t->style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_DISABLED | WS_THICKFRAME | DS_MODALFRAME)) |
+        WS_CHILD | DS_CONTROL;
     child.ex_style = t->ex_style | WS_EX_CONTROLPARENT;
     {
       afx_internal::CreationHook hook(page);
@@ -298,14 +302,22 @@ INT_PTR CPropertySheet::DoModal() {
                     : kMargin + hidden * (kButtonWidth + kButtonGap);
     if (b.shown) ++slot;
     else ++hidden;
-    items.push_back(winres::DialogItem{b.id, L"Button", b.text, x, buttons_y, kButtonWidth, kButtonHeight,
-                                       WS_CHILD | b.style, 0});
+    items.push_back(
+        winres::DialogItem{b.id, L"Button", b.text, x, buttons_y, kButtonWidth, kButtonHeight, WS_CHILD | b.style, 0});
   }
   std::wstring caption = (m_psh.dwFlags & PSH_PROPTITLE) ? L"Properties for " + m_strCaption : m_strCaption;
-  winres::DialogTemplate sheet{caption.c_str(), 0, 0, tab_cx + 2 * kMargin, buttons_y + kButtonHeight + kMargin,
-                               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT |
-                                   DS_CENTER | DS_3DLOOK,
-                               L"MS Sans Serif", 8, items.data(), int(items.size()), WS_EX_CONTROLPARENT};
+  winres::DialogTemplate sheet{
+      caption.c_str(),
+      0,
+      0,
+      tab_cx + 2 * kMargin,
+      buttons_y + kButtonHeight + kMargin,
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT | DS_CENTER | DS_3DLOOK,
+      L"MS Sans Serif",
+      8,
+      items.data(),
+      int(items.size()),
+      WS_EX_CONTROLPARENT};
   HWND owner = m_pParentWnd && m_pParentWnd->m_hWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
   return afx_internal::modal_run([&] {
     m_active = -1;

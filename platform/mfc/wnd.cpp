@@ -21,9 +21,9 @@ using TempWnd = std::unique_ptr<CWnd, DetachDelete>;
 struct Maps {
   std::map<HWND, CWnd*> permanent;
   std::map<HWND, TempWnd> temporary;
-  std::vector<TempWnd> dead;   // temporaries whose window went; freed after the modal run
-  CWnd* pending = nullptr;     // attaches to the next window created
-  std::vector<MSG> current;    // the messages being handled, innermost last
+  std::vector<TempWnd> dead;  // temporaries whose window went; freed after the modal run
+  CWnd* pending = nullptr;    // attaches to the next window created
+  std::vector<MSG> current;   // the messages being handled, innermost last
   int modal_depth = 0;
 };
 

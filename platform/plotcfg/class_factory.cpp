@@ -24,8 +24,7 @@ HT_Plotter_Capabilities* HT_Std_Plotter_Class_Factory::HD_Create_Plotter_Capabil
                                                                                       const wchar_t*) const {
   return create<HT_Std_Plotter_Capabilities>("HD_Create_Plotter_Capabilities");
 }
-HT_Plotter_Configuration* HT_Std_Plotter_Class_Factory::HD_Create_Plotter_Configuration(const wchar_t*,
-                                                                                        const wchar_t*,
+HT_Plotter_Configuration* HT_Std_Plotter_Class_Factory::HD_Create_Plotter_Configuration(const wchar_t*, const wchar_t*,
                                                                                         const wchar_t*) const {
   return create<HT_Std_Plotter_Configuration>("HD_Create_Plotter_Configuration");
 }

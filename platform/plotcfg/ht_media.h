@@ -42,7 +42,7 @@ class HT_Media_Description : public HT_Object {
   virtual const wchar_t* get_name() const { return m_name.c_str(); }  // 1
   virtual HT_Media_Extent get_extent() const { return m_extent; }     // 3
   // 1: areas of this medium are in millimetres and scale with the device resolution.
-  virtual int get_flag() const { return m_flag; }                     // 6
+  virtual int get_flag() const { return m_flag; }  // 6
 
  private:
   std::wstring m_name;
@@ -53,10 +53,10 @@ class HT_Media_Description : public HT_Object {
 class HT_Media_Capabilities : public HT_Object {
  public:
   // The size of that name (exact comparison), or null.
-  virtual const HT_Media_Size* find_size(const wchar_t* name) const;                           // 22
+  virtual const HT_Media_Size* find_size(const wchar_t* name) const;                                    // 22
   virtual const std::vector<HT_Media_Description>& get_descriptions() const { return m_descriptions; }  // 27
   // The first description of that name, or null.
-  virtual const HT_Media_Description* find_description(const wchar_t* name) const;             // 28
+  virtual const HT_Media_Description* find_description(const wchar_t* name) const;  // 28
   virtual HT_Media_Capabilities* clone() const { return new HT_Media_Capabilities(*this); }
 
   const std::vector<HT_Media_Size>& get_sizes() const { return m_sizes; }
@@ -86,10 +86,10 @@ class HT_Media_Option : public HT_Object {
 class HT_Media_Configuration : public HT_Object {
  public:
   virtual const wchar_t* get_source_name() const { return m_source.c_str(); }
-  virtual const wchar_t* get_size_name() const { return m_size.c_str(); }              // 13
+  virtual const wchar_t* get_size_name() const { return m_size.c_str(); }  // 13
   virtual int get_copy_count() const { return m_copies; }
   virtual const HT_Media_Option* get_option() const { return &m_option; }
-  virtual HT_Printable_Area get_printable_area() const { return m_area; }              // 26
+  virtual HT_Printable_Area get_printable_area() const { return m_area; }  // 26
   virtual HT_Media_Configuration* clone() const { return new HT_Media_Configuration(*this); }
 
   void set_source_name(const wchar_t* name) { m_source = name ? name : L""; }

@@ -12,7 +12,7 @@
 
 class HT_Family : public HT_Object {
  public:
-  virtual void set_family_number(int value) { m_number = value; }               // 3
+  virtual void set_family_number(int value) { m_number = value; }                    // 3
   virtual void set_family_name(const wchar_t* text) { m_name = text ? text : L""; }  // 5
   virtual void set_family_info(const wchar_t* text) { m_info = text ? text : L""; }  // 6
   virtual HT_Family* clone() const { return new HT_Family(*this); }
@@ -28,21 +28,21 @@ class HT_Family : public HT_Object {
 
 class HT_Model : public HT_Object {
  public:
-  virtual void set_model_number(int value) { m_number = value; }                         // 3
+  virtual void set_model_number(int value) { m_number = value; }                               // 3
   virtual void add_value_pair(int first, int second) { m_pairs.emplace_back(first, second); }  // 5
-  virtual void set_model_name(const wchar_t* text) { m_name = text ? text : L""; }       // 19
-  virtual void set_model_info(const wchar_t* text) { m_info = text ? text : L""; }       // 20
-  virtual void set_detail_text_a(const wchar_t* text) { set_text(0, text); }             // 21
-  virtual void set_detail_text_b(const wchar_t* text) { set_text(1, text); }             // 22
-  virtual void set_detail_text_c(const wchar_t* text) { set_text(2, text); }             // 23
-  virtual void set_detail_text_d(const wchar_t* text) { set_text(3, text); }             // 24
-  virtual void set_detail_text_e(const wchar_t* text) { set_text(4, text); }             // 25
-  virtual void set_detail_text_f(const wchar_t* text) { set_text(5, text); }             // 26
-  virtual void set_detail_value_a(int value) { m_values[0] = value; }                    // 27
-  virtual void set_detail_value_b(int value) { m_values[1] = value; }                    // 28
-  virtual void set_os_version(const wchar_t* text) { m_os_version = text ? text : L""; } // 29
-  virtual void set_locales(const wchar_t* text) { m_locales = text ? text : L""; }       // 30
-  virtual void set_model_flag(int value) { m_flag = value; }                             // 31
+  virtual void set_model_name(const wchar_t* text) { m_name = text ? text : L""; }             // 19
+  virtual void set_model_info(const wchar_t* text) { m_info = text ? text : L""; }             // 20
+  virtual void set_detail_text_a(const wchar_t* text) { set_text(0, text); }                   // 21
+  virtual void set_detail_text_b(const wchar_t* text) { set_text(1, text); }                   // 22
+  virtual void set_detail_text_c(const wchar_t* text) { set_text(2, text); }                   // 23
+  virtual void set_detail_text_d(const wchar_t* text) { set_text(3, text); }                   // 24
+  virtual void set_detail_text_e(const wchar_t* text) { set_text(4, text); }                   // 25
+  virtual void set_detail_text_f(const wchar_t* text) { set_text(5, text); }                   // 26
+  virtual void set_detail_value_a(int value) { m_values[0] = value; }                          // 27
+  virtual void set_detail_value_b(int value) { m_values[1] = value; }                          // 28
+  virtual void set_os_version(const wchar_t* text) { m_os_version = text ? text : L""; }       // 29
+  virtual void set_locales(const wchar_t* text) { m_locales = text ? text : L""; }             // 30
+  virtual void set_model_flag(int value) { m_flag = value; }                                   // 31
   virtual HT_Model* clone() const { return new HT_Model(*this); }
 
   int get_model_number() const { return m_number; }
@@ -82,11 +82,11 @@ class HT_Meta_Capabilities : public HT_Counted {
   virtual void set_driver_version(const wchar_t* text) { m_version = text ? text : L""; }  // 11
   virtual void set_driver_maker(const wchar_t* text) { m_maker = text ? text : L""; }      // 12
   // Keep copies of the family and model they are given (null clears).
-  virtual void set_family(const HT_Family* family);                                        // 14
-  virtual void set_model(const HT_Model* model);                                           // 15
-  virtual void set_meta_value(int value) { m_value = value; }                              // 16
+  virtual void set_family(const HT_Family* family);            // 14
+  virtual void set_model(const HT_Model* model);               // 15
+  virtual void set_meta_value(int value) { m_value = value; }  // 16
   // A new copy, or null when it cannot be made.
-  virtual HT_Meta_Capabilities* copy() const;                                              // 19
+  virtual HT_Meta_Capabilities* copy() const;  // 19
 
   const wchar_t* get_driver_path() const { return m_path.c_str(); }
   const wchar_t* get_driver_version() const { return m_version.c_str(); }

@@ -11,25 +11,25 @@
 
 class HT_Plotter_Capabilities : public HT_Counted {
  public:
-  ~HT_Plotter_Capabilities() override = default;                                           // 0
-  virtual HT_Media_Capabilities* get_media_capabilities() const = 0;                       // 1
-  virtual HT_Plotter_IO_Capabilities* get_io_capabilities() const = 0;                     // 2
-  virtual HT_Pen_Capabilities* get_phys_pen_capabilities() const = 0;                      // 3
-  virtual HT_Raster_Capabilities* get_raster_capabilities() const = 0;                     // 4
-  virtual HT_Linetype_Capabilities* get_linetype_capabilities() const = 0;                 // 5
-  virtual HT_ResColorMem_Capabilities* get_res_color_mem_capabilities() const = 0;         // 6
-  virtual HT_InitTerm_Capabilities* get_init_term_capabilities() const = 0;                // 7
-  virtual HT_Custom_Capabilities* get_custom_capabilities() const = 0;                     // 8
-  virtual void set_media_capabilities(const HT_Media_Capabilities* part) = 0;              // 9
-  virtual void set_io_capabilities(const HT_Plotter_IO_Capabilities* part) = 0;            // 10
-  virtual void set_phys_pen_capabilities(const HT_Pen_Capabilities* part) = 0;             // 11
-  virtual void set_raster_capabilities(const HT_Raster_Capabilities* part) = 0;            // 12
-  virtual void set_linetype_capabilities(const HT_Linetype_Capabilities* part) = 0;        // 13
+  ~HT_Plotter_Capabilities() override = default;                                             // 0
+  virtual HT_Media_Capabilities* get_media_capabilities() const = 0;                         // 1
+  virtual HT_Plotter_IO_Capabilities* get_io_capabilities() const = 0;                       // 2
+  virtual HT_Pen_Capabilities* get_phys_pen_capabilities() const = 0;                        // 3
+  virtual HT_Raster_Capabilities* get_raster_capabilities() const = 0;                       // 4
+  virtual HT_Linetype_Capabilities* get_linetype_capabilities() const = 0;                   // 5
+  virtual HT_ResColorMem_Capabilities* get_res_color_mem_capabilities() const = 0;           // 6
+  virtual HT_InitTerm_Capabilities* get_init_term_capabilities() const = 0;                  // 7
+  virtual HT_Custom_Capabilities* get_custom_capabilities() const = 0;                       // 8
+  virtual void set_media_capabilities(const HT_Media_Capabilities* part) = 0;                // 9
+  virtual void set_io_capabilities(const HT_Plotter_IO_Capabilities* part) = 0;              // 10
+  virtual void set_phys_pen_capabilities(const HT_Pen_Capabilities* part) = 0;               // 11
+  virtual void set_raster_capabilities(const HT_Raster_Capabilities* part) = 0;              // 12
+  virtual void set_linetype_capabilities(const HT_Linetype_Capabilities* part) = 0;          // 13
   virtual void set_res_color_mem_capabilities(const HT_ResColorMem_Capabilities* part) = 0;  // 14
-  virtual void set_init_term_capabilities(const HT_InitTerm_Capabilities* part) = 0;       // 15
-  virtual void set_custom_capabilities(const HT_Custom_Capabilities* part) = 0;            // 16
+  virtual void set_init_term_capabilities(const HT_InitTerm_Capabilities* part) = 0;         // 15
+  virtual void set_custom_capabilities(const HT_Custom_Capabilities* part) = 0;              // 16
   // A deep copy, or null when one cannot be made.
-  virtual HT_Plotter_Capabilities* clone() const = 0;                                      // 17
+  virtual HT_Plotter_Capabilities* clone() const = 0;  // 17
 };
 
 // The host's standard capabilities: starts without parts; every setter keeps a copy of its

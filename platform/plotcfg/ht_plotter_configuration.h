@@ -12,25 +12,25 @@
 
 class HT_Plotter_Configuration : public HT_Counted {
  public:
-  ~HT_Plotter_Configuration() override = default;                                               // 0
-  virtual HT_Media_Configuration* get_media_configuration() const = 0;                          // 1
-  virtual HT_Plotter_IO_Configuration* get_io_configuration() const = 0;                        // 2
-  virtual HT_ResColorMem_Configuration* get_res_color_mem_configuration() const = 0;            // 3
-  virtual HT_InitTerm_Configuration* get_init_term_configuration() const = 0;                   // 4
-  virtual HT_Pen_Configuration* get_phys_pen_configuration() const = 0;                         // 5
-  virtual HT_Custom_Configurations* get_custom_configuration() const = 0;                       // 6
+  ~HT_Plotter_Configuration() override = default;                                     // 0
+  virtual HT_Media_Configuration* get_media_configuration() const = 0;                // 1
+  virtual HT_Plotter_IO_Configuration* get_io_configuration() const = 0;              // 2
+  virtual HT_ResColorMem_Configuration* get_res_color_mem_configuration() const = 0;  // 3
+  virtual HT_InitTerm_Configuration* get_init_term_configuration() const = 0;         // 4
+  virtual HT_Pen_Configuration* get_phys_pen_configuration() const = 0;               // 5
+  virtual HT_Custom_Configurations* get_custom_configuration() const = 0;             // 6
   // True once the host has checked the configuration against the capabilities.
-  virtual bool get_validated() const = 0;                                                       // 7
+  virtual bool get_validated() const = 0;  // 7
   // True while the configuration holds nothing but the defaults it was made with.
-  virtual bool get_default() const = 0;                                                         // 8
-  virtual void set_media_configuration(const HT_Media_Configuration* part) = 0;                 // 9
-  virtual void set_io_configuration(const HT_Plotter_IO_Configuration* part) = 0;               // 10
-  virtual void set_res_color_mem_configuration(const HT_ResColorMem_Configuration* part) = 0;   // 11
-  virtual void set_init_term_configuration(const HT_InitTerm_Configuration* part) = 0;          // 12
-  virtual void set_phys_pen_configuration(const HT_Pen_Configuration* part) = 0;                // 13
-  virtual void set_custom_configuration(const HT_Custom_Configurations* part) = 0;              // 14
+  virtual bool get_default() const = 0;                                                        // 8
+  virtual void set_media_configuration(const HT_Media_Configuration* part) = 0;                // 9
+  virtual void set_io_configuration(const HT_Plotter_IO_Configuration* part) = 0;              // 10
+  virtual void set_res_color_mem_configuration(const HT_ResColorMem_Configuration* part) = 0;  // 11
+  virtual void set_init_term_configuration(const HT_InitTerm_Configuration* part) = 0;         // 12
+  virtual void set_phys_pen_configuration(const HT_Pen_Configuration* part) = 0;               // 13
+  virtual void set_custom_configuration(const HT_Custom_Configurations* part) = 0;             // 14
   // A deep copy, or null when one cannot be made.
-  virtual HT_Plotter_Configuration* clone() const = 0;                                          // 15
+  virtual HT_Plotter_Configuration* clone() const = 0;  // 15
 };
 
 // The host's standard configuration: starts without parts; every setter keeps a copy of its

@@ -19,29 +19,29 @@ class HT_Plotter_Class_Factory;
 
 class HT_Plotter_Definition : public HT_Counted {
  public:
-  ~HT_Plotter_Definition() override = default;                                           // 0
-  virtual HT_Meta_Capabilities* get_meta_capabilities() const = 0;                       // 1
-  virtual HT_Plotter_Capabilities* get_plotter_capabilities() const = 0;                 // 2
-  virtual HT_Bidi_Capabilities* get_bidi_capabilities() const = 0;                       // 3
-  virtual HT_Plotter_Configuration* get_plotter_configuration() const = 0;               // 4
-  virtual HT_Bidi_Configuration* get_bidi_configuration() const = 0;                     // 5
-  virtual HT_Plotter_Validator* get_plotter_validator() const = 0;                       // 6
-  virtual HT_Plotter_Class_Factory* get_class_factory() const = 0;                       // 7
-  virtual HT_Shoebox* get_shoebox() const = 0;                                           // 8
-  virtual HT_Smart_Pointer<HT_Error_Handler> get_error_handler() const = 0;              // 9
+  ~HT_Plotter_Definition() override = default;                               // 0
+  virtual HT_Meta_Capabilities* get_meta_capabilities() const = 0;           // 1
+  virtual HT_Plotter_Capabilities* get_plotter_capabilities() const = 0;     // 2
+  virtual HT_Bidi_Capabilities* get_bidi_capabilities() const = 0;           // 3
+  virtual HT_Plotter_Configuration* get_plotter_configuration() const = 0;   // 4
+  virtual HT_Bidi_Configuration* get_bidi_configuration() const = 0;         // 5
+  virtual HT_Plotter_Validator* get_plotter_validator() const = 0;           // 6
+  virtual HT_Plotter_Class_Factory* get_class_factory() const = 0;           // 7
+  virtual HT_Shoebox* get_shoebox() const = 0;                               // 8
+  virtual HT_Smart_Pointer<HT_Error_Handler> get_error_handler() const = 0;  // 9
   // The three setters take ownership (and delete what they held before).
-  virtual void set_meta_capabilities(HT_Meta_Capabilities* meta) = 0;                    // 10
-  virtual void set_plotter_capabilities(HT_Plotter_Capabilities* capabilities) = 0;      // 11
-  virtual void set_plotter_configuration(HT_Plotter_Configuration* configuration) = 0;   // 12
+  virtual void set_meta_capabilities(HT_Meta_Capabilities* meta) = 0;                   // 10
+  virtual void set_plotter_capabilities(HT_Plotter_Capabilities* capabilities) = 0;     // 11
+  virtual void set_plotter_configuration(HT_Plotter_Configuration* configuration) = 0;  // 12
   // Keeps a copy.
-  virtual void set_shoebox(const HT_Shoebox* shoebox) = 0;                               // 13
-  virtual bool DevmodeConfigure(void* devmode) = 0;                                      // 14
-  virtual bool Custom_Config_UI_Available() const = 0;                                   // 15
-  virtual bool CustomConfigure(HWND parent) = 0;                                         // 16
-  virtual bool Longplot_UI_Available() const = 0;                                        // 17
-  virtual bool LongplotUI(HWND parent) = 0;                                              // 18
-  virtual bool get_driver_hints_helpfile(HT_String& file, HT_String& topic) = 0;         // 19
-  virtual bool get_true_device_colors(HT_Smart_Pointer<HT_Palette> palette) const = 0;   // 20
+  virtual void set_shoebox(const HT_Shoebox* shoebox) = 0;                              // 13
+  virtual bool DevmodeConfigure(void* devmode) = 0;                                     // 14
+  virtual bool Custom_Config_UI_Available() const = 0;                                  // 15
+  virtual bool CustomConfigure(HWND parent) = 0;                                        // 16
+  virtual bool Longplot_UI_Available() const = 0;                                       // 17
+  virtual bool LongplotUI(HWND parent) = 0;                                             // 18
+  virtual bool get_driver_hints_helpfile(HT_String& file, HT_String& topic) = 0;        // 19
+  virtual bool get_true_device_colors(HT_Smart_Pointer<HT_Palette> palette) const = 0;  // 20
 };
 
 // The host's standard definition: holds what its setters are given; it offers no dialogs,

@@ -8,7 +8,10 @@
 class HT_Plotter_IO_Capabilities : public HT_Object {
  public:
   // slot 5 (the values' meaning is the driver's business)
-  virtual void set_io_values(int first, int second) { m_first = first; m_second = second; }
+  virtual void set_io_values(int first, int second) {
+    m_first = first;
+    m_second = second;
+  }
   virtual int get_io_value_first() const { return m_first; }
   virtual int get_io_value_second() const { return m_second; }
   virtual HT_Plotter_IO_Capabilities* clone() const { return new HT_Plotter_IO_Capabilities(*this); }

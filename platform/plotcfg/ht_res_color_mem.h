@@ -24,10 +24,10 @@ class HT_ResColorMem_Entry : public HT_Object {
   HT_ResColorMem_Entry(const std::wstring& name, int depth, int color_system, std::vector<HT_Resolution> resolutions)
       : m_name(name), m_depth(depth), m_color_system(color_system), m_resolutions(std::move(resolutions)) {}
 
-  virtual int get_depth() const { return m_depth; }                 // 5
-  virtual int get_color_system() const { return m_color_system; }   // 6
+  virtual int get_depth() const { return m_depth; }                // 5
+  virtual int get_color_system() const { return m_color_system; }  // 6
   // The resolution of an index, or null when the entry has none of it.
-  virtual const HT_Resolution* get_resolution(int index) const {    // 8
+  virtual const HT_Resolution* get_resolution(int index) const {  // 8
     return index >= 0 && size_t(index) < m_resolutions.size() ? &m_resolutions[size_t(index)] : nullptr;
   }
   int get_resolution_count() const { return int(m_resolutions.size()); }

@@ -51,8 +51,7 @@ HT_Plotter_Capabilities* HT_Std_Plotter_Capabilities::clone() const {
   std::unique_ptr<HT_Std_Plotter_Capabilities> c(new HT_Std_Plotter_Capabilities());
   if (!c) return nullptr;
   bool ok = clone_into(m_media, c->m_media) && clone_into(m_io, c->m_io) && clone_into(m_pen, c->m_pen) &&
-            clone_into(m_raster, c->m_raster) && clone_into(m_linetype, c->m_linetype) &&
-            clone_into(m_rcm, c->m_rcm) && clone_into(m_init_term, c->m_init_term) &&
-            clone_into(m_custom, c->m_custom);
+            clone_into(m_raster, c->m_raster) && clone_into(m_linetype, c->m_linetype) && clone_into(m_rcm, c->m_rcm) &&
+            clone_into(m_init_term, c->m_init_term) && clone_into(m_custom, c->m_custom);
   return ok ? c.release() : nullptr;
 }

@@ -41,8 +41,7 @@ HT_Plotter_Configuration* HT_Std_Plotter_Configuration::clone() const {
   std::unique_ptr<HT_Std_Plotter_Configuration> c(new HT_Std_Plotter_Configuration());
   if (!c) return nullptr;
   bool ok = clone_into(m_media, c->m_media) && clone_into(m_io, c->m_io) && clone_into(m_rcm, c->m_rcm) &&
-            clone_into(m_init_term, c->m_init_term) && clone_into(m_pen, c->m_pen) &&
-            clone_into(m_custom, c->m_custom);
+            clone_into(m_init_term, c->m_init_term) && clone_into(m_pen, c->m_pen) && clone_into(m_custom, c->m_custom);
   if (!ok) return nullptr;
   c->m_validated = m_validated;
   c->m_default = m_default;

@@ -106,7 +106,8 @@ const Entry* node_at(const Entry& parent, const wchar_t* name) {
 
 void read_media(const Entry& media, HT_Media_Capabilities& out) {
   for (const auto& part : media.children) {
-    if (part->type != Entry::Node || (part->name != L"sources" && part->name != L"descriptions" && part->name != L"sizes"))
+    if (part->type != Entry::Node ||
+        (part->name != L"sources" && part->name != L"descriptions" && part->name != L"sizes"))
       bad(*part, L"not a part of the media capabilities");
   }
   if (const Entry* sources = node_at(media, L"sources")) {
@@ -217,7 +218,8 @@ bool PM_DRC_Caps_Loader::Load(HT_Smart_Pointer<HT_Plotter_Definition> definition
   if (!definition) return refuse(L"PM_DRC_Caps_Loader::Load: no definition");
   HT_Meta_Capabilities* meta = definition->get_meta_capabilities();
   HT_Plotter_Capabilities* caps = definition->get_plotter_capabilities();
-  if (!meta || !*meta->get_driver_path() || !caps) return refuse(L"PM_DRC_Caps_Loader::Load: no driver path or capabilities");
+  if (!meta || !*meta->get_driver_path() || !caps)
+    return refuse(L"PM_DRC_Caps_Loader::Load: no driver path or capabilities");
 
   // The driver path with the extension of its file name replaced.
   std::wstring path = meta->get_driver_path();

@@ -20,19 +20,32 @@ std::wstring widen(const std::string& ascii) { return std::wstring(ascii.begin()
 // The whole file, or false when it cannot be read, is no regular file or is too large.
 bool read_file(const std::string& path, std::string& bytes, std::string& why) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) { why = "cannot be opened"; return false; }
+  if (fd < 0) {
+    why = "cannot be opened";
+    return false;
+  }
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (!ok) why = "is not a file";
-  if (ok && size_t(st.st_size) > propfile::kMaxFileSize) { ok = false; why = "is too large"; }
+  if (ok && size_t(st.st_size) > propfile::kMaxFileSize) {
+    ok = false;
+    why = "is too large";
+  }
   bytes.clear();
   char buffer[65536];
   while (ok) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) { ok = false; why = "cannot be read"; break; }
+    if (n < 0) {
+      ok = false;
+      why = "cannot be read";
+      break;
+    }
     if (n == 0) break;
     bytes.append(buffer, size_t(n));
-    if (bytes.size() > propfile::kMaxFileSize) { ok = false; why = "is too large"; }
+    if (bytes.size() > propfile::kMaxFileSize) {
+      ok = false;
+      why = "is too large";
+    }
   }
   ::close(fd);
   return ok;

@@ -99,7 +99,8 @@ bool parse(std::string_view text, wchar_t separator, Entry& root, ParseError& er
     if (s.front() == L'[') {
       if (s.back() != L']') return fail(error, number, "a node line must end with ']'");
       std::wstring_view path = trim(s.substr(1, s.size() - 2));
-      if (path.empty() || path.front() != separator) return fail(error, number, "a node path must begin with the separator");
+      if (path.empty() || path.front() != separator)
+        return fail(error, number, "a node path must begin with the separator");
       path.remove_prefix(1);
       if (path.empty()) return fail(error, number, "a node path needs a name");
       Entry* node = &root;
@@ -134,7 +135,8 @@ bool parse(std::string_view text, wchar_t separator, Entry& root, ParseError& er
     if (!valid_name(name, separator)) return fail(error, number, "a property name is empty or holds '[', ']' or '='");
     if (current->by_name.count(name)) return fail(error, number, "the name is given twice in the node");
     std::wstring value;
-    if (!unquote(trim(s.substr(equals + 1)), value)) return fail(error, number, "a quoted value is not closed or holds an unescaped quote");
+    if (!unquote(trim(s.substr(equals + 1)), value))
+      return fail(error, number, "a quoted value is not closed or holds an unescaped quote");
     add_child(*current, Entry::Property, name, number)->value = std::move(value);
   }
   return true;

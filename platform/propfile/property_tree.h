@@ -15,8 +15,8 @@ struct Entry {
   enum Type { Node = 1, Property = 3 };
   Type type = Node;
   std::wstring name;
-  std::wstring value;  // properties only
-  int line = 0;        // where it was given (0: a node made implicitly by a deeper one)
+  std::wstring value;                            // properties only
+  int line = 0;                                  // where it was given (0: a node made implicitly by a deeper one)
   std::vector<std::unique_ptr<Entry>> children;  // nodes only, in file order
   std::map<std::wstring, Entry*> by_name;
 

@@ -214,8 +214,7 @@ bool Dialog::choose_button(int id, const std::wstring& label) {
   }
   for (HWND h : winmodel::descendants(window_)) {
     Window* b = find(h);
-    if (b && b->kind == Kind::Button && without_mnemonic(b->text) == label && IsWindowVisible(h) &&
-        IsWindowEnabled(h))
+    if (b && b->kind == Kind::Button && without_mnemonic(b->text) == label && IsWindowVisible(h) && IsWindowEnabled(h))
       return winmodel::user::click(h);
   }
   return false;

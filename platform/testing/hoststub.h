@@ -45,12 +45,12 @@ void set_module_path(HMODULE module, const std::wstring& path);
 
 // Plotter output: where new plotter outputs write and which failures they show.
 struct PlotterIoSetup {
-  std::string file_path;        // empty: bytes are only kept in memory
-  bool in_place = false;        // file_path names a node (a device, a FIFO) written as it is:
-                                // opened, never created, truncated or replaced
-  bool keep_bytes = true;       // keep a copy of what was written, for tests
-  long short_write_at = -1;     // byte offset at which a write comes up short (-1: never)
-  bool open_fails = false;      // open_output answers false
+  std::string file_path;     // empty: bytes are only kept in memory
+  bool in_place = false;     // file_path names a node (a device, a FIFO) written as it is:
+                             // opened, never created, truncated or replaced
+  bool keep_bytes = true;    // keep a copy of what was written, for tests
+  long short_write_at = -1;  // byte offset at which a write comes up short (-1: never)
+  bool open_fails = false;   // open_output answers false
 };
 void set_plotter_io_setup(const PlotterIoSetup& setup);
 const PlotterIoSetup& plotter_io_setup();
@@ -81,7 +81,7 @@ struct StandardDrawCall {
   int mode = 0;                      // HD_Fill_2DI_Polygon's int; the image kind; the row length
   int weight = 0;
   bool flag_a = false, flag_b = false;
-  int format = 0;                    // bitonal format of a bitonal image
+  int format = 0;  // bitonal format of a bitonal image
 };
 const std::vector<StandardDrawCall>& standard_draw_calls();
 long standard_draw_call_count();

@@ -31,9 +31,7 @@ const bool g_registered = [] {
 
 }  // namespace
 
-void fail_image_allocation(int nth) {
-  drawing().image_fail_at = nth > 0 ? drawing().image_allocations + nth : 0;
-}
+void fail_image_allocation(int nth) { drawing().image_fail_at = nth > 0 ? drawing().image_allocations + nth : 0; }
 void set_images_invalid(bool invalid) { drawing().images_invalid = invalid; }
 void fail_image_context(bool fail) { drawing().context_fails = fail; }
 long refused_pixel_writes() { return drawing().refused_writes; }

@@ -190,8 +190,8 @@ class Painter {
     if (!pixels || w <= 0 || h <= 0) return;
     double x = centre ? area.x + (area.w - w) / 2 : area.x;
     double y = centre ? area.y + (area.h - h) / 2 : area.y;
-    out_ << "<image x=\"" << n(x) << "\" y=\"" << n(y) << "\" width=\"" << w << "\" height=\"" << h
-         << "\" href=\"" << png_uri(*pixels, w, h, alpha) << "\"/>\n";
+    out_ << "<image x=\"" << n(x) << "\" y=\"" << n(y) << "\" width=\"" << w << "\" height=\"" << h << "\" href=\""
+         << png_uri(*pixels, w, h, alpha) << "\"/>\n";
   }
 
   void surface(Window* w, const Box& client) {
@@ -236,8 +236,10 @@ class Painter {
         s << (int(i) == w->list.cursel ? " [" : " ") << esc(w->list.items[i].text)
           << (int(i) == w->list.cursel ? "]" : "") << (i + 1 < w->list.items.size() ? "," : "");
     }
-    if (w->kind == Kind::Trackbar) s << " position " << w->trackbar.pos << " of " << w->trackbar.min << ".." << w->trackbar.max;
-    if (w->kind == Kind::Progress) s << " position " << w->progress.pos << " of " << w->progress.min << ".." << w->progress.max;
+    if (w->kind == Kind::Trackbar)
+      s << " position " << w->trackbar.pos << " of " << w->trackbar.min << ".." << w->trackbar.max;
+    if (w->kind == Kind::Progress)
+      s << " position " << w->progress.pos << " of " << w->progress.min << ".." << w->progress.max;
     return s.str();
   }
 
@@ -330,10 +332,9 @@ class Painter {
         rect(box, (w->style & WS_DISABLED) ? kFace : kField, kDark);
         if (w->button.check == BST_CHECKED)
           out_ << "<path d=\"M" << n(box.x + 3) << " " << n(box.y + 6.5) << " L" << n(box.x + 5.5) << " "
-               << n(box.y + 9.5) << " L" << n(box.x + 10) << " " << n(box.y + 3.5) << "\" fill=\"none\" stroke=\"" << ink
-               << "\" stroke-width=\"2\"/>\n";
-        else if (w->button.check == BST_INDETERMINATE)
-          rect(Box{box.x + 3, box.y + 3, 7, 7}, kShadow, "none");
+               << n(box.y + 9.5) << " L" << n(box.x + 10) << " " << n(box.y + 3.5) << "\" fill=\"none\" stroke=\""
+               << ink << "\" stroke-width=\"2\"/>\n";
+        else if (w->button.check == BST_INDETERMINATE) rect(Box{box.x + 3, box.y + 3, 7, 7}, kShadow, "none");
         text(b.x + 18, mid, w->text, px, ink);
         if (focused) rect(Box{b.x + 16, b.y + 1, b.w - 17, b.h - 2}, "none", "#000000", " stroke-dasharray=\"1,1\"");
         return;
@@ -352,10 +353,8 @@ class Painter {
         bool default_button = type == BS_DEFPUSHBUTTON;
         rect(b, w->button.pushed ? "#c0c0c0" : kFace, default_button ? "#000000" : kDark,
              default_button ? " stroke-width=\"2\"" : "");
-        if (w->button.image && ((w->style & BS_BITMAP) || (w->style & BS_ICON)))
-          image(w->button.image, b, true);
-        else
-          text(b.x + b.w / 2, mid, w->text, px, ink, "middle");
+        if (w->button.image && ((w->style & BS_BITMAP) || (w->style & BS_ICON))) image(w->button.image, b, true);
+        else text(b.x + b.w / 2, mid, w->text, px, ink, "middle");
         if (focused) rect(Box{b.x + 3, b.y + 3, b.w - 6, b.h - 6}, "none", "#000000", " stroke-dasharray=\"1,1\"");
         return;
       }
@@ -382,9 +381,8 @@ class Painter {
     const char* anchor = type == SS_CENTER ? "middle" : type == SS_RIGHT ? "end" : "start";
     double x = type == SS_CENTER ? b.x + b.w / 2 : type == SS_RIGHT ? b.x + b.w : b.x;
     bool prefix = !(w->style & SS_NOPREFIX);
-    std::vector<std::wstring> lines = (type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE)
-                                          ? std::vector<std::wstring>{w->text}
-                                          : wrap(w->text, b.w, px);
+    std::vector<std::wstring> lines =
+        (type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE) ? std::vector<std::wstring>{w->text} : wrap(w->text, b.w, px);
     double row = px * 1.25;
     for (size_t i = 0; i < lines.size(); ++i) text(x, b.y + px + i * row, lines[i], px, ink, anchor, false, prefix);
   }
@@ -399,7 +397,8 @@ class Painter {
       double mid = b.y + b.h / 2;
       rect(Box{b.x + 8, mid - 2, length, 4}, kField, kShadow);
       if (!(w->style & TBS_NOTICKS)) {
-        bool top = (w->style & TBS_TOP) || (w->style & TBS_BOTH), bottom = !(w->style & TBS_TOP) || (w->style & TBS_BOTH);
+        bool top = (w->style & TBS_TOP) || (w->style & TBS_BOTH),
+             bottom = !(w->style & TBS_TOP) || (w->style & TBS_BOTH);
         int step = (w->style & TBS_AUTOTICKS) && t.tic_freq > 0 ? t.tic_freq : std::max(1, t.max - t.min);
         auto tick = [&](int v) {
           double x = b.x + at(v);

@@ -11,8 +11,8 @@
 namespace afx_stub {
 
 struct SvgOptions {
-  bool show_hidden = false;        // hidden windows as faint dashed outlines with their ids
-  bool paint_owner_drawn = true;   // owner-drawn controls draw themselves before the picture
+  bool show_hidden = false;       // hidden windows as faint dashed outlines with their ids
+  bool paint_owner_drawn = true;  // owner-drawn controls draw themselves before the picture
 };
 
 std::string svg(HWND window, const SvgOptions& options = {});

@@ -14,8 +14,7 @@ int clamp_to(int64_t value, int low, int high) {
 }
 
 void progress_changed(Window* w) {
-  record(Event{Op::Progress, w->handle, w->class_name, w->id, L"", w->progress.pos, w->progress.min,
-               w->progress.max});
+  record(Event{Op::Progress, w->handle, w->class_name, w->id, L"", w->progress.pos, w->progress.min, w->progress.max});
 }
 
 }  // namespace

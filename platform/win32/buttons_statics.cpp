@@ -128,8 +128,7 @@ LRESULT static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       return reinterpret_cast<LRESULT>(old);
     }
     case STM_GETICON: return w->image.image_type == IMAGE_ICON ? reinterpret_cast<LRESULT>(w->image.image) : 0;
-    case STM_GETIMAGE:
-      return UINT(wparam) == w->image.image_type ? reinterpret_cast<LRESULT>(w->image.image) : 0;
+    case STM_GETIMAGE: return UINT(wparam) == w->image.image_type ? reinterpret_cast<LRESULT>(w->image.image) : 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
     default: return DefWindowProcW(window, message, wparam, lparam);
   }

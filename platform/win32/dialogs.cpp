@@ -185,9 +185,9 @@ HWND create_dialog(HINSTANCE instance, const winres::DialogTemplate& tmpl, int t
     RECT r{px(item.x), py(item.y), 0, 0};
     r.right = r.left + px(item.cx);
     r.bottom = r.top + py(item.cy);
-    HWND control = create_window(item.ex_style, item.window_class ? item.window_class : L"",
-                                 item.text ? item.text : L"", item.style | WS_CHILD, r, dialog, item.id, instance,
-                                 nullptr);
+    HWND control =
+        create_window(item.ex_style, item.window_class ? item.window_class : L"", item.text ? item.text : L"",
+                      item.style | WS_CHILD, r, dialog, item.id, instance, nullptr);
     if (!find(dialog)) return nullptr;
     if (!control) {
       if (tmpl.style & DS_NOFAILCREATE) continue;

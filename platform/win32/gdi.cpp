@@ -346,7 +346,8 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 }
 
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y, DWORD rop) {
-  static const DWORD known[] = {SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, SRCERASE, NOTSRCCOPY, DSTINVERT, BLACKNESS, WHITENESS};
+  static const DWORD known[] = {SRCCOPY,    SRCPAINT,  SRCAND,    SRCINVERT, SRCERASE,
+                                NOTSRCCOPY, DSTINVERT, BLACKNESS, WHITENESS};
   if (std::find(std::begin(known), std::end(known), rop) == std::end(known)) return FALSE;
   GdiObject* d = get(dst);
   if (!d || d->kind != GdiKind::DC) return FALSE;

@@ -39,8 +39,7 @@ std::string executable_folder() {
 std::string module_path(HMODULE module) {
   if (!module) return executable_path();
   link_map* map = nullptr;
-  if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !map->l_name[0])
-    return executable_path();
+  if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !map->l_name[0]) return executable_path();
   return map->l_name;
 }
 
@@ -132,7 +131,7 @@ HMODULE module_from_address(const void* address) {
   if (!dladdr(address, &info) || !info.dli_fname) return nullptr;
   void* handle = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
   if (!handle) handle = dlopen(nullptr, RTLD_LAZY);  // the executable itself
-  if (handle) dlclose(handle);                        // the module stays loaded by its owner
+  if (handle) dlclose(handle);                       // the module stays loaded by its owner
   return static_cast<HMODULE>(handle);
 }
 
@@ -207,7 +206,10 @@ int WideCharToMultiByte(UINT code_page, DWORD, LPCWSTR text, int length, LPSTR o
     for (wchar_t c : wide) {
       std::string one;
       if (wintext::encode(code_page, std::wstring(1, c), one)) bytes += one;
-      else { bytes += '?'; if (used_default) *used_default = TRUE; }
+      else {
+        bytes += '?';
+        if (used_default) *used_default = TRUE;
+      }
     }
   }
   int needed = int(bytes.size()) + (with_terminator ? 1 : 0);

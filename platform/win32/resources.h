@@ -14,14 +14,14 @@ struct DialogItem {
   int id;
   const wchar_t* window_class;  // "STATIC", "BUTTON", "COMBOBOX", "msctls_trackbar32", ...
   const wchar_t* text;
-  int x, y, cx, cy;             // dialog units
+  int x, y, cx, cy;  // dialog units
   uint32_t style;
   uint32_t ex_style;
 };
 
 struct DialogTemplate {
   const wchar_t* caption;
-  int x, y, cx, cy;             // dialog units
+  int x, y, cx, cy;  // dialog units
   uint32_t style;
   const wchar_t* font;
   int font_size;
@@ -33,8 +33,8 @@ struct DialogTemplate {
 // Bitmaps and icons alike; a bitmap's pixels are opaque, an icon's alpha comes from its mask.
 struct Bitmap {
   int width, height;
-  const uint32_t* pixels;       // 0xAARRGGBB, top row first
-  int bits_per_pixel;           // of the file it came from (1, 4, 8, 24 or 32)
+  const uint32_t* pixels;  // 0xAARRGGBB, top row first
+  int bits_per_pixel;      // of the file it came from (1, 4, 8, 24 or 32)
 };
 
 struct Version {
@@ -46,11 +46,11 @@ struct Version {
 struct Resource {
   Type type;
   int id;
-  const void* data;             // const wchar_t* for strings, Bitmap for bitmaps and icons, ...
+  const void* data;  // const wchar_t* for strings, Bitmap for bitmaps and icons, ...
 };
 
 struct ResourceDirectory {
-  uint32_t magic;               // kMagic
+  uint32_t magic;  // kMagic
   int count;
   const Resource* resources;
 };

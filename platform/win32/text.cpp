@@ -44,7 +44,9 @@ std::wstring decode(const std::string& text, Invalid invalid) {
 }  // namespace
 
 // A byte that is not UTF-8 stands for itself as U+FFFD.
-std::wstring from_utf8(const std::string& text) { return decode(text, [](uint8_t) { return wchar_t(0xFFFD); }); }
+std::wstring from_utf8(const std::string& text) {
+  return decode(text, [](uint8_t) { return wchar_t(0xFFFD); });
+}
 
 std::string native_path(const std::wstring& path) {
   std::string out;

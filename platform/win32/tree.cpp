@@ -210,7 +210,8 @@ LRESULT tree_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case TVM_GETCOUNT: return LRESULT(t.nodes.size());
     case TVM_GETNEXTITEM:
-      return reinterpret_cast<LRESULT>(tree_handle(next_item(t, UINT(wparam), tree_serial(reinterpret_cast<HTREEITEM>(lparam)))));
+      return reinterpret_cast<LRESULT>(
+          tree_handle(next_item(t, UINT(wparam), tree_serial(reinterpret_cast<HTREEITEM>(lparam)))));
     case TVM_SELECTITEM: {
       uintptr_t item = tree_serial(reinterpret_cast<HTREEITEM>(lparam));
       if (item && !node(t, item)) return FALSE;

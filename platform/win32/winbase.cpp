@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cwchar>
 #include <cstring>
+#include <cwchar>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +19,7 @@
 namespace {
 
 constexpr uint32_t kVersionMagic = 0x53524556;  // "VERS"
-constexpr size_t kVersionHeader = 12;             // length, magic, count
+constexpr size_t kVersionHeader = 12;           // length, magic, count
 constexpr uint32_t kMaxTranslations = 1024;
 
 // The translations of a module file: what hoststub set for the path, else the version

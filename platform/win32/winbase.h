@@ -3,8 +3,8 @@
 // opening them by wide path. Included from windows.h.
 #pragma once
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 #include "win32/windows.h"
 

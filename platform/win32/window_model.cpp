@@ -175,10 +175,14 @@ POINT client_origin_on_screen(HWND window) {
 
 Kind kind_of_class(const std::wstring& class_name, bool& known) {
   static const std::map<std::wstring, Kind> kinds = {
-      {L"#32770", Kind::Dialog},          {L"button", Kind::Button},
-      {L"static", Kind::Static},          {L"combobox", Kind::ComboBox},
-      {L"listbox", Kind::ListBox},        {L"msctls_progress32", Kind::Progress},
-      {L"msctls_trackbar32", Kind::Trackbar}, {L"systreeview32", Kind::TreeView},
+      {L"#32770", Kind::Dialog},
+      {L"button", Kind::Button},
+      {L"static", Kind::Static},
+      {L"combobox", Kind::ComboBox},
+      {L"listbox", Kind::ListBox},
+      {L"msctls_progress32", Kind::Progress},
+      {L"msctls_trackbar32", Kind::Trackbar},
+      {L"systreeview32", Kind::TreeView},
       {L"systabcontrol32", Kind::Tab},
   };
   auto it = kinds.find(lower(class_name));
@@ -409,8 +413,8 @@ HWND create_window(DWORD ex_style, const std::wstring& class_name, const std::ws
     return nullptr;
   }
   if (!(w = find(handle))) return nullptr;
-  record(Event{Op::Create, handle, w->class_name, w->id, created_text, rect.left, rect.top,
-               rect.right - rect.left, rect.bottom - rect.top, style, nullptr});
+  record(Event{Op::Create, handle, w->class_name, w->id, created_text, rect.left, rect.top, rect.right - rect.left,
+               rect.bottom - rect.top, style, nullptr});
   if (!child && (style & WS_VISIBLE) && !(style & WS_DISABLED)) d.active = handle;
   return handle;
 }

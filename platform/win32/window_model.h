@@ -75,9 +75,9 @@ struct DialogState {
   DLGPROC proc = nullptr;
   LONG_PTR msg_result = 0;
   LONG_PTR user = 0;
-  int def_id = 0;          // DM_SETDEFID; 0: the BS_DEFPUSHBUTTON child is the default
+  int def_id = 0;  // DM_SETDEFID; 0: the BS_DEFPUSHBUTTON child is the default
   bool modal = false;
-  bool ended = false;      // EndDialog ran: the dialog takes no more input
+  bool ended = false;  // EndDialog ran: the dialog takes no more input
   INT_PTR result = 0;
   int template_id = 0;     // 0 for templates given in memory
   SIZE base_units{6, 13};  // pixels per 4 horizontal / 8 vertical dialog units
@@ -92,8 +92,8 @@ struct Window {
   DWORD style = 0;
   DWORD ex_style = 0;
   int id = 0;
-  HWND parent = nullptr;  // child windows
-  HWND owner = nullptr;   // top-level windows
+  HWND parent = nullptr;       // child windows
+  HWND owner = nullptr;        // top-level windows
   std::vector<HWND> children;  // creation order, which is also the tab order
   RECT rect{};                 // in the parent's client area (children) or on the screen
   HINSTANCE instance = nullptr;
@@ -201,7 +201,7 @@ struct Event {
   HWND window = nullptr;
   std::wstring class_name = {};
   int id = 0;
-  std::wstring text = {};  // Create, Text, Destroy, EndDialog: the window's text
+  std::wstring text = {};           // Create, Text, Destroy, EndDialog: the window's text
   long a = 0, b = 0, c = 0, d = 0;  // Move: x, y, cx, cy; Progress: pos, min, max; EndDialog: result
   UINT flags = 0;                   // Move: the SWP_ flags; Create: the style
   HWND insert_after = nullptr;      // Move

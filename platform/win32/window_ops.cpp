@@ -100,8 +100,8 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int cx, int cy, 
       }
     }
   }
-  record(Event{Op::Move, window, w->class_name, w->id, L"", w->rect.left, w->rect.top,
-               w->rect.right - w->rect.left, w->rect.bottom - w->rect.top, flags, insert_after});
+  record(Event{Op::Move, window, w->class_name, w->id, L"", w->rect.left, w->rect.top, w->rect.right - w->rect.left,
+               w->rect.bottom - w->rect.top, flags, insert_after});
   if (flags & SWP_SHOWWINDOW) ShowWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
   return TRUE;
@@ -219,9 +219,15 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     case GWL_STYLE: w->style = DWORD(value); break;
     case GWL_EXSTYLE: w->ex_style = DWORD(value); break;
     case GWLP_USERDATA: w->user_data = value; break;
-    case DWLP_MSGRESULT: if (w->kind == Kind::Dialog) w->dialog.msg_result = value; break;
-    case DWLP_DLGPROC: if (w->kind == Kind::Dialog) w->dialog.proc = reinterpret_cast<DLGPROC>(value); break;
-    case DWLP_USER: if (w->kind == Kind::Dialog) w->dialog.user = value; break;
+    case DWLP_MSGRESULT:
+      if (w->kind == Kind::Dialog) w->dialog.msg_result = value;
+      break;
+    case DWLP_DLGPROC:
+      if (w->kind == Kind::Dialog) w->dialog.proc = reinterpret_cast<DLGPROC>(value);
+      break;
+    case DWLP_USER:
+      if (w->kind == Kind::Dialog) w->dialog.user = value;
+      break;
     default: return 0;
   }
   return old;

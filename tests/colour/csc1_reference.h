@@ -80,12 +80,30 @@ struct Csc1Reference {
     if (p[0] < p[1]) tetra = p[0] < p[2] ? (p[1] < p[2] ? ZYX : YZX) : YXZ;
     else tetra = p[1] < p[2] ? (p[0] < p[2] ? ZXY : XZY) : XYZ;
     switch (tetra) {
-      case XYZ: c1 = node(1, 0, 0); c2 = node(1, 1, 0); break;
-      case XZY: c1 = node(1, 0, 0); c2 = node(1, 0, 1); break;
-      case ZXY: c1 = node(0, 0, 1); c2 = node(1, 0, 1); break;
-      case YXZ: c1 = node(0, 1, 0); c2 = node(1, 1, 0); break;
-      case YZX: c1 = node(0, 1, 0); c2 = node(0, 1, 1); break;
-      case ZYX: c1 = node(0, 0, 1); c2 = node(0, 1, 1); break;
+      case XYZ:
+        c1 = node(1, 0, 0);
+        c2 = node(1, 1, 0);
+        break;
+      case XZY:
+        c1 = node(1, 0, 0);
+        c2 = node(1, 0, 1);
+        break;
+      case ZXY:
+        c1 = node(0, 0, 1);
+        c2 = node(1, 0, 1);
+        break;
+      case YXZ:
+        c1 = node(0, 1, 0);
+        c2 = node(1, 1, 0);
+        break;
+      case YZX:
+        c1 = node(0, 1, 0);
+        c2 = node(0, 1, 1);
+        break;
+      case ZYX:
+        c1 = node(0, 0, 1);
+        c2 = node(0, 1, 1);
+        break;
     }
     std::array<uint32_t, 3> out;
     for (int ch = 0; ch < 3; ++ch) {
@@ -94,12 +112,36 @@ struct Csc1Reference {
       };
       int32_t dr, dg, db;
       switch (tetra) {
-        case XYZ: dr = diff(c1, c0); dg = diff(c2, c1); db = diff(c3, c2); break;
-        case XZY: dr = diff(c1, c0); dg = diff(c3, c2); db = diff(c2, c1); break;
-        case ZXY: dr = diff(c2, c1); dg = diff(c3, c2); db = diff(c1, c0); break;
-        case YXZ: dr = diff(c2, c1); dg = diff(c1, c0); db = diff(c3, c2); break;
-        case YZX: dr = diff(c3, c2); dg = diff(c1, c0); db = diff(c2, c1); break;
-        default: dr = diff(c3, c2); dg = diff(c2, c1); db = diff(c1, c0); break;
+        case XYZ:
+          dr = diff(c1, c0);
+          dg = diff(c2, c1);
+          db = diff(c3, c2);
+          break;
+        case XZY:
+          dr = diff(c1, c0);
+          dg = diff(c3, c2);
+          db = diff(c2, c1);
+          break;
+        case ZXY:
+          dr = diff(c2, c1);
+          dg = diff(c3, c2);
+          db = diff(c1, c0);
+          break;
+        case YXZ:
+          dr = diff(c2, c1);
+          dg = diff(c1, c0);
+          db = diff(c3, c2);
+          break;
+        case YZX:
+          dr = diff(c3, c2);
+          dg = diff(c1, c0);
+          db = diff(c2, c1);
+          break;
+        default:
+          dr = diff(c3, c2);
+          dg = diff(c2, c1);
+          db = diff(c1, c0);
+          break;
       }
       const int64_t sum = int64_t(dr) * f[0] + int64_t(dg) * f[1] + int64_t(db) * f[2];
       const int32_t sum32 = int32_t(uint32_t(uint64_t(sum)));

@@ -22,8 +22,8 @@ struct Hbc2Object {
 };
 
 inline uint32_t hbc2_size(const Hbc2Settings& s) {
-  return hbc2_create_preproc(s.balance, s.curves, s.saturation, s.contrast, s.brightness, s.temperature,
-                             s.flags, nullptr);
+  return hbc2_create_preproc(s.balance, s.curves, s.saturation, s.contrast, s.brightness, s.temperature, s.flags,
+                             nullptr);
 }
 
 inline Hbc2Object make_hbc2(const Hbc2Settings& s) {
@@ -31,8 +31,8 @@ inline Hbc2Object make_hbc2(const Hbc2Settings& s) {
   h.size = hbc2_size(s);
   if (!h.size) return h;
   h.block.assign((h.size + 7) / 8, 0);
-  h.used = hbc2_create_preproc(s.balance, s.curves, s.saturation, s.contrast, s.brightness, s.temperature,
-                               s.flags, h.block.data());
+  h.used = hbc2_create_preproc(s.balance, s.curves, s.saturation, s.contrast, s.brightness, s.temperature, s.flags,
+                               h.block.data());
   if (h.used) h.obj = reinterpret_cast<hbc2_preproc*>(h.block.data());
   return h;
 }

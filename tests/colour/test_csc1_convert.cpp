@@ -195,14 +195,20 @@ TEST(Csc1Convert, SpecialKinds) {
     uint32_t out;
   };
   const Case cases[] = {
-      {"gray", 0, {255, 255, 255}, 255},   {"gray", 0, {100, 50, 200}, (307 * 100 + 615 * 50 + 102 * 200) >> 10},
-      {"gray", 16, {255, 255, 255}, 0},    {"gray", 16, {0, 0, 0}, 255},
+      {"gray", 0, {255, 255, 255}, 255},
+      {"gray", 0, {100, 50, 200}, (307 * 100 + 615 * 50 + 102 * 200) >> 10},
+      {"gray", 16, {255, 255, 255}, 0},
+      {"gray", 16, {0, 0, 0}, 255},
       {"gray", 4, {100, 50, 200}, ((19661 * 6425 + 39322 * 3212 + 6553 * 12850) >> 16) >> 6},
-      {"gray", 18, {255, 255, 255}, 0},    {"gray", 18, {0, 0, 0}, 65535},
+      {"gray", 18, {255, 255, 255}, 0},
+      {"gray", 18, {0, 0, 0}, 65535},
       {"gray", 17, {65535, 65535, 65535}, 0},
-      {"blck", 0, {255, 255, 254}, 0},     {"blck", 0, {255, 255, 255}, 255},
-      {"blck", 16, {255, 255, 255}, 0},    {"blck", 16, {1, 2, 3}, 255},
-      {"blck", 3, {65532, 65535, 65533}, 65535}, {"blck", 3, {65531, 65535, 65535}, 0},
+      {"blck", 0, {255, 255, 254}, 0},
+      {"blck", 0, {255, 255, 255}, 255},
+      {"blck", 16, {255, 255, 255}, 0},
+      {"blck", 16, {1, 2, 3}, 255},
+      {"blck", 3, {65532, 65535, 65533}, 65535},
+      {"blck", 3, {65531, 65535, 65535}, 0},
   };
   for (const Case& k : cases) {
     Object obj(tablegen::write_csc1_kind(k.kind), k.flags);
@@ -224,7 +230,7 @@ TEST(Csc1Convert, SpecialKinds) {
 
 TEST(Csc1Convert, PassThroughKindWidensAndKeepsPadding) {
   Object obj(tablegen::write_csc1_kind("thrh"), 2);  // 8-bit in, 14-bit internal, 16-bit out
-  hbc2_set_csc1_format(obj.get(), 2);                  // BGRx
+  hbc2_set_csc1_format(obj.get(), 2);                // BGRx
   const uint8_t in[8] = {1, 2, 255, 7, 0, 128, 64, 9};
   uint8_t out[16];
   std::memset(out, 0xCD, sizeof out);

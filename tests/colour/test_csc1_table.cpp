@@ -58,8 +58,8 @@ TEST(Csc1Table, ObjectSizes) {
     uint32_t flags, size;
   };
   const Case cases[] = {
-      {16, 0, 18014},  {16, 4, 82830},  {16, 1, 82830},  {16, 2, 82830},  {16, 8, 18014},
-      {17, 0, 21297},  {17, 4, 89384},  {33, 0, 145633}, {33, 7, 337864},
+      {16, 0, 18014}, {16, 4, 82830}, {16, 1, 82830},  {16, 2, 82830},  {16, 8, 18014},
+      {17, 0, 21297}, {17, 4, 89384}, {33, 0, 145633}, {33, 7, 337864},
   };
   for (const Case& k : cases)
     EXPECT_EQ(size_of(tablegen::write_csc1(tablegen::csc1_identity(k.n, 3)), k.flags), k.size)
@@ -85,10 +85,10 @@ TEST(Csc1Table, RejectedRecords) {
     bool ok;
   };
   const Case cases[] = {
-      {"as written", 0, 'c', true}, {"magic", 3, '2', false},  {"version 001z", 7, 'z', true},
-      {"version 0020", 6, '2', false}, {"2 inputs", 8, 2, false}, {"4 outputs", 9, 4, false},
-      {"coding 4", 11, 4, false},   {"coding 5", 11, 5, false}, {"coding 6", 11, 6, false},
-      {"N 1", 10, 1, false},        {"N 0", 10, 0, false},      {"N 6: nodes missing", 10, 6, false},
+      {"as written", 0, 'c', true},    {"magic", 3, '2', false},   {"version 001z", 7, 'z', true},
+      {"version 0020", 6, '2', false}, {"2 inputs", 8, 2, false},  {"4 outputs", 9, 4, false},
+      {"coding 4", 11, 4, false},      {"coding 5", 11, 5, false}, {"coding 6", 11, 6, false},
+      {"N 1", 10, 1, false},           {"N 0", 10, 0, false},      {"N 6: nodes missing", 10, 6, false},
   };
   for (const Case& k : cases) {
     Bytes rec = good;
@@ -141,8 +141,8 @@ TEST(Csc1Table, EveryCodingDecodesToItsGridValues) {
         for (size_t node = 0; node < t.nodes.size(); ++node)
           for (int c = 0; c < 4; ++c) {
             const uint32_t expect = c < 3 ? ref.nodes[node][c] : 0;
-            const uint32_t got = flags ? reinterpret_cast<const uint16_t*>(base + h.nodes)[4 * node + c]
-                                       : base[h.nodes + 4 * node + c];
+            const uint32_t got =
+                flags ? reinterpret_cast<const uint16_t*>(base + h.nodes)[4 * node + c] : base[h.nodes + 4 * node + c];
             ASSERT_EQ(got, expect) << "node " << node << " channel " << c;
           }
         for (int a = 0; a < 3; ++a) {
@@ -190,9 +190,9 @@ TEST(Csc1Table, WhiteOutputIsTheLastNodeInTheOutputWidth) {
   Csc1Table t = tablegen::csc1_identity(2, 0);
   t.nodes.back() = {65535, 32768, 0};  // 14-bit grid (16383, 8192, 0)
   const Bytes rec = tablegen::write_csc1(t);
-  for (auto [flags, white] : {std::pair{6u, std::array<uint16_t, 3>{65535, 32770, 0}},
-                             std::pair{4u, std::array<uint16_t, 3>{255, 128, 0}},
-                             std::pair{0u, std::array<uint16_t, 3>{255, 128, 0}}}) {
+  for (auto [flags, white] :
+       {std::pair{6u, std::array<uint16_t, 3>{65535, 32770, 0}}, std::pair{4u, std::array<uint16_t, 3>{255, 128, 0}},
+        std::pair{0u, std::array<uint16_t, 3>{255, 128, 0}}}) {
     Built b = build(rec, flags);
     ASSERT_NE(b.size, 0u);
     const csc1::Header h = csc1::load_header(b.object());

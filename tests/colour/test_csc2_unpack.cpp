@@ -43,9 +43,8 @@ Result extract(const Bytes& record, uint32_t extra = 0) {
 Csc2Table random_table(const char* version, unsigned planes, uint8_t key, uint8_t flag, unsigned seed) {
   std::mt19937 rng(seed);
   const unsigned max = std::string(version) == "0011" ? 1023 : 4095;
-  Csc2Table t = tablegen::csc2_grid(version, planes, key, [&](unsigned, const tablegen::Rgb&) {
-    return double(rng() % (max + 1)) / max;
-  });
+  Csc2Table t = tablegen::csc2_grid(version, planes, key,
+                                    [&](unsigned, const tablegen::Rgb&) { return double(rng() % (max + 1)) / max; });
   // Mostly smooth runs with jumps, so every delta code appears.
   for (auto& plane : t.planes)
     for (size_t n = 1; n < plane.size(); ++n)
@@ -95,9 +94,11 @@ TEST(Csc2Unpack, RecordsOfBothCodingsAndLayoutsUnpackToTheirNodes) {
     uint32_t size;
   };
   const Case cases[] = {
-      {"0011", 4, 0x25, 0, 1, 33004},  {"0011", 7, 0x49, 0, 1, 2 * 32988 + 16},
+      {"0011", 4, 0x25, 0, 1, 33004},
+      {"0011", 7, 0x49, 0, 1, 2 * 32988 + 16},
       {"0011", 12, 0x26, 0, 1, 2 * 32988 + 16},
-      {"0012", 6, 0x30, 0, 2, 65776},  {"0012", 12, 0x58, 0, 2, 131536},
+      {"0012", 6, 0x30, 0, 2, 65776},
+      {"0012", 12, 0x58, 0, 2, 131536},
       {"0012", 8, 0x51, 1, 2, 131536},  // flag byte: all 8 planes in the first block
       {"0012", 5, 0x48, 0, 1, 65776},   // layout 1 in a "0012"-sized table: 12-bit values spill
   };
@@ -125,7 +126,7 @@ TEST(Csc2Unpack, RecordsOfBothCodingsAndLayoutsUnpackToTheirNodes) {
       EXPECT_EQ(load_u32be(blk + 20), b + 1);
       if (k.layout == 1) {
         EXPECT_EQ(load_u32be(blk + 24), 0xE0000000u);
-        EXPECT_EQ(load_u32be(blk + g.axis_at + 4), 68u);   // trunc(1023 * 4369 / 65535 + 0.5)
+        EXPECT_EQ(load_u32be(blk + g.axis_at + 4), 68u);    // trunc(1023 * 4369 / 65535 + 0.5)
         EXPECT_EQ(load_u32be(blk + g.axis_at + 64), 964u);  // (655360 / 68 + 5) / 10
       } else {
         EXPECT_EQ(load_u32be(blk + 24), 0xC8000000u);
@@ -161,7 +162,7 @@ TEST(Csc2Unpack, LayoutTwoStepBands) {
     uint32_t d;
     bool ok;
   };
-  const Case cases[] = {{64, false}, {65, true},  {128, true}, {129, true}, {256, true},
+  const Case cases[] = {{64, false}, {65, true},  {128, true}, {129, true},  {256, true},
                         {257, true}, {512, true}, {513, true}, {1024, true}, {1025, false}};
   for (const Case& k : cases) {
     Csc2Table t = random_table("0012", 4, 0x30, 0, 7);
@@ -185,8 +186,8 @@ TEST(Csc2Unpack, HeaderFieldsOutOfRangeFailTheFirstCall) {
     uint8_t value;
   };
   const Case cases[] = {
-      {"version 0013", 7, '3'}, {"inputs 2", 8, 2},   {"planes 3", 9, 3},
-      {"planes 13", 9, 13},     {"grid 15", 10, 15},  {"coding 8 with 0011", 11, 8},
+      {"version 0013", 7, '3'}, {"inputs 2", 8, 2},  {"planes 3", 9, 3},
+      {"planes 13", 9, 13},     {"grid 15", 10, 15}, {"coding 8 with 0011", 11, 8},
   };
   const Bytes good = tablegen::write_csc2(random_table("0011", 4, 0x25, 0, 3));
   ASSERT_EQ(extract(good).second, 1);

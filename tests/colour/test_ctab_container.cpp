@@ -59,10 +59,14 @@ TEST(CtabContainer, HeaderChecks) {
     bool ok;
   };
   const Case cases[] = {
-      {"valid", 0, 'C', true},           {"first magic", 0, 'X', false},
-      {"second magic", 7, '3', false},   {"version below 0030", 10, '2', false},
-      {"version above 003z", 11, '{', false}, {"version 0030", 11, '0', true},
-      {"version 003z", 11, 'z', true},   {"byte 31", 31, 0x1B, false},
+      {"valid", 0, 'C', true},
+      {"first magic", 0, 'X', false},
+      {"second magic", 7, '3', false},
+      {"version below 0030", 10, '2', false},
+      {"version above 003z", 11, '{', false},
+      {"version 0030", 11, '0', true},
+      {"version 003z", 11, 'z', true},
+      {"byte 31", 31, 0x1B, false},
   };
   for (const Case& k : cases) {
     Bytes c = two_tables();
@@ -137,8 +141,8 @@ TEST(CtabContainer, EntryBeyondTheContainerFails) {
   Bytes base = two_tables();
   const uint32_t n = uint32_t(base.size());
   const Case cases[] = {
-      {n - 3, 3, true},          {n - 3, 4, false},        {n, 0, true},
-      {n + 1, 0, false},         {0xFFFFFFF0u, 0x20, false},  // offset + size wraps in 32 bits
+      {n - 3, 3, true},        {n - 3, 4, false},          {n, 0, true},
+      {n + 1, 0, false},       {0xFFFFFFF0u, 0x20, false},  // offset + size wraps in 32 bits
       {8, 0xFFFFFFFCu, false},
   };
   for (const Case& k : cases) {

@@ -33,8 +33,8 @@ GreyObject make_grey(const GreySettings& s) {
   g.size = grey_size(s);
   if (!g.size) return g;
   g.block.assign((g.size + 7) / 8, 0xDEADBEEFDEADBEEFull);
-  const uint32_t used = hbc_create_preproc(s.tone_b, s.tone_a, s.spare, s.contrast, s.brightness, s.highlight,
-                                           s.shadow, s.curve, s.flags, g.block.data());
+  const uint32_t used = hbc_create_preproc(s.tone_b, s.tone_a, s.spare, s.contrast, s.brightness, s.highlight, s.shadow,
+                                           s.curve, s.flags, g.block.data());
   EXPECT_EQ(used, g.size);
   if (used) g.obj = reinterpret_cast<hbc_gray_preproc*>(g.block.data());
   return g;
@@ -52,13 +52,13 @@ std::vector<uint8_t> xform(hbc_gray_preproc* o, const std::vector<uint8_t>& in, 
 uint16_t u16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
 TEST(GreyPreproc, OutOfRangeSettingsFailBothCalls) {
-  const GreySettings bad[] = {{.tone_b = 101}, {.tone_b = -101}, {.tone_a = 41},     {.tone_a = -41},
+  const GreySettings bad[] = {{.tone_b = 101},  {.tone_b = -101},    {.tone_a = 41},    {.tone_a = -41},
                               {.contrast = 31}, {.brightness = -31}, {.highlight = 31}, {.shadow = -128}};
   for (const auto& s : bad) {
     EXPECT_EQ(grey_size(s), 0u);
     std::vector<uint8_t> block(1 << 16, 0x5A);
-    EXPECT_EQ(hbc_create_preproc(s.tone_b, s.tone_a, s.spare, s.contrast, s.brightness, s.highlight, s.shadow,
-                                 s.curve, s.flags, block.data()),
+    EXPECT_EQ(hbc_create_preproc(s.tone_b, s.tone_a, s.spare, s.contrast, s.brightness, s.highlight, s.shadow, s.curve,
+                                 s.flags, block.data()),
               0u);
     EXPECT_EQ(block, std::vector<uint8_t>(1 << 16, 0x5A));
   }
@@ -116,13 +116,13 @@ TEST(GreyPreproc, WhiteAndBlackThroughEveryPrecisionAndWidth) {
     bool white16;  // 16-bit input
     uint32_t expect;
   } cases[] = {
-      {0, 10, false, 255},       // grey 1020, stored 1020 >> 2
-      {2, 10, false, 65343},     // grey 1020 widened: 1020 << 6 | 1020 >> 4
-      {6, 10, false, 65283},     // 14 bits: grey 16320, 16320 << 2 | 16320 >> 12
-      {4, 10, false, 255},       // 16320 >> 6
-      {3, 10, true, 65535},      // 16-bit white at 10 bits: grey 1023
-      {7, 10, true, 65535},      // 16383 widened
-      {0x10, 10, false, 0},      // inverted grey: white becomes 0
+      {0, 10, false, 255},    // grey 1020, stored 1020 >> 2
+      {2, 10, false, 65343},  // grey 1020 widened: 1020 << 6 | 1020 >> 4
+      {6, 10, false, 65283},  // 14 bits: grey 16320, 16320 << 2 | 16320 >> 12
+      {4, 10, false, 255},    // 16320 >> 6
+      {3, 10, true, 65535},   // 16-bit white at 10 bits: grey 1023
+      {7, 10, true, 65535},   // 16383 widened
+      {0x10, 10, false, 0},   // inverted grey: white becomes 0
   };
   for (const auto& c : cases) {
     auto g = make_grey({.flags = c.flags});
@@ -168,7 +168,7 @@ TEST(GreyPreproc, FormatTypes) {
     uint32_t type;
     int layout;
     bool grey_out;
-  } cases[] = {{0, 0, false}, {1, 1, false}, {2, 2, false}, {3, 3, false},  {4, 0, false},  {9, 0, false},
+  } cases[] = {{0, 0, false}, {1, 1, false}, {2, 2, false}, {3, 3, false}, {4, 0, false},  {9, 0, false},
                {10, 0, true}, {11, 1, true}, {12, 2, true}, {13, 3, true}, {14, 0, false}, {1000, 0, false}};
   const uint8_t colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
   for (uint32_t flags : {0u, 1u, 2u, 6u}) {
@@ -193,8 +193,8 @@ TEST(GreyPreproc, FormatTypes) {
         const uint32_t full = in16 ? 65535 : 255;
         const uint32_t shift = in16 ? (hi ? 16 : 20) : (hi ? 8 : 12);
         const uint32_t grey = weight[p] * full >> shift;
-        const uint32_t expect = out16 ? (hi ? (grey << 2 | grey >> 12) : (grey << 6 | grey >> 4))
-                                      : (hi ? grey >> 6 : grey >> 2);
+        const uint32_t expect =
+            out16 ? (hi ? (grey << 2 | grey >> 12) : (grey << 6 | grey >> 4)) : (hi ? grey >> 6 : grey >> 2);
         auto sample = [&](int s) {
           const size_t at = (p * out_samples + s) * ow;
           return out16 ? u16(out, at) : out[at];

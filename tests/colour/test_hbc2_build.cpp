@@ -15,16 +15,16 @@ constexpr uint32_t F = sizeof(hbc2_preproc);
 TEST(Hbc2Build, OutOfRangeSettingsFailBothCallsAndLeaveTheBlockAlone) {
   const int16_t bal_hi[3] = {0, 31, 0}, bal_lo[3] = {-31, 0, 0}, bal_big[3] = {0, 0, 1000};
   const Hbc2Settings cases[] = {
-      {.saturation = 31},  {.saturation = -31}, {.contrast = 31},       {.contrast = -128},
-      {.brightness = 31},  {.brightness = -31}, {.temperature = 127},   {.temperature = -31},
+      {.saturation = 31},  {.saturation = -31}, {.contrast = 31},     {.contrast = -128},
+      {.brightness = 31},  {.brightness = -31}, {.temperature = 127}, {.temperature = -31},
       {.balance = bal_hi}, {.balance = bal_lo}, {.balance = bal_big},
   };
   for (const auto& s : cases) {
     EXPECT_EQ(hbc2_size(s), 0u);
     std::vector<uint64_t> block(1 << 12, 0xA5A5A5A5A5A5A5A5ull);
     const auto before = block;
-    EXPECT_EQ(hbc2_create_preproc(s.balance, s.curves, s.saturation, s.contrast, s.brightness, s.temperature,
-                                  s.flags, block.data()),
+    EXPECT_EQ(hbc2_create_preproc(s.balance, s.curves, s.saturation, s.contrast, s.brightness, s.temperature, s.flags,
+                                  block.data()),
               0u);
     EXPECT_EQ(block, before);
   }
@@ -58,10 +58,10 @@ TEST(Hbc2Build, SizeCountsEveryEnabledStageAndTheFinalTables) {
     uint32_t extra;  // bytes beyond the fixed part
   } cases[] = {
       {{}, 0},
-      {{.flags = 8}, 3 * 512 + 7},                           // no stage: final tables by input levels
-      {{.brightness = 3}, 512 + 7},                          // format 0, first and last
-      {{.brightness = 3, .flags = 1}, 131072 + 7},           // 16-bit input: 65536-entry first table
-      {{.saturation = 4, .flags = 8}, 15},                   // saturation alone: no final tables
+      {{.flags = 8}, 3 * 512 + 7},                  // no stage: final tables by input levels
+      {{.brightness = 3}, 512 + 7},                 // format 0, first and last
+      {{.brightness = 3, .flags = 1}, 131072 + 7},  // 16-bit input: 65536-entry first table
+      {{.saturation = 4, .flags = 8}, 15},          // saturation alone: no final tables
       {{.saturation = 4, .brightness = 3, .flags = 4}, 15 + 32768 + 7},
       {{.saturation = 4, .temperature = 3, .flags = 8}, 15 + 3 * 32768 + 7 + 3 * 32768 + 7},
       {{.curves = master, .brightness = 2, .flags = 2}, 512 + 7 + 32768 + 7},
@@ -90,8 +90,8 @@ TEST(Hbc2Build, StageBookkeeping) {
     EXPECT_EQ(h.obj->format, 1);
     EXPECT_EQ(h.obj->layout, 0);
     // Every table group starts on a multiple of 8.
-    for (const void* p : {(const void*)h.obj->sat_coeffs, (const void*)h.obj->contrast_table,
-                          (const void*)h.obj->channel_tables[0]})
+    for (const void* p :
+         {(const void*)h.obj->sat_coeffs, (const void*)h.obj->contrast_table, (const void*)h.obj->channel_tables[0]})
       EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
   }
   {
@@ -174,8 +174,8 @@ TEST(Hbc2Build, StageTablesSpanTheirRangeAndRise) {
         struct T {
           int stage;
           const uint16_t* t;
-        } tables[] = {{2, o->bright_table},     {3, o->contrast_table},   {4, o->temp_tables[0]},
-                      {4, o->temp_tables[1]},   {4, o->temp_tables[2]},   {5, o->balance_tables[0]},
+        } tables[] = {{2, o->bright_table},      {3, o->contrast_table},   {4, o->temp_tables[0]},
+                      {4, o->temp_tables[1]},    {4, o->temp_tables[2]},   {5, o->balance_tables[0]},
                       {5, o->balance_tables[1]}, {5, o->balance_tables[2]}};
         for (const auto& [stage, t] : tables) {
           if (!t) continue;

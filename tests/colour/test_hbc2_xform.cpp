@@ -53,9 +53,7 @@ std::vector<uint8_t> run(hbc2_preproc* o, const std::vector<uint8_t>& in, const 
   return out;
 }
 
-size_t out_pixel_bytes(const hbc2_preproc* o) {
-  return size_t((o->flags & 2) ? 2 : 1) * layout_of(o->layout).samples;
-}
+size_t out_pixel_bytes(const hbc2_preproc* o) { return size_t((o->flags & 2) ? 2 : 1) * layout_of(o->layout).samples; }
 
 TEST(Hbc2Xform, EveryLayoutAndWidthWithAndWithoutMask) {
   const uint8_t codes[] = {0, 1, 2, 3, 7};
@@ -247,8 +245,13 @@ TEST(Hbc2Xform, FoldedTablesGiveTheChainsResults) {
   std::mt19937 rng(11);
   for (uint32_t flags : {4u, 2u, 1u, 3u}) {
     for (int8_t sat : {int8_t(0), int8_t(-17)}) {
-      Hbc2Settings s{.balance = bal, .curves = curves, .saturation = sat, .contrast = -9, .brightness = 14,
-                     .temperature = 21, .flags = flags};
+      Hbc2Settings s{.balance = bal,
+                     .curves = curves,
+                     .saturation = sat,
+                     .contrast = -9,
+                     .brightness = 14,
+                     .temperature = 21,
+                     .flags = flags};
       auto chain = make_hbc2(s);
       s.flags |= 8;
       auto folded = make_hbc2(s);

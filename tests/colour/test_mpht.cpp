@@ -24,7 +24,7 @@ struct Mpht {
   uint8_t planes = 4, points = 16, coding = 1, key = 0x30;
   uint32_t trailer = 0x11223344;
   std::vector<uint16_t> axis = uniform();
-  std::vector<std::vector<uint16_t>> samples;  // [plane][n]
+  std::vector<std::vector<uint16_t>> samples;   // [plane][n]
   std::vector<std::array<double, 10>> factors;  // [plane][k]
 
   static std::vector<uint16_t> uniform() {
@@ -56,7 +56,7 @@ struct Mpht {
         if (coding == 0) w.u16be(uint16_t(s << 4));
         if (coding == 1) w.u16be(s);
         if (coding == 2) w.u16be(uint16_t(s >> 2));  // a 10-bit value
-        if (coding == 3) w.u8(uint8_t(s >> 4));       // an 8-bit value
+        if (coding == 3) w.u8(uint8_t(s >> 4));      // an 8-bit value
       }
     // The factor area lies 2 * P * N bytes after the first sample whatever the coding.
     if (coding == 3) w.zeros(samples.size() * points);
@@ -93,8 +93,8 @@ Result correct(const std::vector<uint8_t>& record, int b, int c, int size_delta 
 }
 
 TEST(Mpht, TableSizeByPlanes) {
-  for (auto [planes, size] : {std::pair{0, kBlock + 16}, {4, kBlock + 16}, {6, kBlock + 16}, {7, 2 * kBlock + 16},
-                              {12, 2 * kBlock + 16}}) {
+  for (auto [planes, size] :
+       {std::pair{0, kBlock + 16}, {4, kBlock + 16}, {6, kBlock + 16}, {7, 2 * kBlock + 16}, {12, 2 * kBlock + 16}}) {
     Mpht m;
     m.planes = uint8_t(planes);
     auto r = correct(m.fill(100, 1.0).bytes(), 0, 0);
@@ -109,13 +109,48 @@ TEST(Mpht, RejectedRecordsAndSettings) {
     const char* what;
     Mpht m;
   } cases[] = {
-      {"magic", [&] { auto m = good; m.magic = "mphx"; return m; }()},
-      {"version 0011", [&] { auto m = good; m.version = "0011"; return m; }()},
-      {"13 planes", [&] { auto m = good; m.planes = 13; return m; }()},
-      {"15 points", [&] { auto m = good; m.points = 15; return m; }()},
-      {"coding 4", [&] { auto m = good; m.coding = 4; return m; }()},
-      {"layout-1 key 0x25", [&] { auto m = good; m.key = 0x25; return m; }()},
-      {"unlisted key 0x37", [&] { auto m = good; m.key = 0x37; return m; }()},
+      {"magic",
+       [&] {
+         auto m = good;
+         m.magic = "mphx";
+         return m;
+       }()},
+      {"version 0011",
+       [&] {
+         auto m = good;
+         m.version = "0011";
+         return m;
+       }()},
+      {"13 planes",
+       [&] {
+         auto m = good;
+         m.planes = 13;
+         return m;
+       }()},
+      {"15 points",
+       [&] {
+         auto m = good;
+         m.points = 15;
+         return m;
+       }()},
+      {"coding 4",
+       [&] {
+         auto m = good;
+         m.coding = 4;
+         return m;
+       }()},
+      {"layout-1 key 0x25",
+       [&] {
+         auto m = good;
+         m.key = 0x25;
+         return m;
+       }()},
+      {"unlisted key 0x37",
+       [&] {
+         auto m = good;
+         m.key = 0x37;
+         return m;
+       }()},
   };
   for (const auto& c : cases) {
     auto bytes = c.m.bytes();
@@ -163,7 +198,8 @@ TEST(Mpht, HeadersAndAxisMatchTheUnpackedLayout2Table) {
     auto r = correct(m.fill(0, 1.0).bytes(), 0, 0);
     ASSERT_EQ(r.answer, 1);
 
-    tablegen::Csc2Table t = tablegen::csc2_grid("0012", planes, 0x52, [](unsigned, const tablegen::Rgb&) { return 0.0; });
+    tablegen::Csc2Table t =
+        tablegen::csc2_grid("0012", planes, 0x52, [](unsigned, const tablegen::Rgb&) { return 0.0; });
     t.trailer_word = 0xCAFEF00D;
     for (int i = 0; i < 16; ++i) t.axis[i] = m.axis[i];
     auto container = tablegen::write_container({{"x", tablegen::write_csc2(t)}});
@@ -207,12 +243,8 @@ TEST(Mpht, SampleCodings) {
     std::vector<uint8_t> stored;  // the first sample's bytes
     uint16_t value;
   } cases[] = {
-      {0, {0xAB, 0xCD}, 0xABC},
-      {1, {0x0A, 0xBC}, 0xABC},
-      {1, {0x12, 0x34}, 4095},  // taken whole, then limited
-      {2, {0x03, 0xFF}, 0xFFF},
-      {2, {0x02, 0x00}, 0x802},
-      {3, {0xAB}, 0xABA},
+      {0, {0xAB, 0xCD}, 0xABC}, {1, {0x0A, 0xBC}, 0xABC}, {1, {0x12, 0x34}, 4095},  // taken whole, then limited
+      {2, {0x03, 0xFF}, 0xFFF}, {2, {0x02, 0x00}, 0x802}, {3, {0xAB}, 0xABA},
   };
   for (const auto& c : cases) {
     Mpht m;
@@ -238,10 +270,9 @@ TEST(Mpht, FactorsAtTheGridCorners) {
     int b, c, k0, k1;
     double t;
   } cases[] = {
-      {-100, 40, 0, 0, 0},   {0, 40, 1, 1, 0},     {100, 40, 2, 2, 0},    {-100, 0, 3, 3, 0},
-      {100, 0, 4, 4, 0},     {-100, -40, 5, 5, 0}, {0, -40, 6, 6, 0},     {100, -40, 7, 7, 0},
-      {-36, 0, 8, 8, 0},     {36, 0, 9, 9, 0},     {-36, 40, 0, 1, 0.64}, {36, 40, 1, 2, 0.36},
-      {-36, -40, 5, 6, 0.64}, {36, -40, 6, 7, 0.36}, {0, 0, -1, -1, 0},
+      {-100, 40, 0, 0, 0},   {0, 40, 1, 1, 0},     {100, 40, 2, 2, 0},     {-100, 0, 3, 3, 0},    {100, 0, 4, 4, 0},
+      {-100, -40, 5, 5, 0},  {0, -40, 6, 6, 0},    {100, -40, 7, 7, 0},    {-36, 0, 8, 8, 0},     {36, 0, 9, 9, 0},
+      {-36, 40, 0, 1, 0.64}, {36, 40, 1, 2, 0.36}, {-36, -40, 5, 6, 0.64}, {36, -40, 6, 7, 0.36}, {0, 0, -1, -1, 0},
   };
   const auto bytes = m.bytes();
   for (const auto& c : cases) {
@@ -262,8 +293,8 @@ TEST(Mpht, FactorsAtTheGridCorners) {
 // a setting pair falls in, the factor is that plane's value there.
 TEST(Mpht, FactorIsContinuousOverTheWholeRectangle) {
   auto plane = [](double b, double c) { return 1.0 + 0.004 * b + 0.01 * c; };
-  const double at[10][2] = {{-100, 40}, {0, 40}, {100, 40}, {-100, 0}, {100, 0},
-                            {-100, -40}, {0, -40}, {100, -40}, {-36, 0}, {36, 0}};
+  const double at[10][2] = {{-100, 40},  {0, 40},  {100, 40},  {-100, 0}, {100, 0},
+                            {-100, -40}, {0, -40}, {100, -40}, {-36, 0},  {36, 0}};
   Mpht m;
   m.planes = 1;
   m.fill(2000, 1.0);

@@ -74,14 +74,14 @@ TEST(Utf8, DecodesAndRefusesWhatIsNotUtf8) {
     uint32_t c;
   } cases[] = {
       {"A", true, 0x41},
-      {"\xC3\xB3", true, 0xF3},               // ó
-      {"\xE3\x83\x8E", true, 0x30CE},         // ノ
+      {"\xC3\xB3", true, 0xF3},        // ó
+      {"\xE3\x83\x8E", true, 0x30CE},  // ノ
       {"\xF0\x9F\x96\xA8", true, 0x1F5A8},
-      {"\xC0\xAF", false, 0},                 // overlong '/'
-      {"\xED\xA0\x80", false, 0},             // surrogate
-      {"\xF4\x90\x80\x80", false, 0},         // beyond U+10FFFF
-      {"\xE3\x83", false, 0},                 // cut short
-      {"\x80", false, 0},                     // continuation byte first
+      {"\xC0\xAF", false, 0},          // overlong '/'
+      {"\xED\xA0\x80", false, 0},      // surrogate
+      {"\xF4\x90\x80\x80", false, 0},  // beyond U+10FFFF
+      {"\xE3\x83", false, 0},          // cut short
+      {"\x80", false, 0},              // continuation byte first
   };
   for (const auto& c : cases) {
     size_t i = 0;

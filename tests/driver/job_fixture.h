@@ -19,8 +19,8 @@
 #include "colour/ctab_container.h"
 #include "common/byte_reader.h"
 #include "config_fixture.h"
-#include "driver/device/raster_driver.h"
 #include "driver/config/class_factory.h"
+#include "driver/device/raster_driver.h"
 #include "host/plot_setup.h"
 #include "plotcfg/ht_caps_loader.h"
 #include "plotcfg/ht_shoebox.h"
@@ -47,7 +47,8 @@ class JobPreparation : public ConfigSide {
   // The temporary folder as the platform makes it, for files a test puts there first.
   std::filesystem::path made_temp_folder() const {
     std::filesystem::create_directories(temp_folder());
-    std::filesystem::permissions(temp_folder(), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(temp_folder(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     return temp_folder();
   }
 

@@ -5,15 +5,15 @@
 #include <functional>
 #include <memory>
 
+#include "app/application.h"
 #include "config_fixture.h"
-#include "driver/error_texts.h"
 #include "driver/config/caps_loader.h"
+#include "driver/config/class_factory.h"
 #include "driver/config/plotter_capabilities.h"
 #include "driver/config/plotter_configuration.h"
 #include "driver/config/plotter_definition.h"
-#include "driver/config/class_factory.h"
+#include "driver/error_texts.h"
 #include "heidi/ht_exception.h"
-#include "app/application.h"
 
 namespace {
 
@@ -107,10 +107,8 @@ TEST_F(CapabilitiesAndConfiguration, SetterExceptionsGainTheConstructorWhileTheT
     bool caps;
     int trail_after;
   } cases[] = {
-      {"set_raster_capabilities", 0, true, 1},
-      {"set_custom_capabilities", 31, true, 32},
-      {"set_media_capabilities", 32, true, 32},
-      {"set_phys_pen_configuration", 0, false, 1},
+      {"set_raster_capabilities", 0, true, 1},     {"set_custom_capabilities", 31, true, 32},
+      {"set_media_capabilities", 32, true, 32},    {"set_phys_pen_configuration", 0, false, 1},
       {"set_custom_configuration", 32, false, 32},
   };
   for (const auto& c : cases) {

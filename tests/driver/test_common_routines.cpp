@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "app/messages.h"
+#include "app/parameter_database.h"
 #include "config_fixture.h"
 #include "driver/device/raster_driver.h"
-#include "app/parameter_database.h"
 #include "driver/job/quality_tables.h"
 
 namespace {
@@ -124,9 +124,8 @@ TEST_F(CommonRoutines, MessagesNameTheModel) {
 }
 
 TEST_F(CommonRoutines, DebugBoxesNameTheFailingFunction) {
-  const wchar_t* functions[] = {L"quix3PreprocHint", L"hbc2_create_preproc", L"hbc2_create_csc1", L"hbc2_xform_csc1",
-                                L"hbc_xform_preproc3", L"ZEMOG_SendJobStart()", L"(AttrP)malloc()",
-                                L"MRTALib_Open()"};
+  const wchar_t* functions[] = {L"quix3PreprocHint",   L"hbc2_create_preproc",  L"hbc2_create_csc1", L"hbc2_xform_csc1",
+                                L"hbc_xform_preproc3", L"ZEMOG_SendJobStart()", L"(AttrP)malloc()",  L"MRTALib_Open()"};
   for (const wchar_t* f : functions) orlw::show_debug_error(f);
   ASSERT_EQ(hoststub::message_boxes().size(), std::size(functions));
   for (size_t i = 0; i < std::size(functions); ++i) {
@@ -162,7 +161,10 @@ class MatchResolution : public CommonRoutines {
     qxfgen::Database db = qxfgen::describe(1);
     qxfgen::Media* media = nullptr;
     for (auto& m : db.media)
-      if (!m.hidden()) { media = &m; break; }
+      if (!m.hidden()) {
+        media = &m;
+        break;
+      }
     for (qxfgen::Mode& mode : media->modes) {
       std::vector<qxfgen::Method> replaced;
       for (const MethodSpec& spec : methods) {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/driver_tables.h"
-#include "driver/device/draw_actions.h"
 #include "drawing_fixture.h"
+#include "driver/device/draw_actions.h"
 #include "plot_fixture.h"
 #include "propfile/pm_drc_caps_loader.h"
 #include "propfile/pm_object.h"
@@ -25,10 +25,10 @@ class Intake : public DrawingTest {
   void take(PlotSetup setup) { take(testenv::configured_definition(std::move(setup))); }
   std::vector<int> settings() const {
     const RASTER_Driver& r = *d();
-    return {int(r.m_back_color), r.m_model_index, r.m_media_id, r.m_paper_head_edge, r.m_dry_scan, r.m_dry_page,
-            r.m_safty_lead, r.m_cut_speed, r.m_opt_mode, r.m_print_method, r.m_res_flag, r.m_selected_color,
-            r.m_selected_mono, r.m_strong_color, r.m_strong_cad, r.m_color_match, r.m_bright_color, r.m_bright_cad,
-            r.m_bright_mono, r.m_bright_bkink};
+    return {int(r.m_back_color), r.m_model_index,    r.m_media_id,      r.m_paper_head_edge, r.m_dry_scan,
+            r.m_dry_page,        r.m_safty_lead,     r.m_cut_speed,     r.m_opt_mode,        r.m_print_method,
+            r.m_res_flag,        r.m_selected_color, r.m_selected_mono, r.m_strong_color,    r.m_strong_cad,
+            r.m_color_match,     r.m_bright_color,   r.m_bright_cad,    r.m_bright_mono,     r.m_bright_bkink};
   }
 };
 
@@ -49,15 +49,30 @@ TEST_F(Intake, AbsentSettingsTakeTheDevicesDefaults) {
 
 TEST_F(Intake, SettingsAreTakenAsTheyStandAndReadAfreshEachTime) {
   PlotSetup setup;
-  setup.long_values = {{L"RASTER_RGB_Back_Color", 0x00FFFFFF}, {L"Device_ID", 2}, {L"QuixID", 0x1234},
-                       {L"PaperHeadEdge", 3}, {L"DryScan", 4}, {L"DryPage", 5}, {L"SaftyLead", 6}, {L"CutSpeed", 7},
-                       {L"QuixOptMode", 4}, {L"QuixPrintMethod", 1}, {L"QuixRes", 1}, {L"SelectedColor", 0},
-                       {L"SelectedMono", 0}, {L"StrongColor", 1}, {L"StrongCAD", 0}, {L"ColorMatch", 3},
-                       {L"BrightColor", 4}, {L"BrightCAD", 0}, {L"BrightMono", 1}, {L"BrightBkink", 99}};
+  setup.long_values = {{L"RASTER_RGB_Back_Color", 0x00FFFFFF},
+                       {L"Device_ID", 2},
+                       {L"QuixID", 0x1234},
+                       {L"PaperHeadEdge", 3},
+                       {L"DryScan", 4},
+                       {L"DryPage", 5},
+                       {L"SaftyLead", 6},
+                       {L"CutSpeed", 7},
+                       {L"QuixOptMode", 4},
+                       {L"QuixPrintMethod", 1},
+                       {L"QuixRes", 1},
+                       {L"SelectedColor", 0},
+                       {L"SelectedMono", 0},
+                       {L"StrongColor", 1},
+                       {L"StrongCAD", 0},
+                       {L"ColorMatch", 3},
+                       {L"BrightColor", 4},
+                       {L"BrightCAD", 0},
+                       {L"BrightMono", 1},
+                       {L"BrightBkink", 99}};
   take(setup);
   d()->read_custom_settings();
-  EXPECT_EQ(settings(), (std::vector<int>{int(0xFFFFFFFFu), 2, 0x1234, 3, 4, 5, 6, 7, 4, 1, 1, 0, 0, 1, 0, 3, 4, 0,
-                                          1, 99}));
+  EXPECT_EQ(settings(),
+            (std::vector<int>{int(0xFFFFFFFFu), 2, 0x1234, 3, 4, 5, 6, 7, 4, 1, 1, 0, 0, 1, 0, 3, 4, 0, 1, 99}));
 
   PlotSetup fewer;
   fewer.long_values = {{L"StrongCAD", 1}, {L"RASTER_RGB_Back_Color", 0x00102030}};
@@ -91,14 +106,17 @@ TEST_F(Intake, SettingsThatAreNoRowOfTheirTableAreNamed) {
     int depth = kColour;
     std::vector<std::pair<std::wstring, long>> mode = {};
   } cases[] = {
-      {L"Device_ID", orlw::kModelCount},  {L"Device_ID", -1},
+      {L"Device_ID", orlw::kModelCount},
+      {L"Device_ID", -1},
       {L"ColorMatch", orlw::MatchingTable.count, kColour, {{L"SelectedColor", 0}}},
       {L"BrightColor", orlw::BrightnessTable.count, kColour, {{L"SelectedColor", 0}}},
       {L"BrightCAD", -1, kColour, {{L"SelectedColor", 1}}},
       {L"BrightMono", 1000000, kGrey, {{L"SelectedMono", 1}}},
       {L"BrightBkink", orlw::BrightnessTable.count, kGrey, {{L"SelectedMono", 0}}},
-      {L"DryPage", orlw::DryPageTable.count}, {L"DryScan", orlw::DryScanTable.count},
-      {L"SaftyLead", orlw::SaftyLeadTable.count}, {L"CutSpeed", orlw::CutSpeedTable.count},
+      {L"DryPage", orlw::DryPageTable.count},
+      {L"DryScan", orlw::DryScanTable.count},
+      {L"SaftyLead", orlw::SaftyLeadTable.count},
+      {L"CutSpeed", orlw::CutSpeedTable.count},
       {L"PaperHeadEdge", orlw::PaperHeadEdgeTable.count},
   };
   for (const auto& c : cases) {

@@ -9,16 +9,16 @@
 #include <memory>
 #include <set>
 
+#include "app/application.h"
 #include "config_fixture.h"
-#include "driver/error_texts.h"
+#include "driver/config/class_factory.h"
 #include "driver/config/plotter_capabilities.h"
 #include "driver/config/plotter_configuration.h"
 #include "driver/config/plotter_definition.h"
-#include "driver/config/class_factory.h"
+#include "driver/error_texts.h"
 #include "heidi/ht_exception.h"
 #include "host/plot_setup.h"
 #include "mfc/afxwin.h"
-#include "app/application.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ const wchar_t kInitMetaCaps[] = L"HT_RASTER_Plotter_Definition::initMetaCaps";
 class Definition : public testenv::ConfigSide {
  protected:
   HT_Smart_Pointer<HT_Plotter_Definition> make() {
-    return HT_Smart_Pointer<HT_Plotter_Definition>(HT_RASTER_Plotter_Class_Factory().HD_Create_Plotter_Definition(handler));
+    return HT_Smart_Pointer<HT_Plotter_Definition>(
+        HT_RASTER_Plotter_Class_Factory().HD_Create_Plotter_Definition(handler));
   }
   // The HT_Error the construction throws (code 0 when there is none).
   HT_Error construction_error() {
@@ -138,8 +139,9 @@ TEST_F(Definition, VersionTextFollowsWhatTheDatabaseGave) {
     ASSERT_EQ(boxes(), c.boxes);
     if (c.boxes) {
       const auto& box = hoststub::message_boxes()[0];
-      EXPECT_EQ(box.text, L"The largoPRINT Printer Driver for LPR300 is either not installed correctly or not installed "
-                          L"at all. Please install.");
+      EXPECT_EQ(box.text,
+                L"The largoPRINT Printer Driver for LPR300 is either not installed correctly or not installed "
+                L"at all. Please install.");
       EXPECT_EQ(box.caption, L"Printing failed.");
       EXPECT_EQ(box.type, MB_ICONERROR);
       EXPECT_EQ(box.owner, nullptr);
@@ -213,10 +215,8 @@ TEST_F(Definition, PropertyFileFaultsAreDriverErrors) {
        orlw::kErrDriverInit, kInitMetaCaps, L"descriptor"},
       {"info without a bar", "[\\DPIA_directory\\LPR300]\ndescriptor = a|b\ninfo = ab\n", orlw::kErrDriverInit,
        kInitMetaCaps, L"descriptor"},
-      {"no info", "[\\DPIA_directory\\LPR300]\ndescriptor = a|b\n", orlw::kErrDriverInit, kInitMetaCaps,
-       L"descriptor"},
-      {"no descriptor", "[\\DPIA_directory\\LPR300]\ninfo = a|b\n", orlw::kErrDriverInit, kInitMetaCaps,
-       L"descriptor"},
+      {"no info", "[\\DPIA_directory\\LPR300]\ndescriptor = a|b\n", orlw::kErrDriverInit, kInitMetaCaps, L"descriptor"},
+      {"no descriptor", "[\\DPIA_directory\\LPR300]\ninfo = a|b\n", orlw::kErrDriverInit, kInitMetaCaps, L"descriptor"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,9 +314,9 @@ TEST_F(Definition, EveryHostAllocationFailingInTurnIsAHostError) {
     if (built) break;  // it took fewer than n allocations
   }
   EXPECT_GT(failures, 10);
-  for (const wchar_t* b : {L"m_cf", L"pmeta_pmodel_pfamily", L"buffer", L"descriptor", L"pIter", L"pCF", L"pMediaCaps",
-                           L"pCustomCaps", L"plotter_caps", L"plotter_config", L"pCustomCfg", L"host_shoebox",
-                           L"shoebox"})
+  for (const wchar_t* b :
+       {L"m_cf", L"pmeta_pmodel_pfamily", L"buffer", L"descriptor", L"pIter", L"pCF", L"pMediaCaps", L"pCustomCaps",
+        L"plotter_caps", L"plotter_config", L"pCustomCfg", L"host_shoebox", L"shoebox"})
     EXPECT_EQ(named.count(b), 1u) << wintext::to_utf8(b);
   EXPECT_EQ(HT_Std_Plotter_Class_Factory::live_count(), 0);
 }

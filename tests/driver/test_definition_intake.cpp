@@ -1,7 +1,7 @@
 // The device taking over the host's plotter definition, and handing out fresh ones.
 #include "config_fixture.h"
-#include "driver/device/raster_driver.h"
 #include "driver/config/class_factory.h"
+#include "driver/device/raster_driver.h"
 #include "heidi/ht_exception.h"
 #include "host/plot_setup.h"
 #include "plotcfg/ht_caps_loader.h"
@@ -19,7 +19,8 @@ class DefinitionIntake : public testenv::ConfigSide {
 
   // The host's definition as a host makes it: through the plug-in's factory and loader.
   HT_Smart_Pointer<HT_Plotter_Definition> host_definition(const hoststub::PlotSetup& setup) {
-    HT_Smart_Pointer<HT_Plotter_Definition> def(HT_RASTER_Plotter_Class_Factory().HD_Create_Plotter_Definition(handler));
+    HT_Smart_Pointer<HT_Plotter_Definition> def(
+        HT_RASTER_Plotter_Class_Factory().HD_Create_Plotter_Definition(handler));
     std::unique_ptr<HT_Caps_Loader> loader(HT_RASTER_Plotter_Class_Factory().HD_Create_Caps_Loader(handler));
     EXPECT_TRUE(loader->Load(def, HT_Caps_Loader::Replace));
     std::string error;

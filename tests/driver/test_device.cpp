@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "driver/device/raster_driver.h"
+#include "app/application.h"
 #include "driver/device/draw_actions.h"
+#include "driver/device/raster_driver.h"
 #include "heidi/ht_exception.h"
 #include "module_fixture.h"
 #include "plotcfg/ht_class_factory.h"
-#include "app/application.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ TEST_F(Device, SecondErrorHandlerReplacesHandlerAndOutput) {
   EXPECT_NE(device->m_plotter_io.get(), first_io.get());
   EXPECT_EQ(first_io->ref_count(), 1);  // the device let go of the old output
   first_io.reset();
-  EXPECT_EQ(deaths, 1);                 // and of the old handler (the old output held it too)
+  EXPECT_EQ(deaths, 1);  // and of the old handler (the old output held it too)
   d.reset();
   EXPECT_EQ(deaths, 2);
 }

@@ -1,5 +1,5 @@
-#include "driver/device/draw_actions.h"
 #include "drawing_fixture.h"
+#include "driver/device/draw_actions.h"
 
 #include <functional>
 
@@ -14,8 +14,8 @@ using Dots = DrawingTest;
 TEST_F(Dots, SmallDotLandsFlippedAndOnlyInsideTheBuffer) {
   page(0);
   rendition.set_color_index(5);
-  dot(20, 8);   // the buffer's right column, top row
-  dot(0, 0);    // bottom-left
+  dot(20, 8);  // the buffer's right column, top row
+  dot(0, 0);   // bottom-left
   dot(0, -1);
   dot(21, 0);
   dot(-1, 3);
@@ -56,9 +56,9 @@ TEST_F(Dots, BigDotBlocksAreClampedThenCutToTheBuffer) {
     int dpi, x, y;
     int c0, r0, side;  // side 0: nothing lands
   } cases[] = {
-      {600, 3, 0, 3, 7, 2},    {600, 20, 8, 19, 0, 2},  {600, 2, 20, 2, 0, 2},   {600, -3, 2, 0, 0, 0},
-      {600, 2, -5, 0, 0, 0},   {720, 0, 4, 0, 2, 4},    {720, 5, 4, 4, 2, 4},    {720, 20, 8, 17, 0, 4},
-      {720, 3, 0, 2, 5, 4},    {720, -10, 4, 0, 0, 0},  {1200, 19, -1, 17, 5, 4},
+      {600, 3, 0, 3, 7, 2},  {600, 20, 8, 19, 0, 2}, {600, 2, 20, 2, 0, 2},    {600, -3, 2, 0, 0, 0},
+      {600, 2, -5, 0, 0, 0}, {720, 0, 4, 0, 2, 4},   {720, 5, 4, 4, 2, 4},     {720, 20, 8, 17, 0, 4},
+      {720, 3, 0, 2, 5, 4},  {720, -10, 4, 0, 0, 0}, {1200, 19, -1, 17, 5, 4},
   };
   page(0);
   rendition.set_color_index(9);
@@ -206,16 +206,16 @@ TEST_F(Images, BitonalImageOfTheRenderersFormatIsCopiedRowByRowTopDown) {
   HT_Bitonal_Format format{3};
   ASSERT_TRUE(ht_actions::draw_dci_bitonal_image(d(), rendition, {2, 6, 0}, {9, 4, 0}, 1, rows, format));
   testenv::RasterPicture expected = picture_from_text(1, {
-      ".....................",
-      ".....................",
-      "..1111...............",
-      "......1111...........",
-      "..1.1..1.1...........",
-      ".....................",
-      ".....................",
-      ".....................",
-      ".....................",
-  });
+                                                             ".....................",
+                                                             ".....................",
+                                                             "..1111...............",
+                                                             "......1111...........",
+                                                             "..1.1..1.1...........",
+                                                             ".....................",
+                                                             ".....................",
+                                                             ".....................",
+                                                             ".....................",
+                                                         });
   EXPECT_TRUE(same_picture(expected, picture()));
   EXPECT_TRUE(hoststub::standard_draw_calls().empty());
 
@@ -239,16 +239,16 @@ TEST_F(Images, BitonalImageIsCutToTheBufferOnEverySide) {
   ht_actions::draw_dci_bitonal_image(d(), rendition, {15, 2, 0}, {30, -3, 0}, 2, ink, format);
   ht_actions::draw_dci_bitonal_image(d(), rendition, {3, 6, 0}, {-4, 6, 0}, 1, &half, format);
   testenv::RasterPicture expected = picture_from_text(1, {
-      ".....................",
-      ".....................",
-      "1111.................",
-      ".....................",
-      ".....................",
-      ".....................",
-      "...............111111",
-      "...............111111",
-      "...............111111",
-  });
+                                                             ".....................",
+                                                             ".....................",
+                                                             "1111.................",
+                                                             ".....................",
+                                                             ".....................",
+                                                             ".....................",
+                                                             "...............111111",
+                                                             "...............111111",
+                                                             "...............111111",
+                                                         });
   EXPECT_TRUE(same_picture(expected, picture()));
   EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
 }
@@ -261,16 +261,16 @@ TEST_F(Images, Index8ImageWritesIndexesAndNeedsBothTopLeftCornersInside) {
   ht_actions::draw_index8_image(d(), rendition, {3, 6, 0}, {-1, 7, 0}, 4, data);  // top-left outside
   ht_actions::draw_index8_image(d(), rendition, {18, 1, 0}, {25, -2, 0}, 4, data);
   testenv::RasterPicture expected = picture_from_text(8, {
-      ".....................",
-      ".123.................",
-      ".456.................",
-      ".....................",
-      ".....................",
-      ".....................",
-      ".....................",
-      "..................123",
-      "..................456",
-  });
+                                                             ".....................",
+                                                             ".123.................",
+                                                             ".456.................",
+                                                             ".....................",
+                                                             ".....................",
+                                                             ".....................",
+                                                             ".....................",
+                                                             "..................123",
+                                                             "..................456",
+                                                         });
   EXPECT_TRUE(same_picture(expected, picture()));
   EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
 }
@@ -285,18 +285,23 @@ TEST_F(Images, Rgb32ImageTakesItsRowWidthFromTheRowLength) {
   const uint32_t one_row[] = {blue, blue, red, red};
   ht_actions::draw_rgb32_image(d(), rendition, {5, 8, 0}, {6, 8, 0}, 0, reinterpret_cast<const uint8_t*>(one_row));
   ht_actions::draw_rgb32_image(d(), rendition, {17, 4, 0}, {18, 4, 0}, 16, reinterpret_cast<const uint8_t*>(one_row));
-  testenv::RasterPicture expected = picture_from_text(32, {
-      "RW...BB..............",
-      "KU...................",
-      ".....................",
-      ".....................",
-      ".................BBRR",
-      ".....................",
-      ".....................",
-      ".....................",
-      ".....................",
-  }, {{'R', stored(255, 0, 0, 255)}, {'W', stored(0, 0, 0, 255)}, {'K', stored(255, 255, 255, 255)},
-      {'U', stored(0, 0, 255, 255)}, {'B', stored(0, 0, 255, 255)}});
+  testenv::RasterPicture expected = picture_from_text(32,
+                                                      {
+                                                          "RW...BB..............",
+                                                          "KU...................",
+                                                          ".....................",
+                                                          ".....................",
+                                                          ".................BBRR",
+                                                          ".....................",
+                                                          ".....................",
+                                                          ".....................",
+                                                          ".....................",
+                                                      },
+                                                      {{'R', stored(255, 0, 0, 255)},
+                                                       {'W', stored(0, 0, 0, 255)},
+                                                       {'K', stored(255, 255, 255, 255)},
+                                                       {'U', stored(0, 0, 255, 255)},
+                                                       {'B', stored(0, 0, 255, 255)}});
   EXPECT_TRUE(same_picture(expected, picture()));
 
   ht_actions::draw_rgb32_image(d(), rendition, {19, 4, 0}, {20, 4, 0}, 16, reinterpret_cast<const uint8_t*>(one_row));

@@ -2,9 +2,9 @@
 // quality and scale, the colours of palette and grey jobs, and every way a job is refused.
 #include <functional>
 
-#include "driver/error_texts.h"
-#include "driver/device/output_colours.h"
 #include "app/parameter_database.h"
+#include "driver/device/output_colours.h"
+#include "driver/error_texts.h"
 #include "driver/job/quality_tables.h"
 #include "heidi/ht_exception.h"
 #include "job_fixture.h"
@@ -24,8 +24,9 @@ const std::wstring kMediaNotSpecified =
     L"Media Type is not specified. Open Custom Properties and specify the Media type.";
 
 std::wstring driver_error(const wchar_t* model) {
-  return std::wstring(L"A printer driver error has occurred. Perform the print job again. If the error occurs again, "
-                      L"uninstall the largoPRINT Printer Driver for ") +
+  return std::wstring(
+             L"A printer driver error has occurred. Perform the print job again. If the error occurs again, "
+             L"uninstall the largoPRINT Printer Driver for ") +
          model + L", then install the printer driver again.";
 }
 std::wstring not_installed(const wchar_t* model) {
@@ -137,7 +138,10 @@ TEST_F(Preparation, ResolutionAloneDecidesTheQualityFlagAndTheScale) {
     long method, res_setting;
     int flag, scale_h, scale_v;
   } cases[] = {
-      {k600Dpi, 4, 2, 2, 4, 2}, {k300Dpi, 4, 2, 1, 8, 4}, {k300Dpi, 2, 2, 1, 4, 4}, {k600Dpi, 2, 1, 2, 2, 2},
+      {k600Dpi, 4, 2, 2, 4, 2},
+      {k300Dpi, 4, 2, 1, 8, 4},
+      {k300Dpi, 2, 2, 1, 4, 4},
+      {k600Dpi, 2, 1, 2, 2, 2},
   };
   for (const auto& c : cases) {
     auto d = prepare(plot(testenv::kColour32, c.resolution,
@@ -246,9 +250,8 @@ TEST_F(Preparation, BrightnessAndPaleColourFollowTheColourMode) {
     long selected_color, selected_mono;
     int brightness, strong;
   } cases[] = {
-      {testenv::kColour32, 1, 1, 1, 0},     {testenv::kColourPalette, 0, 1, 0, 1},
-      {testenv::kGrey32, 1, 1, 3, 0},       {testenv::kGreyPalette, 1, 0, 4, 0},
-      {testenv::kMonochrome, 0, 1, 2, 0},  // depth -2 keeps the standard row
+      {testenv::kColour32, 1, 1, 1, 0},    {testenv::kColourPalette, 0, 1, 0, 1}, {testenv::kGrey32, 1, 1, 3, 0},
+      {testenv::kGreyPalette, 1, 0, 4, 0}, {testenv::kMonochrome, 0, 1, 2, 0},  // depth -2 keeps the standard row
   };
   for (const auto& c : cases) {
     auto s = settings;
@@ -265,9 +268,8 @@ TEST_F(Preparation, RefusedJobsTellTheUser) {
   using Edit = std::function<void(qxfgen::Database&)>;
   auto every_quality = [](std::function<void(qxfgen::Quality&)> f) -> Edit {
     return [f](qxfgen::Database& db) {
-      testenv::for_each_quality(*testenv::media_of(db, kPlain), [&](qxfgen::Mode&, qxfgen::Method&, qxfgen::Quality& q) {
-        f(q);
-      });
+      testenv::for_each_quality(*testenv::media_of(db, kPlain),
+                                [&](qxfgen::Mode&, qxfgen::Method&, qxfgen::Quality& q) { f(q); });
     };
   };
   auto csc2_block = [](qxfgen::Bytes payload) -> Edit {
@@ -282,42 +284,79 @@ TEST_F(Preparation, RefusedJobsTellTheUser) {
   } cases[] = {
       {"unknown media", {{L"QuixID", 0x7777}}, nullptr, kMediaNotSpecified, kIllegal},
       {"media id beyond 16 bits", {{L"QuixID", 0x10000 + kPlain}}, nullptr, kMediaNotSpecified, kIllegal},
-      {"media refused by its flag", {{L"QuixID", kPlain}},
-       [](qxfgen::Database& db) { testenv::media_of(db, kPlain)->flags |= qxfgen::kFlagHidden; }, kMediaNotSpecified,
+      {"media refused by its flag",
+       {{L"QuixID", kPlain}},
+       [](qxfgen::Database& db) { testenv::media_of(db, kPlain)->flags |= qxfgen::kFlagHidden; },
+       kMediaNotSpecified,
        kIllegal},
-      {"matching", {{L"QuixID", kPlain}, {L"SelectedColor", 0}, {L"ColorMatch", 4}}, nullptr,
-       unknown_setting(L"ColorMatch"), kIllegal},
-      {"brightness", {{L"QuixID", kPlain}, {L"SelectedColor", 0}, {L"BrightColor", -1}}, nullptr,
-       unknown_setting(L"BrightColor"), kIllegal},
+      {"matching",
+       {{L"QuixID", kPlain}, {L"SelectedColor", 0}, {L"ColorMatch", 4}},
+       nullptr,
+       unknown_setting(L"ColorMatch"),
+       kIllegal},
+      {"brightness",
+       {{L"QuixID", kPlain}, {L"SelectedColor", 0}, {L"BrightColor", -1}},
+       nullptr,
+       unknown_setting(L"BrightColor"),
+       kIllegal},
       {"model", {{L"QuixID", kPlain}, {L"Device_ID", 3}}, nullptr, unknown_setting(L"Device_ID"), kIllegal},
       {"cut speed", {{L"QuixID", kPlain}, {L"CutSpeed", 99}}, nullptr, unknown_setting(L"CutSpeed"), kIllegal},
       {"method at 600 dpi only",
        {{L"QuixID", kPlain}, {L"QuixOptMode", 4}, {L"QuixPrintMethod", 4}},
-       nullptr, kNotPrintable, kIllegal, k300Dpi},
+       nullptr,
+       kNotPrintable,
+       kIllegal,
+       k300Dpi},
       {"method not offered", {{L"QuixID", kPlain}, {L"QuixPrintMethod", 8}}, nullptr, kNotPrintable, kIllegal},
-      {"no quality at the resolution", {{L"QuixID", kPlain}},
+      {"no quality at the resolution",
+       {{L"QuixID", kPlain}},
        [](qxfgen::Database& db) {
          testenv::for_each_quality(*testenv::media_of(db, kPlain),
                                    [](qxfgen::Mode&, qxfgen::Method&, qxfgen::Quality& q) { q.params[0] = 1; });
        },
-       kNotPrintable, kIllegal},
-      {"priority mode not offered", {{L"QuixID", kFilm}, {L"QuixOptMode", 4}}, nullptr, driver_error(L"LPR300"),
+       kNotPrintable,
+       kIllegal},
+      {"priority mode not offered",
+       {{L"QuixID", kFilm}, {L"QuixOptMode", 4}},
+       nullptr,
+       driver_error(L"LPR300"),
        kFailed},
-      {"no mode records", {{L"QuixID", kPlain}}, [](qxfgen::Database& db) { testenv::media_of(db, kPlain)->modes.clear(); },
-       driver_error(L"LPR300"), kFailed},
-      {"quality value 0", {{L"QuixID", kPlain}}, every_quality([](qxfgen::Quality& q) { q.quality_value = 0; }),
-       driver_error(L"LPR300"), kFailed},
-      {"unknown dot pitch code", {{L"QuixID", kPlain}}, every_quality([](qxfgen::Quality& q) { q.params[2] = 4; }),
-       driver_error(L"LPR300"), kFailed},
-      {"table name missing from its block", {{L"QuixID", kPlain}},
-       csc2_block(tablegen::write_container({{"x_other", qxfgen::Bytes(64, 1)}})), driver_error(L"LPR300"), kFailed},
-      {"block that is no container", {{L"QuixID", kPlain}}, csc2_block(qxfgen::Bytes(300, 0x5A)),
-       driver_error(L"LPR300"), kFailed},
+      {"no mode records",
+       {{L"QuixID", kPlain}},
+       [](qxfgen::Database& db) { testenv::media_of(db, kPlain)->modes.clear(); },
+       driver_error(L"LPR300"),
+       kFailed},
+      {"quality value 0",
+       {{L"QuixID", kPlain}},
+       every_quality([](qxfgen::Quality& q) { q.quality_value = 0; }),
+       driver_error(L"LPR300"),
+       kFailed},
+      {"unknown dot pitch code",
+       {{L"QuixID", kPlain}},
+       every_quality([](qxfgen::Quality& q) { q.params[2] = 4; }),
+       driver_error(L"LPR300"),
+       kFailed},
+      {"table name missing from its block",
+       {{L"QuixID", kPlain}},
+       csc2_block(tablegen::write_container({{"x_other", qxfgen::Bytes(64, 1)}})),
+       driver_error(L"LPR300"),
+       kFailed},
+      {"block that is no container",
+       {{L"QuixID", kPlain}},
+       csc2_block(qxfgen::Bytes(300, 0x5A)),
+       driver_error(L"LPR300"),
+       kFailed},
       // Tables page output reads must be there before the job starts.
-      {"no block of an embedded table", {{L"QuixID", kPlain}}, every_quality([](qxfgen::Quality& q) { q.outgamma = 0; }),
-       driver_error(L"LPR300"), kFailed},
-      {"no block of the colour table", {{L"QuixID", kPlain}}, every_quality([](qxfgen::Quality& q) { q.csc1 = 0; }),
-       driver_error(L"LPR300"), kFailed},
+      {"no block of an embedded table",
+       {{L"QuixID", kPlain}},
+       every_quality([](qxfgen::Quality& q) { q.outgamma = 0; }),
+       driver_error(L"LPR300"),
+       kFailed},
+      {"no block of the colour table",
+       {{L"QuixID", kPlain}},
+       every_quality([](qxfgen::Quality& q) { q.csc1 = 0; }),
+       driver_error(L"LPR300"),
+       kFailed},
   };
   for (const auto& c : cases) {
     install(qxfgen::kLPR300);
@@ -426,7 +465,9 @@ TEST_F(Preparation, OnlyTheSettingsTheJobReadsAreChecked) {
       {"colour (CAD)", testenv::kColour32, {{L"SelectedColor", 1}, {L"ColorMatch", 7}, {L"BrightColor", 9}}, nullptr},
       {"colour (CAD)", testenv::kColour32, {{L"SelectedColor", 1}, {L"BrightCAD", 9}}, L"BrightCAD"},
       {"colour", testenv::kColour32, {{L"SelectedColor", 0}, {L"ColorMatch", 7}, {L"BrightColor", 9}}, L"ColorMatch"},
-      {"colour", testenv::kColourPalette, {{L"SelectedColor", 0}, {L"BrightColor", 9}, {L"BrightCAD", 9}},
+      {"colour",
+       testenv::kColourPalette,
+       {{L"SelectedColor", 0}, {L"BrightColor", 9}, {L"BrightCAD", 9}},
        L"BrightColor"},
   };
   for (const auto& c : cases) {

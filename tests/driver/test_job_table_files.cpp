@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "app/messages.h"
+#include "app/parameter_database.h"
 #include "driver/job/block_key.h"
 #include "driver/job/page_output.h"
 #include "driver/job/table_files.h"
-#include "app/parameter_database.h"
 #include "job_fixture.h"
 
 namespace {
@@ -44,9 +44,9 @@ std::map<std::string, qxfgen::Bytes> expected_files(const qxfgen::Database& db, 
   const qxfgen::Mode* mode = m->modes.size() == 1 ? &m->modes[0] : m->mode(qxfgen::kModeLineText);
   const qxfgen::Quality* q = mode->method(method)->quality(flag);
   const qxfgen::Sections& t = db.tables_of(*m);
-  const qxfgen::Block* blocks[7] = {t.block(qxfgen::kCsc1, q->csc1),   db.db.block(qxfgen::kInGamma, 1),
-                                    t.block(qxfgen::kCsc2, q->csc2),   t.block(qxfgen::kOutGamma, q->outgamma),
-                                    t.block(qxfgen::kEd, q->ed),       t.block(qxfgen::kResoParam, q->resoparam),
+  const qxfgen::Block* blocks[7] = {t.block(qxfgen::kCsc1, q->csc1),  db.db.block(qxfgen::kInGamma, 1),
+                                    t.block(qxfgen::kCsc2, q->csc2),  t.block(qxfgen::kOutGamma, q->outgamma),
+                                    t.block(qxfgen::kEd, q->ed),      t.block(qxfgen::kResoParam, q->resoparam),
                                     t.block(qxfgen::kIndex, q->index)};
   std::map<std::string, qxfgen::Bytes> files;
   for (int k = 0; k < 7; ++k) {
@@ -97,33 +97,96 @@ TEST_F(TableFiles, EachModelAndColourModeWritesItsTables) {
     long selected_color, selected_mono, matching;
     TableNames names;
   } cases[] = {
-      {qxfgen::kLPR200, testenv::kColour32, {}, kPlain, 0, 1, 0,
+      {qxfgen::kLPR200,
+       testenv::kColour32,
+       {},
+       kPlain,
+       0,
+       1,
+       0,
        {"h_srgb_per", "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}},
-      {qxfgen::kLPR300, testenv::kColourPalette, {}, kPhoto, 0, 1, 1,
+      {qxfgen::kLPR300,
+       testenv::kColourPalette,
+       {},
+       kPhoto,
+       0,
+       1,
+       1,
        {"h_srgb_col", "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}},
-      {qxfgen::kLPR400, testenv::kColour32, {}, kCoated, 0, 1, 2,
+      {qxfgen::kLPR400,
+       testenv::kColour32,
+       {},
+       kCoated,
+       0,
+       1,
+       2,
        {"h_srgb_sat", "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}},
-      {qxfgen::kLPR300, testenv::kColour32, {}, kPlain, 0, 1, 3,
+      {qxfgen::kLPR300,
+       testenv::kColour32,
+       {},
+       kPlain,
+       0,
+       1,
+       3,
        {"h_through", "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}},
-      {qxfgen::kLPR400, testenv::kColourPalette, {}, kPhoto, 1, 1, 1,
+      {qxfgen::kLPR400,
+       testenv::kColourPalette,
+       {},
+       kPhoto,
+       1,
+       1,
+       1,
        {"h_cad", "x_08", "x_cad", "x_cad", "x_std", "x_std", "x_std"}},
-      {qxfgen::kLPR200, testenv::kGrey32, {}, kPhoto, 1, 1, 1,
+      {qxfgen::kLPR200,
+       testenv::kGrey32,
+       {},
+       kPhoto,
+       1,
+       1,
+       1,
        {"h_mono", "x_08", "x_mono", "x_std", "x_std", "x_std", "x_std"}},
-      {qxfgen::kLPR400, testenv::kGreyPalette, {}, kPlain, 1, 0, 1,
+      {qxfgen::kLPR400,
+       testenv::kGreyPalette,
+       {},
+       kPlain,
+       1,
+       0,
+       1,
        {"h_black", "x_08", "x_black", "x_black", "x_std", "x_std", "x_std"}},
       // Bitonal pages have no csc1 table; the bitonal column goes before the monochrome one.
-      {qxfgen::kLPR300, testenv::kMonochrome, {}, kCoated, 1, 1, 1,
+      {qxfgen::kLPR300,
+       testenv::kMonochrome,
+       {},
+       kCoated,
+       1,
+       1,
+       1,
        {nullptr, "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}},
-      {qxfgen::kLPR200, testenv::kMonochrome, {}, kPlain, 0, 0, 1,
+      {qxfgen::kLPR200,
+       testenv::kMonochrome,
+       {},
+       kPlain,
+       0,
+       0,
+       1,
        {nullptr, "x_08", "x_std", "x_std", "x_std", "x_std", "x_std"}},
       // A colour job on a bitonal page still has no csc1 table.
-      {qxfgen::kLPR300, testenv::kMonochrome, 4, kPhoto, 1, 1, 1,
+      {qxfgen::kLPR300,
+       testenv::kMonochrome,
+       4,
+       kPhoto,
+       1,
+       1,
+       1,
        {nullptr, "x_08", "x_cad", "x_cad", "x_std", "x_std", "x_std"}},
   };
   for (const auto& c : cases) {
     hoststub::PlotSetup setup = plot(c.colour, k600Dpi,
-                                     {{L"QuixID", c.media}, {L"Device_ID", c.model}, {L"SelectedColor", c.selected_color},
-                                      {L"SelectedMono", c.selected_mono}, {L"ColorMatch", c.matching}});
+                                     {{L"QuixID", c.media},
+                                      {L"Device_ID", c.model},
+                                      {L"SelectedColor", c.selected_color},
+                                      {L"SelectedMono", c.selected_mono},
+                                      {L"ColorMatch", c.matching}});
     setup.color_depth = c.depth;
     auto d = prepare(setup);
     std::string what = qxfgen::model_name(c.model) + " colour " + std::to_string(c.colour) + " media " +

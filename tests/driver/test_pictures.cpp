@@ -32,17 +32,19 @@ TEST_F(Pictures, PaletteIndexes) {
   draw_scene(217);                // the grey ramp's black
   // The host maps the image to the nearest palette entries: red 181, green 31, blue 6, and
   // white to entry 0, the (white) background.
-  testenv::RasterPicture expected = picture_from_text(8, {
-      "..........K..........",
-      ".....................",
-      ".....................",
-      "...............RG....",
-      "...............B.....",
-      ".GGGGGG..............",
-      ".GGGGGG..............",
-      ".GGGGGG..............",
-      ".....................",
-  }, {{'G', 31}, {'K', 217}, {'R', 181}, {'B', 6}});
+  testenv::RasterPicture expected = picture_from_text(8,
+                                                      {
+                                                          "..........K..........",
+                                                          ".....................",
+                                                          ".....................",
+                                                          "...............RG....",
+                                                          "...............B.....",
+                                                          ".GGGGGG..............",
+                                                          ".GGGGGG..............",
+                                                          ".GGGGGG..............",
+                                                          ".....................",
+                                                      },
+                                                      {{'G', 31}, {'K', 217}, {'R', 181}, {'B', 6}});
   EXPECT_TRUE(same_picture(expected, picture()));
 }
 
@@ -50,18 +52,23 @@ TEST_F(Pictures, RgbWords) {
   page(1);
   rendition.set_color(0xFF00FF00u);
   draw_scene(0xFF000000u);
-  testenv::RasterPicture expected = picture_from_text(32, {
-      "..........K..........",
-      ".....................",
-      ".....................",
-      "...............RG....",
-      "...............BW....",
-      ".GGGGGG..............",
-      ".GGGGGG..............",
-      ".GGGGGG..............",
-      ".....................",
-  }, {{'G', stored(0, 255, 0, 255)}, {'K', stored(255, 255, 255, 255)}, {'R', stored(255, 0, 0, 255)},
-      {'B', stored(0, 0, 255, 255)}, {'W', stored(0, 0, 0, 255)}});
+  testenv::RasterPicture expected = picture_from_text(32,
+                                                      {
+                                                          "..........K..........",
+                                                          ".....................",
+                                                          ".....................",
+                                                          "...............RG....",
+                                                          "...............BW....",
+                                                          ".GGGGGG..............",
+                                                          ".GGGGGG..............",
+                                                          ".GGGGGG..............",
+                                                          ".....................",
+                                                      },
+                                                      {{'G', stored(0, 255, 0, 255)},
+                                                       {'K', stored(255, 255, 255, 255)},
+                                                       {'R', stored(255, 0, 0, 255)},
+                                                       {'B', stored(0, 0, 255, 255)},
+                                                       {'W', stored(0, 0, 0, 255)}});
   EXPECT_TRUE(same_picture(expected, picture()));
 }
 
@@ -71,16 +78,16 @@ TEST_F(Pictures, BitonalOnLightAndOnBlackPaper) {
   draw_scene(0xFF000000u);
   // Dark pixels (black, red, blue) are ink on light paper.
   testenv::RasterPicture expected = picture_from_text(1, {
-      "..........1..........",
-      ".....................",
-      ".....................",
-      "...............1.....",
-      "...............1.....",
-      ".111111..............",
-      ".111111..............",
-      ".111111..............",
-      ".....................",
-  });
+                                                             "..........1..........",
+                                                             ".....................",
+                                                             ".....................",
+                                                             "...............1.....",
+                                                             "...............1.....",
+                                                             ".111111..............",
+                                                             ".111111..............",
+                                                             ".111111..............",
+                                                             ".....................",
+                                                         });
   EXPECT_TRUE(same_picture(expected, picture()));
 
   // On black paper set bits are light: white shapes, and the light pixels of the image.

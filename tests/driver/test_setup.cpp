@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "driver/device/output_colours.h"
-#include "driver/device/draw_actions.h"
 #include "drawing_fixture.h"
+#include "driver/device/draw_actions.h"
+#include "driver/device/output_colours.h"
 
 namespace {
 
@@ -159,12 +159,11 @@ TEST_F(Setup, AreaWithoutAPageOrBeyondAnImageIsRefused) {
     float area[4];
     float dpi;
   } cases[] = {
-      {{100, 0, 0, 50}, 300},      // x max below x min
-      {{0, 100, 50, 0}, 300},      // y max below y min
-      {{0, 0.01f, 0, 50}, 300},    // no pixel wide once scaled
-      {{0, nan, 0, 50}, 300},      {{0, 100, 0, inf}, 300},
-      {{0, 100, 0, 50}, nan},      {{0, 100, 0, 50}, 3e38f},
-      {{0, 1e9f, 0, 50}, 300},     // wider than an image can be
+      {{100, 0, 0, 50}, 300},    // x max below x min
+      {{0, 100, 50, 0}, 300},    // y max below y min
+      {{0, 0.01f, 0, 50}, 300},  // no pixel wide once scaled
+      {{0, nan, 0, 50}, 300},   {{0, 100, 0, inf}, 300}, {{0, 100, 0, 50}, nan},
+      {{0, 100, 0, 50}, 3e38f}, {{0, 1e9f, 0, 50}, 300},  // wider than an image can be
       {{0, 100, 0, 3e9f}, 300},
   };
   for (const auto& c : cases) {

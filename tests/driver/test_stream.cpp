@@ -2,8 +2,8 @@
 // sources that fail.
 #include <functional>
 
-#include "driver/device/draw_actions.h"
 #include "drawing_fixture.h"
+#include "driver/device/draw_actions.h"
 
 namespace {
 
@@ -20,10 +20,10 @@ struct ScriptedSource {
   std::vector<HT_Image_Request> requests;
   std::vector<std::vector<int32_t>> region_points;
   int releases = 0;
-  int fail_at_band = 0;   // this band's block carries an error word
-  int null_at_band = 0;   // this band gets no block
-  int short_rows = 0;     // blocks hold this many rows fewer than asked
-  int extra_bytes = 0;    // rows are this much longer than needed
+  int fail_at_band = 0;  // this band's block carries an error word
+  int null_at_band = 0;  // this band gets no block
+  int short_rows = 0;    // blocks hold this many rows fewer than asked
+  int extra_bytes = 0;   // rows are this much longer than needed
   bool busy_seen = false;
   HT_Image_Block block;
   std::vector<uint8_t> data;
@@ -86,7 +86,8 @@ class Streams : public DrawingTest {
     image.width = s.source.x1 - s.source.x0 + 1;
     image.height = s.source.y1 - s.source.y0 + 1;
     image.source = &s.source;
-    if (float_point) ASSERT_TRUE(ht_actions::draw_image_float(d(), rendition, HT_Point{x + 0.75f, y + 0.5f, 0}, &image));
+    if (float_point)
+      ASSERT_TRUE(ht_actions::draw_image_float(d(), rendition, HT_Point{x + 0.75f, y + 0.5f, 0}, &image));
     else ASSERT_TRUE(ht_actions::draw_dci_image(d(), rendition, HT_DCI_Point{x, y, 0}, &image));
   }
 };
@@ -126,7 +127,7 @@ TEST_F(Streams, UnevenBandsLandRowForRowInBothRgbModes) {
     EXPECT_EQ(s.requests[2].first_row, 50);
     EXPECT_EQ(s.requests[2].last_row, 51);
     testenv::RasterPicture expected = blank();
-    for (int y = 50; y < 58; ++y)        // source row y lands on buffer row 8 - (y - 50)
+    for (int y = 50; y < 58; ++y)  // source row y lands on buffer row 8 - (y - 50)
       for (int x = 2; x <= 20; ++x) expected.at(x, 8 - (y - 50)) = stored(uint8_t(x - 2), uint8_t(y), 7, 255);
     EXPECT_TRUE(same_picture(expected, picture())) << "transparent flag " << int(transparent);
     EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
@@ -166,7 +167,8 @@ TEST_F(Streams, DirectRgbSkipsTheKeyColourAndClearAlpha) {
   dot(2, 8);
   ScriptedSource s(4, 1);
   s.source.transparent = 1;
-  const uint32_t row[] = {stored(10, 20, 30, 255), stored(42, 78, 87, 255), stored(50, 60, 70, 0), stored(255, 255, 255, 9)};
+  const uint32_t row[] = {stored(10, 20, 30, 255), stored(42, 78, 87, 255), stored(50, 60, 70, 0),
+                          stored(255, 255, 255, 9)};
   s.pixel = [&](int k, int, int) { return row[k]; };
   draw(s, 0, 8);
   testenv::RasterPicture p = picture();

@@ -25,10 +25,9 @@ TEST(DriverTables, DefaultsOfDeviceAndDialogs) {
     CustomSettingIndex key;
     long ui, device;
   } rows[] = {
-      {kKeyDeviceId, 0, 0},        {kKeyColorMatch, 0, 1},      {kKeyBrightColor, 2, 2},
-      {kKeyBrightBkink, 2, 2},     {kKeyQuixOptMode, 0, 2},     {kKeyQuixPrintMethod, 0, 2},
-      {kKeyQuixRes, 0, 2},         {kKeySelectedColor, 1, 1},   {kKeySelectedMono, 1, 1},
-      {kKeyPaperKind, 0, -1},      {kKeyHeadHeight, 0, -1},     {kKeyPrintQuaDefault, 0, -1},
+      {kKeyDeviceId, 0, 0},     {kKeyColorMatch, 0, 1},      {kKeyBrightColor, 2, 2}, {kKeyBrightBkink, 2, 2},
+      {kKeyQuixOptMode, 0, 2},  {kKeyQuixPrintMethod, 0, 2}, {kKeyQuixRes, 0, 2},     {kKeySelectedColor, 1, 1},
+      {kKeySelectedMono, 1, 1}, {kKeyPaperKind, 0, -1},      {kKeyHeadHeight, 0, -1}, {kKeyPrintQuaDefault, 0, -1},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(UiDefaultTable[r.key], r.ui) << r.key;
@@ -44,7 +43,11 @@ TEST(DriverTables, BitTablesReadOneBitRowsInByteOrder) {
   uint32_t word = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24;
   std::string bits;
   for (int m = 0; m < 32; ++m) bits += (word & BitMaskTable[BitOrderTable[m]]) ? '1' : '0';
-  EXPECT_EQ(bits, "10000000" "00000001" "01000000" "00000010");
+  EXPECT_EQ(bits,
+            "10000000"
+            "00000001"
+            "01000000"
+            "00000010");
 }
 
 TEST(DriverTables, ModelsAndQualities) {
@@ -75,14 +78,11 @@ TEST(DriverTables, NamedValuesKeepThePrinterCodes) {
     const char* label;
     int value;
   } rows[] = {
-      {MatchingTable, 1, "Colorimetric", 3},  {MatchingTable, 3, "None", 0},
-      {BrightnessTable, 0, "Dark", -10},      {BrightnessTable, 4, "Light", 10},
-      {DryPageTable, 2, "30sec.", 33},        {DryPageTable, 3, "1min.", 4},
-      {DryPageTable, 8, "60min.", 9},         {DryScanTable, 6, "9sec.", 14},
-      {SaftyLeadTable, 2, "20mm", 17},        {CutSpeedTable, 1, "Fast", 32},
-      {CutSpeedTable, 3, "Slow", 27},         {PaperHeadEdgeTable, 0, "OFF", 19},
-      {HeadHeightTable, 2, "High", 38},       {VacumePrintTable, 4, "Weak", 25},
-      {OnOffTable, 1, "ON", 1},
+      {MatchingTable, 1, "Colorimetric", 3}, {MatchingTable, 3, "None", 0},     {BrightnessTable, 0, "Dark", -10},
+      {BrightnessTable, 4, "Light", 10},     {DryPageTable, 2, "30sec.", 33},   {DryPageTable, 3, "1min.", 4},
+      {DryPageTable, 8, "60min.", 9},        {DryScanTable, 6, "9sec.", 14},    {SaftyLeadTable, 2, "20mm", 17},
+      {CutSpeedTable, 1, "Fast", 32},        {CutSpeedTable, 3, "Slow", 27},    {PaperHeadEdgeTable, 0, "OFF", 19},
+      {HeadHeightTable, 2, "High", 38},      {VacumePrintTable, 4, "Weak", 25}, {OnOffTable, 1, "ON", 1},
   };
   for (const auto& r : rows) {
     const NamedValueEntry* e = r.table.row(r.row);

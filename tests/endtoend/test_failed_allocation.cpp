@@ -55,8 +55,8 @@ std::string drawing_text() {
 
 // A 3 x 2 picture: red, green, blue over white, black and a transparent pixel.
 void write_picture(const fs::path& path) {
-  plothost::RgbaImage image{3, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                   255, 255, 255, 255, 0, 0, 0, 255, 9, 9, 9, 0}};
+  plothost::RgbaImage image{
+      3, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255, 9, 9, 9, 0}};
   std::string error;
   ASSERT_TRUE(plothost::save_png(path.string(), image, error)) << error;
 }
@@ -86,8 +86,8 @@ class FailedAllocation : public ::testing::TestWithParam<int> {
 
   struct Run {
     int status = -1;
-    long allocations = 0;   // the host allocations the print asked for
-    std::string messages;   // what the print wrote about its failure
+    long allocations = 0;    // the host allocations the print asked for
+    std::string messages;    // what the print wrote about its failure
     bool error_box = false;  // the plug-in showed an error box
   };
   // The print with the host allocator refusing its n-th allocation (none for 0).
@@ -105,8 +105,8 @@ class FailedAllocation : public ::testing::TestWithParam<int> {
     Run run;
     plothost::JobOutput output;
     EXPECT_TRUE(plothost::plan_job_output(job().string(), output, messages));
-    run.status = plothost::print_drawing(testenv::module_path('e').string(), setup, drawing, "drawing", output,
-                                         messages);
+    run.status =
+        plothost::print_drawing(testenv::module_path('e').string(), setup, drawing, "drawing", output, messages);
     std::fclose(messages);
     run.messages.assign(text, length);
     std::free(text);
@@ -156,7 +156,9 @@ TEST_P(FailedAllocation, FailsThePrintOrChangesNothing) {
 
 // The colour settings of the property file: 32-bit colour, palette and monochrome.
 INSTANTIATE_TEST_SUITE_P(Prints, FailedAllocation, ::testing::Values(0, 1, 4), [](const auto& info) {
-  return info.param == 0 ? std::string("colour32") : info.param == 1 ? std::string("palette") : std::string("monochrome");
+  return info.param == 0   ? std::string("colour32")
+         : info.param == 1 ? std::string("palette")
+                           : std::string("monochrome");
 });
 
 }  // namespace

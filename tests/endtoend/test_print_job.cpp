@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "colour_tables.h"
 #include "heidi/ht_draw_routines.h"
 #include "heidi/ht_exception.h"
 #include "host/configuration.h"
 #include "host/plot_setup.h"
 #include "host/plugin.h"
-#include "colour_tables.h"
 #include "module_fixture.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "plotcfg/ht_plotter_io.h"
@@ -61,7 +61,8 @@ class Drivers {
   Drivers() {
     fs::create_directories(dir_.path() / "3");
     for (int model = 0; model < qxfgen::kModels; ++model)
-      qxfgen::write_file((dir_.path() / "3" / qxfgen::file_name(model)).string(), qxfgen::build_file(pass_through(model)));
+      qxfgen::write_file((dir_.path() / "3" / qxfgen::file_name(model)).string(),
+                         qxfgen::build_file(pass_through(model)));
   }
   fs::path path() const { return dir_.path(); }
 
@@ -73,7 +74,9 @@ const Drivers& drivers() {
   return d;
 }
 
-constexpr uint32_t host_rgb(uint8_t r, uint8_t g, uint8_t b) { return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16; }
+constexpr uint32_t host_rgb(uint8_t r, uint8_t g, uint8_t b) {
+  return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16;
+}
 
 struct Dot {
   int x, y;
@@ -121,9 +124,8 @@ class PrintJob : public ::testing::Test {
     setup.rcm_index = setting.index;
     setup.resolution_index = resolution_index;
     setup.copies = copies;
-    setup.long_values = {{L"Device_ID", model}, {L"QuixID", 0x0100}, {L"QuixPrintMethod", 2},
-                         {L"QuixOptMode", 2},   {L"SelectedColor", 0}, {L"SelectedMono", 1},
-                         {L"ColorMatch", 3}};
+    setup.long_values = {{L"Device_ID", model}, {L"QuixID", 0x0100},  {L"QuixPrintMethod", 2}, {L"QuixOptMode", 2},
+                         {L"SelectedColor", 0}, {L"SelectedMono", 1}, {L"ColorMatch", 3}};
     ASSERT_TRUE(hoststub::configure_plot(*definition, setup, &error)) << error;
     application.set_job_monitor(&monitor);
     definition->get_shoebox()->set_application_shoebox(&application);
@@ -210,7 +212,9 @@ struct Case {
   ColourSetting setting;
   int resolution_index;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << qxfgen::model_name(c.model) << " " << c.setting.name << " " << c.resolution_index; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << qxfgen::model_name(c.model) << " " << c.setting.name << " " << c.resolution_index;
+}
 
 class EveryModelSettingAndResolution : public PrintJob, public ::testing::WithParamInterface<Case> {};
 
@@ -219,13 +223,12 @@ TEST_P(EveryModelSettingAndResolution, DecodedPlanesAreWhatWasDrawn) {
   configure(c.model, c.setting, c.resolution_index);
   const int dpi = c.resolution_index ? 600 : 300;
   // Pen colours of every kind; on a palette page the colour's low byte is the palette index.
-  const std::vector<uint32_t> pens = c.setting.color_system == 0   ? std::vector<uint32_t>{9, 40, 100, 222, 250}
-                                     : c.setting.color_system == 2 ? std::vector<uint32_t>{0, 0, 0, 0, 0}
-                                                                   : std::vector<uint32_t>{host_rgb(200, 30, 10),
-                                                                                           host_rgb(0, 0, 0),
-                                                                                           host_rgb(10, 250, 128),
-                                                                                           host_rgb(64, 64, 64),
-                                                                                           host_rgb(1, 2, 3)};
+  const std::vector<uint32_t> pens =
+      c.setting.color_system == 0 ? std::vector<uint32_t>{9, 40, 100, 222, 250}
+      : c.setting.color_system == 2
+          ? std::vector<uint32_t>{0, 0, 0, 0, 0}
+          : std::vector<uint32_t>{host_rgb(200, 30, 10), host_rgb(0, 0, 0), host_rgb(10, 250, 128),
+                                  host_rgb(64, 64, 64), host_rgb(1, 2, 3)};
   std::vector<Dot> dots;
   for (int i = 0; i < 40; ++i) dots.push_back({(i * 37) % (dpi / 2), (i * 53) % (dpi / 5), pens[size_t(i) % 5]});
   dots.push_back({3, 0, pens[1]});  // the bottom row of the host
@@ -296,11 +299,10 @@ std::vector<Case> every_case() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, EveryModelSettingAndResolution, ::testing::ValuesIn(every_case()),
-                         [](const auto& info) {
-                           return qxfgen::model_name(info.param.model) + "_" + info.param.setting.name + "_" +
-                                  (info.param.resolution_index ? "600" : "300");
-                         });
+INSTANTIATE_TEST_SUITE_P(Jobs, EveryModelSettingAndResolution, ::testing::ValuesIn(every_case()), [](const auto& info) {
+  return qxfgen::model_name(info.param.model) + "_" + info.param.setting.name + "_" +
+         (info.param.resolution_index ? "600" : "300");
+});
 
 TEST_F(PrintJob, CopiesAreTheSameJobBackToBack) {
   configure(1, kSettings[0], 1, 3);

@@ -26,16 +26,26 @@ void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(
 TEST(PlotOptions, SettingsTakeEveryNumberFormInUse) {
   hoststub::PlotSetup setup;
   std::vector<std::string> args = {"module.hdi",
-                                   "--set", "QuixID=0x0100",
-                                   "--copies", "3",
-                                   "--set", "QuixID=-32767",  // media ids from 0x8000 up, sign-extended
-                                   "--set", "QuixID=0xFFFF",
-                                   "--set", "Device_ID=2",
-                                   "--set", "DryPage=+3",
-                                   "--set", "RASTER_RGB_Back_Color=0x00FFFFFF",
-                                   "--set", "PrintQuaDefault=2147483647",
-                                   "--set", "PrintQuaDefault=-0x80000000",
-                                   "--out", "job.prn"};
+                                   "--set",
+                                   "QuixID=0x0100",
+                                   "--copies",
+                                   "3",
+                                   "--set",
+                                   "QuixID=-32767",  // media ids from 0x8000 up, sign-extended
+                                   "--set",
+                                   "QuixID=0xFFFF",
+                                   "--set",
+                                   "Device_ID=2",
+                                   "--set",
+                                   "DryPage=+3",
+                                   "--set",
+                                   "RASTER_RGB_Back_Color=0x00FFFFFF",
+                                   "--set",
+                                   "PrintQuaDefault=2147483647",
+                                   "--set",
+                                   "PrintQuaDefault=-0x80000000",
+                                   "--out",
+                                   "job.prn"};
   std::vector<plothost::GivenSetting> given;
   std::string error;
   ASSERT_TRUE(plothost::take_plot_options(args, setup, given, error)) << error;
@@ -161,19 +171,25 @@ TEST(SettingsCheck, KeysTheDriverDoesNotOfferAsLongSettingsAreRefusedWhereTheyWe
   } cases[] = {
       {"", {"--set", "QuixID=1", "--set", "RASTER_RGB_Back_Color=0", "--set", "DryPage=2"}, ""},
       {"Device_ID=2\nQuixID=0x100\n", {"--set", "DryPage=2"}, ""},
-      {"", {"--set", "NoSuchSetting=1"},
+      {"",
+       {"--set", "NoSuchSetting=1"},
        "bad value for --set: not a setting: NoSuchSetting=1 (the driver has no long setting NoSuchSetting)"},
-      {"", {"--set", "quixid=1"},
+      {"",
+       {"--set", "quixid=1"},
        "bad value for --set: not a setting: quixid=1 (the driver has no long setting quixid)"},
-      {"", {"--set", "QuixID=1", "--set", "RASTER_IE_File_Type=1"},
+      {"",
+       {"--set", "QuixID=1", "--set", "RASTER_IE_File_Type=1"},
        "bad value for --set: not a setting: RASTER_IE_File_Type=1 "
        "(the driver has no long setting RASTER_IE_File_Type)"},
-      {"# comment\nNoSuchSetting=1\n", {},
+      {"# comment\nNoSuchSetting=1\n",
+       {},
        file + ":2: not a setting: NoSuchSetting=1 (the driver has no long setting NoSuchSetting)"},
-      {"RASTER_IE_Module_Name=0\n", {},
+      {"RASTER_IE_Module_Name=0\n",
+       {},
        file + ":1: not a setting: RASTER_IE_Module_Name=0 (the driver has no long setting RASTER_IE_Module_Name)"},
       // The file's settings come first, as they are applied first.
-      {"DryPage=1\nOther=3  \r\n", {"--set", "Unknown=1"},
+      {"DryPage=1\nOther=3  \r\n",
+       {"--set", "Unknown=1"},
        file + ":2: not a setting: Other=3 (the driver has no long setting Other)"},
   };
   for (const auto& c : cases) {

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +34,8 @@ std::string read_text(const std::filesystem::path& path) {
 }
 
 TEST(Plothost, HostErrorIsShownWithItsTextsAndFailsTheRun) {
-  auto r = testenv::run_program(plothost(), {"print", testenv::module_path('e').string(), "--fail-creator",
-                                             "HD_Create_Plotter_IO"});
+  auto r = testenv::run_program(
+      plothost(), {"print", testenv::module_path('e').string(), "--fail-creator", "HD_Create_Plotter_IO"});
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("Error 100: INTERNAL ERROR - Memory allocation"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("m_plotter_io"), std::string::npos) << r.output;
@@ -71,7 +71,7 @@ class PlothostPrint : public ::testing::Test {
     return print(std::move(options), out);
   }
   std::vector<std::string> print_args(std::vector<std::string> options, const std::filesystem::path& out = {}) const {
-    std::vector<std::string> args = {"print", testenv::module_path('e').string(), "--driver-dir", drivers().string(),
+    std::vector<std::string> args = {"print", testenv::module_path('e').string(),  "--driver-dir", drivers().string(),
                                      "--out", (out.empty() ? job() : out).string()};
     args.insert(args.end(), options.begin(), options.end());
     return args;
@@ -364,8 +364,7 @@ TEST_F(PlothostPrint, FullOutputFailsTheRunNamingTheErrorAndLeavesNoJob) {
   if (full.empty()) GTEST_SKIP() << "no node of /dev/full could be made";
   auto r = print_to(full);
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("plothost: " + full.string() + ": " + std::strerror(ENOSPC)), std::string::npos)
-      << r.output;
+  EXPECT_NE(r.output.find("plothost: " + full.string() + ": " + std::strerror(ENOSPC)), std::string::npos) << r.output;
   EXPECT_TRUE(is_character_device(full));
   EXPECT_FALSE(std::filesystem::exists(partial(full)));
 
@@ -382,8 +381,7 @@ TEST_F(PlothostPrint, FullOutputFailsTheRunNamingTheErrorAndLeavesNoJob) {
   args.insert(args.begin(), {unshare, "sh", "-c", run, disk.string(), plothost()});
   r = testenv::run_program("unshare", args);
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("plothost: " + (disk / "job.prn").string() + ": " + std::strerror(ENOSPC)),
-            std::string::npos)
+  EXPECT_NE(r.output.find("plothost: " + (disk / "job.prn").string() + ": " + std::strerror(ENOSPC)), std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("left: []"), std::string::npos) << r.output;
 }
@@ -420,8 +418,7 @@ TEST_F(PlothostPrint, FifoWhoseReaderGoesAwayFailsTheRun) {
   auto r = print_to(job());
   fifo.finish();
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("plothost: " + job().string() + ": " + std::strerror(EPIPE)), std::string::npos)
-      << r.output;
+  EXPECT_NE(r.output.find("plothost: " + job().string() + ": " + std::strerror(EPIPE)), std::string::npos) << r.output;
   EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(job())));
 }
 
@@ -449,8 +446,7 @@ TEST_F(PlothostPrint, FailedRenameLeavesNoPartialFile) {
   auto r = print_to(job(), options);
   drawing.finish();
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("plothost: " + job().string() + ": " + std::strerror(EISDIR)), std::string::npos)
-      << r.output;
+  EXPECT_NE(r.output.find("plothost: " + job().string() + ": " + std::strerror(EISDIR)), std::string::npos) << r.output;
   EXPECT_TRUE(std::filesystem::is_directory(job() / "kept"));
   EXPECT_FALSE(std::filesystem::exists(partial(job())));
 }

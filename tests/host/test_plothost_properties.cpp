@@ -45,10 +45,18 @@ TEST_F(PlothostProperties, WithoutActionsTheSheetIsAcceptedAsItOpens) {
 TEST_F(PlothostProperties, ActionsChooseWritePicturesAndReachTheSupportLibrary) {
   const fs::path log = dir.path() / "supweb.log";
   setenv("ORLW_SUPWEB_LOG", log.c_str(), 1);
-  auto r = properties({"--colour", "1", "--set", "Device_ID=2", "--pictures", (dir.path() / "pictures").string(),
-                       "--do", "select 1007 Coated Paper", "--do", "open 1037", "--do",
-                       "pick 1080 Media Type|Photo Paper/Proofing Paper|Glossy Photo Paper", "--do", "select 1008 #3",
-                       "--do", "ok", "--do", "slide 145 4", "--do", "page 1", "--do", "focus 137", "--do", "alt M"});
+  auto r = properties({"--colour",   "1",
+                       "--set",      "Device_ID=2",
+                       "--pictures", (dir.path() / "pictures").string(),
+                       "--do",       "select 1007 Coated Paper",
+                       "--do",       "open 1037",
+                       "--do",       "pick 1080 Media Type|Photo Paper/Proofing Paper|Glossy Photo Paper",
+                       "--do",       "select 1008 #3",
+                       "--do",       "ok",
+                       "--do",       "slide 145 4",
+                       "--do",       "page 1",
+                       "--do",       "focus 137",
+                       "--do",       "alt M"});
   unsetenv("ORLW_SUPWEB_LOG");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(has(r.output, "Custom Properties: OK\n"));
@@ -113,14 +121,14 @@ TEST_F(PlothostProperties, PrintTakesTheSettingsPropertiesPrinted) {
   ASSERT_EQ(again.status, 0) << again.output;
   EXPECT_TRUE(has(again.output, "Paper_Kind=1\nQuixID=1024\n")) << again.output;
 
-  auto printed = testenv::run_program(plothost(), {"print", testenv::module_path('e').string(), "--driver-dir",
-                                                   drivers().string(), "--settings", settings.string(), "--set",
-                                                   "DryScan=2", "--out", (dir.path() / "job.prn").string()});
+  auto printed = testenv::run_program(
+      plothost(), {"print", testenv::module_path('e').string(), "--driver-dir", drivers().string(), "--settings",
+                   settings.string(), "--set", "DryScan=2", "--out", (dir.path() / "job.prn").string()});
   EXPECT_EQ(printed.status, 0) << printed.output;
 
   std::ofstream(dir.path() / "bad.settings") << "Paper_Kind=one\n";
-  auto bad = testenv::run_program(plothost(), {"print", testenv::module_path('e').string(), "--settings",
-                                               (dir.path() / "bad.settings").string()});
+  auto bad = testenv::run_program(
+      plothost(), {"print", testenv::module_path('e').string(), "--settings", (dir.path() / "bad.settings").string()});
   EXPECT_EQ(bad.status, 2);
   EXPECT_TRUE(has(bad.output, "bad.settings:1: not a setting: Paper_Kind=one")) << bad.output;
 }

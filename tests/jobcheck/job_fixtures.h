@@ -18,10 +18,19 @@ namespace orlw::test {
 // Builds a stream from text, escape commands and hex bytes, in order.
 class StreamBuilder {
  public:
-  StreamBuilder& text(std::string_view t) { out_.insert(out_.end(), t.begin(), t.end()); return *this; }
-  StreamBuilder& esc(std::string_view command) { out_.push_back(0x1B); return text(command); }
+  StreamBuilder& text(std::string_view t) {
+    out_.insert(out_.end(), t.begin(), t.end());
+    return *this;
+  }
+  StreamBuilder& esc(std::string_view command) {
+    out_.push_back(0x1B);
+    return text(command);
+  }
   StreamBuilder& bytes(std::string_view hex_text) { return raw(hex(hex_text)); }
-  StreamBuilder& raw(const std::vector<uint8_t>& b) { out_.insert(out_.end(), b.begin(), b.end()); return *this; }
+  StreamBuilder& raw(const std::vector<uint8_t>& b) {
+    out_.insert(out_.end(), b.begin(), b.end());
+    return *this;
+  }
   size_t size() const { return out_.size(); }
   std::vector<uint8_t> done() const { return out_; }
 
@@ -33,9 +42,11 @@ inline StreamBuilder& pjl_600_a4(StreamBuilder& s) {
   return s.esc("%-12345X")
       .text("@PJL\n@PJL RESET\n@PJL SET HRESOLUTION=600\n@PJL SET VRESOLUTION=600\n")
       .text("@PJL SET PAPER=ISO_A4\n@PJL SET PAPERORIENT=SHORTEDGE\n")
-      .text("@PJL SET TOPMARGIN=30\n@PJL SET BOTTOMMARGIN=230\n@PJL SET LEFTMARGIN=42\n"
-            "@PJL SET RIGHTMARGIN=-5\n")
-      .esc("%0A").esc("E");
+      .text(
+          "@PJL SET TOPMARGIN=30\n@PJL SET BOTTOMMARGIN=230\n@PJL SET LEFTMARGIN=42\n"
+          "@PJL SET RIGHTMARGIN=-5\n")
+      .esc("%0A")
+      .esc("E");
 }
 
 inline StreamBuilder& page_end(StreamBuilder& s) { return s.esc("*rC").esc("$E").esc("%-12345X"); }
@@ -46,18 +57,30 @@ inline StreamBuilder& page_end(StreamBuilder& s) { return s.esc("*rC").esc("$E")
 inline std::vector<uint8_t> colour_stream() {
   StreamBuilder s;
   pjl_600_a4(s)
-      .esc("$b3W").bytes("01 02 03")
-      .esc("$b2W").bytes("AA BB")
+      .esc("$b3W")
+      .bytes("01 02 03")
+      .esc("$b2W")
+      .bytes("AA BB")
       .esc("&a1N")
-      .esc("*v6W").bytes("02 03 00 08 08 08")
-      .esc("*t600R").esc("*p0x0Y").esc("*r1A").esc("*b2M")
+      .esc("*v6W")
+      .bytes("02 03 00 08 08 08")
+      .esc("*t600R")
+      .esc("*p0x0Y")
+      .esc("*r1A")
+      .esc("*b2M")
       .esc("*b2Y")
-      .esc("*b5V").bytes("03 0A 14 1E 28")
-      .esc("*b2V").bytes("FD 80")
-      .esc("*b4W").bytes("FE FF 00 00")
-      .esc("*b2V").bytes("FD 00")
-      .esc("*b5V").bytes("03 01 02 03 03")
-      .esc("*b2W").bytes("FD 7F");
+      .esc("*b5V")
+      .bytes("03 0A 14 1E 28")
+      .esc("*b2V")
+      .bytes("FD 80")
+      .esc("*b4W")
+      .bytes("FE FF 00 00")
+      .esc("*b2V")
+      .bytes("FD 00")
+      .esc("*b5V")
+      .bytes("03 01 02 03 03")
+      .esc("*b2W")
+      .bytes("FD 7F");
   return page_end(s).done();
 }
 
@@ -67,16 +90,25 @@ inline std::vector<uint8_t> grey_stream() {
   s.esc("%-12345X")
       .text("@PJL\n@PJL RESET\n@PJL SET HRESOLUTION=300\n@PJL SET VRESOLUTION=300\n")
       .text("@PJL SET PAPER=CUSTOM\n@PJL SET PAPERLENGTH=4200\n@PJL SET PAPERWIDTH=2970\n")
-      .text("@PJL SET TOPMARGIN=30\n@PJL SET BOTTOMMARGIN=30\n@PJL SET LEFTMARGIN=30\n"
-            "@PJL SET RIGHTMARGIN=30\n")
-      .esc("%0A").esc("E")
-      .esc("$b1W").bytes("55")
+      .text(
+          "@PJL SET TOPMARGIN=30\n@PJL SET BOTTOMMARGIN=30\n@PJL SET LEFTMARGIN=30\n"
+          "@PJL SET RIGHTMARGIN=30\n")
+      .esc("%0A")
+      .esc("E")
+      .esc("$b1W")
+      .bytes("55")
       .esc("&a1N")
-      .esc("*v10W").bytes("02 01 00 00 00 00 08 00 00 00")
-      .esc("*t300R").esc("*p0x0Y").esc("*r1A").esc("*b2M")
-      .esc("*b4W").bytes("02 00 80 FF")
+      .esc("*v10W")
+      .bytes("02 01 00 00 00 00 08 00 00 00")
+      .esc("*t300R")
+      .esc("*p0x0Y")
+      .esc("*r1A")
+      .esc("*b2M")
+      .esc("*b4W")
+      .bytes("02 00 80 FF")
       .esc("*b1Y")
-      .esc("*b2W").bytes("FE 40");
+      .esc("*b2W")
+      .bytes("FE 40");
   return page_end(s).done();
 }
 
@@ -88,17 +120,27 @@ inline std::vector<uint8_t> bitonal_stream(std::string_view second_copy_of_first
   s.esc("%-12345X")
       .text("@PJL\n@PJL RESET\n@PJL SET HRESOLUTION=1200\n@PJL SET VRESOLUTION=1200\n")
       .text("@PJL SET PAPER=\n@PJL SET PAPERORIENT=LONGEDGE\n")
-      .text("@PJL SET TOPMARGIN=30\n@PJL SET BOTTOMMARGIN=30\n@PJL SET LEFTMARGIN=30\n"
-            "@PJL SET RIGHTMARGIN=30\n")
-      .esc("%0A").esc("E")
+      .text(
+          "@PJL SET TOPMARGIN=30\n@PJL SET BOTTOMMARGIN=30\n@PJL SET LEFTMARGIN=30\n"
+          "@PJL SET RIGHTMARGIN=30\n")
+      .esc("%0A")
+      .esc("E")
       .esc("&a1N")
-      .esc("*v10W").bytes("05 01 00 00 00 00 01 00 00 00")
-      .esc("*t1200R").esc("*p0x0Y").esc("*r1A").esc("*b2M")
-      .esc("*b3W").bytes("01 C0 03")
-      .esc("*b3W").bytes(second_copy_of_first_row)
+      .esc("*v10W")
+      .bytes("05 01 00 00 00 00 01 00 00 00")
+      .esc("*t1200R")
+      .esc("*p0x0Y")
+      .esc("*r1A")
+      .esc("*b2M")
+      .esc("*b3W")
+      .bytes("01 C0 03")
+      .esc("*b3W")
+      .bytes(second_copy_of_first_row)
       .esc("*b2Y")
-      .esc("*b3W").bytes("01 C0 00")
-      .esc("*b3W").bytes("01 C0 00");
+      .esc("*b3W")
+      .bytes("01 C0 00")
+      .esc("*b3W")
+      .bytes("01 C0 00");
   return page_end(s).done();
 }
 
@@ -123,7 +165,11 @@ inline std::vector<uint8_t> wrap_job(const std::vector<uint8_t>& stream, bool la
   rec.attr_2214 = 0x0105;
   rec.attr_2042 = 3;
   rec.attr_2343 = 3;
-  rec.item_1 = 0; rec.item_2 = 1; rec.item_3 = 2; rec.item_9 = 3; rec.item_4 = 19;
+  rec.item_1 = 0;
+  rec.item_2 = 1;
+  rec.item_3 = 2;
+  rec.item_9 = 3;
+  rec.item_4 = 19;
   rec.subattr_4011 = 0x00010203;
   rec.job_00f0 = 1;
   rec.job_0130_kind = 2;

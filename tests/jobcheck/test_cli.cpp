@@ -26,7 +26,8 @@ class Cli : public ::testing::Test {
 
   std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
   }
 
@@ -43,7 +44,10 @@ class Cli : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  struct Image { uint32_t width = 0, height = 0; std::vector<uint8_t> pixels; };
+  struct Image {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+  };
   static Image read_png(const std::string& path, uint32_t format) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
@@ -77,8 +81,7 @@ TEST_F(Cli, GoodColourJobPrintsJsonAndWritesPreviews) {
   EXPECT_EQ(composite.pixels, expected);
   const Image plane1 = read_png(dir_ + "/page-plane1.png", PNG_FORMAT_GRAY);
   EXPECT_EQ(plane1.pixels, hex("FFFFFFFF FFFFFFFF 80808080 01020303"));
-  EXPECT_EQ(read_png(dir_ + "/page-plane2.png", PNG_FORMAT_GRAY).pixels,
-            hex("FFFFFFFF FFFFFFFF FFFFFF00 7F7F7F7F"));
+  EXPECT_EQ(read_png(dir_ + "/page-plane2.png", PNG_FORMAT_GRAY).pixels, hex("FFFFFFFF FFFFFFFF FFFFFF00 7F7F7F7F"));
 }
 
 TEST_F(Cli, BitonalPreviewShowsInkAsBlack) {
@@ -90,8 +93,7 @@ TEST_F(Cli, BitonalPreviewShowsInkAsBlack) {
   ASSERT_EQ(img.width, 16u);
   ASSERT_EQ(img.height, 6u);
   // Row 0: bits 0-1 and 14-15 inked.
-  for (uint32_t x = 0; x < 16; ++x)
-    EXPECT_EQ(img.pixels[x], (x < 2 || x >= 14) ? 0x00 : 0xFF) << x;
+  for (uint32_t x = 0; x < 16; ++x) EXPECT_EQ(img.pixels[x], (x < 2 || x >= 14) ? 0x00 : 0xFF) << x;
   for (uint32_t x = 0; x < 16; ++x) EXPECT_EQ(img.pixels[3 * 16 + x], 0xFF);
 }
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 using namespace orlw::test;
-using jobinspect::Inspection;
 using jobinspect::inspect_job;
+using jobinspect::Inspection;
 
 namespace {
 
@@ -82,8 +82,8 @@ TEST(JobFile, GoodJobGivesItsAttributesAndSummary) {
 
   const std::string json = jobinspect::json_report(in, {});
   for (const char* want : {"\"ok\": true", "\"copies\": 1", "\"text\": \"LPR300 owner\"",
-                           "\"items\": {\"1\": 0, \"2\": 1, \"3\": 2, \"9\": 3, \"4\": 19}",
-                           "\"kind\": \"colour\"", "\"height\": 4", "\"skipped_rows\": 2"})
+                           "\"items\": {\"1\": 0, \"2\": 1, \"3\": 2, \"9\": 3, \"4\": 19}", "\"kind\": \"colour\"",
+                           "\"height\": 4", "\"skipped_rows\": 2"})
     EXPECT_NE(json.find(want), std::string::npos) << want << "\n" << json;
 }
 
@@ -129,19 +129,19 @@ TEST(JobFile, BrokenPacketsAreReportedWhereTheyGoWrong) {
       {"reserved byte", [&](auto& j) { j[a46 + 15] = 0x01; }, a46 + 15, "byte 15"},
       {"flags on a header packet", [&](auto& j) { j[a46 + 3] = 0x02; }, a46 + 3, "flags"},
       {"attribute 46 value", [&](auto& j) { j[a46 + 22] = 0x7C; }, a46 + 20, "attribute 46"},
-      {"attribute 46 missing",
-       [&](auto& j) { j.erase(j.begin() + a46, j.begin() + a46 + 25); }, a46, "needs attribute 46"},
+      {"attribute 46 missing", [&](auto& j) { j.erase(j.begin() + a46, j.begin() + a46 + 25); }, a46,
+       "needs attribute 46"},
       {"optional packets swapped",
-       [&](auto& j) { std::swap_ranges(j.begin() + a2042, j.begin() + a2042 + 23, j.begin() + a2217); },
-       a2217, "where the header needs"},
+       [&](auto& j) { std::swap_ranges(j.begin() + a2042, j.begin() + a2042 + 23, j.begin() + a2217); }, a2217,
+       "where the header needs"},
       {"weekday", [&](auto& j) { j[date + 24] = uint8_t((29 << 3) | 3); }, date + 24, "weekday"},
       {"last flag missing", [&](auto& j) { j[data + 3] = 0x02; }, trailer, "last flag"},
       {"data flag", [&](auto& j) { j[data + 3] = 0x01; }, data + 3, "flags 1"},
       {"data marker", [&](auto& j) { j[data + 20] = 0x00; }, data + 20, "01"},
       {"payload past the end", [&](auto& j) { j[j.size() - 12] = 0x09; }, good.size() - 21 + 8, "past the end"},
       {"trailer cut", [&](auto& j) { j.erase(j.end() - 10, j.end()); }, good.size() - 21, "inside a packet head"},
-      {"trailer op 22 missing",
-       [&](auto& j) { j.erase(j.begin() + trailer + 20, j.begin() + trailer + 40); }, trailer + 20, "needs op 22"},
+      {"trailer op 22 missing", [&](auto& j) { j.erase(j.begin() + trailer + 20, j.begin() + trailer + 40); },
+       trailer + 20, "needs op 22"},
       {"empty file", [&](auto& j) { j.clear(); }, 0, "empty"},
   };
   for (const Case& c : cases) {

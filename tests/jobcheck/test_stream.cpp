@@ -7,9 +7,9 @@
 
 using namespace orlw::test;
 using jobinspect::DecodedPage;
+using jobinspect::inspect_job;
 using jobinspect::Inspection;
 using jobinspect::PageKind;
-using jobinspect::inspect_job;
 
 namespace {
 
@@ -70,10 +70,14 @@ TEST(Stream, BitonalRowsAndScaleGroups) {
   EXPECT_EQ(page.kind, PageKind::bitonal);
   EXPECT_EQ(page.plane[0], hex("C003 C003 0000 0000 C000 C000"));
 
-  struct Case { std::vector<uint8_t> stream; unsigned h, v; const char* message; };
+  struct Case {
+    std::vector<uint8_t> stream;
+    unsigned h, v;
+    const char* message;
+  };
   const Case cases[] = {
       {bitonal_stream("01 C0 0C"), 2, 2, "differs from the row it repeats"},
-      {bitonal_stream("01 80 03"), 0, 0, nullptr},   // without scale factors nothing to group
+      {bitonal_stream("01 80 03"), 0, 0, nullptr},  // without scale factors nothing to group
       {bitonal_stream("01 80 03"), 2, 1, "not 2 equal bits"},
       {bitonal_stream(), 2, 4, "groups of 4"},
       {bitonal_stream(), 1, 3, "not a multiple of 3"},
@@ -121,12 +125,12 @@ TEST(Stream, BrokenStreamsAreReportedAtTheirOffsets) {
   const Case cases[] = {
       {"PackBits 0x80", edit(good, "\x1B*b2V\xFD\x80", std::string("\x1B*b2V\x80\x80", 7)),
        offset_of(good, "\x1B*b2V\xFD\x80") + 5, "0x80"},
-      {"two-byte repeat", edit(good, "\x1B*b2W\xFD\x7F", "\x1B*b2W\xFF\x7F"),
-       offset_of(good, "\x1B*b2W\xFD\x7F") + 5, "0xFF"},
-      {"row too short", edit(good, "\x1B*b2V\xFD\x80", "\x1B*b2V\xFE\x80"),
-       offset_of(good, "\x1B*b2V\xFD\x80"), "decodes to 3 bytes"},
-      {"row overrun", edit(good, "\x1B*b2V\xFD\x80", "\x1B*b2V\xFC\x80"),
-       offset_of(good, "\x1B*b2V\xFD\x80") + 5, "overruns"},
+      {"two-byte repeat", edit(good, "\x1B*b2W\xFD\x7F", "\x1B*b2W\xFF\x7F"), offset_of(good, "\x1B*b2W\xFD\x7F") + 5,
+       "0xFF"},
+      {"row too short", edit(good, "\x1B*b2V\xFD\x80", "\x1B*b2V\xFE\x80"), offset_of(good, "\x1B*b2V\xFD\x80"),
+       "decodes to 3 bytes"},
+      {"row overrun", edit(good, "\x1B*b2V\xFD\x80", "\x1B*b2V\xFC\x80"), offset_of(good, "\x1B*b2V\xFD\x80") + 5,
+       "overruns"},
       {"plane order", edit(good, row0, "\x1B*b5W\x03\x0A"), offset_of(good, row0) + 4, "ESC *bV"},
       {"two skips", edit(good, "\x1B*b2Y", "\x1B*b1Y\x1B*b1Y"), offset_of(good, "\x1B*b2Y") + 5, "two skips"},
       {"skip of 0", edit(good, "\x1B*b2Y", "\x1B*b0Y"), offset_of(good, "\x1B*b2Y"), "skip of 0"},
@@ -135,8 +139,8 @@ TEST(Stream, BrokenStreamsAreReportedAtTheirOffsets) {
       {"resolution", edit(good, "\x1B*t600R", "\x1B*t300R"), offset_of(good, "\x1B*t600R"), "differs from the PJL"},
       {"separate resolutions", edit(good, "\x1B*t600R", "\x1B$r600X\x1B$r600Y"), offset_of(good, "\x1B*t600R"),
        "equal raster resolutions"},
-      {"configure-image-data", edit(good, "\x1B*v6W\x02\x03", "\x1B*v6W\x02\x04"),
-       offset_of(good, "\x1B*v6W") + 5, "02 03 00 08 08 08"},
+      {"configure-image-data", edit(good, "\x1B*v6W\x02\x03", "\x1B*v6W\x02\x04"), offset_of(good, "\x1B*v6W") + 5,
+       "02 03 00 08 08 08"},
       {"PJL order", edit(good, "@PJL SET HRES", "@PJL SET VRES"), offset_of(good, "@PJL SET HRES"), "HRESOLUTION"},
       {"orientation", edit(good, "SHORTEDGE", "SIDEWAYS"), offset_of(good, "@PJL SET PAPERORIENT"), "orientation"},
       {"margin range", edit(good, "RIGHTMARGIN=-5", "RIGHTMARGIN=40000"), offset_of(good, "@PJL SET RIGHTMARGIN") + 21,
@@ -173,9 +177,22 @@ TEST(Stream, BitonalPageCarriesNoTables) {
 // end with the last flag.
 TEST(Stream, LongStreamsAcrossPackets) {
   StreamBuilder s;
-  pjl_600_a4(s).esc("$b200000W").raw(std::vector<uint8_t>(200000, 0x5A)).esc("&a1N")
-      .esc("*v6W").bytes("02 03 00 08 08 08").esc("*t600R").esc("*p0x0Y").esc("*r1A").esc("*b2M")
-      .esc("*b2V").bytes("FE 11").esc("*b2V").bytes("FE 22").esc("*b2W").bytes("FE 33");
+  pjl_600_a4(s)
+      .esc("$b200000W")
+      .raw(std::vector<uint8_t>(200000, 0x5A))
+      .esc("&a1N")
+      .esc("*v6W")
+      .bytes("02 03 00 08 08 08")
+      .esc("*t600R")
+      .esc("*p0x0Y")
+      .esc("*r1A")
+      .esc("*b2M")
+      .esc("*b2V")
+      .bytes("FE 11")
+      .esc("*b2V")
+      .bytes("FE 22")
+      .esc("*b2W")
+      .bytes("FE 33");
   const size_t bad_at = s.size();
   s.esc("*b2V").bytes("80 11");
   const auto stream = page_end(s).done();

@@ -50,10 +50,17 @@ inline std::vector<uint8_t> create(CreateFn fn, const MRTALib_Attr& rec) {
 }
 
 // A packet as it must appear: head with the op and payload length, then the payload.
-inline std::vector<uint8_t> packet(uint16_t op, const std::vector<uint8_t>& payload,
-                                   uint8_t flags = 0) {
-  std::vector<uint8_t> p = {0xCD, 0xCA, 0x10, flags, uint8_t(op >> 8), uint8_t(op), 0x00, 0x01,
-                            uint8_t(payload.size() >> 8), uint8_t(payload.size())};
+inline std::vector<uint8_t> packet(uint16_t op, const std::vector<uint8_t>& payload, uint8_t flags = 0) {
+  std::vector<uint8_t> p = {0xCD,
+                            0xCA,
+                            0x10,
+                            flags,
+                            uint8_t(op >> 8),
+                            uint8_t(op),
+                            0x00,
+                            0x01,
+                            uint8_t(payload.size() >> 8),
+                            uint8_t(payload.size())};
   p.resize(20, 0);
   p.insert(p.end(), payload.begin(), payload.end());
   return p;

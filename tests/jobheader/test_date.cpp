@@ -18,7 +18,8 @@ class ZoneGuard {
     tzset();
   }
   ~ZoneGuard() {
-    if (had_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
+    if (had_) setenv("TZ", old_.c_str(), 1);
+    else unsetenv("TZ");
     tzset();
   }
 
@@ -48,7 +49,10 @@ class Date : public OpenRecord {
 };
 
 TEST_F(Date, RecordCheckOfGivenDates) {
-  struct Case { int mode, y, mo, d, h, mi, s; int expected; };
+  struct Case {
+    int mode, y, mo, d, h, mi, s;
+    int expected;
+  };
   const Case cases[] = {
       {2, 2001, 2, 29, 0, 0, 0, MRTALIB_BAD_DAY},
       {2, 2000, 2, 29, 0, 0, 0, MRTALIB_OK},
@@ -75,7 +79,7 @@ TEST_F(Date, RecordCheckOfGivenDates) {
       {2, 2010, 0, 0, 99, 99, 99, MRTALIB_BAD_DAY},  // day is looked at first
       {0, 2010, 1, 1, 0, 0, 0, MRTALIB_BAD_DATE_MODE},
       {4, 2010, 1, 1, 0, 0, 0, MRTALIB_BAD_DATE_MODE},
-      {1, 0, 0, 0, 99, 99, 99, MRTALIB_OK},   // the fields are not looked at
+      {1, 0, 0, 0, 99, 99, 99, MRTALIB_OK},  // the fields are not looked at
       {-1, 0, 0, 0, 99, 99, 99, MRTALIB_OK},
   };
   ZoneGuard zone("UTC0");
@@ -84,8 +88,7 @@ TEST_F(Date, RecordCheckOfGivenDates) {
     unsigned size = 0;
     const int rc = MRTALib_CreateHeader(&rec, nullptr, &size);
     EXPECT_EQ(rc, c.expected == MRTALIB_OK ? MRTALIB_BUFFER_TOO_SMALL : c.expected)
-        << "mode " << c.mode << " " << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":"
-        << c.mi << ":" << c.s;
+        << "mode " << c.mode << " " << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s;
   }
 }
 

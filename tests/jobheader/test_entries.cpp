@@ -40,10 +40,11 @@ TEST(EntriesClosed, OpenFillsEveryDefaultAndMayBeRepeated) {
   EXPECT_EQ(rec.day, 2);
   EXPECT_EQ(rec.month, 1);
   EXPECT_EQ(rec.year, 1970);
-  for (int16_t f : {rec.job_00f0, rec.job_0130_kind, rec.ident_flag, rec.job_000d, rec.attr_2158,
-                    rec.attr_2029, rec.attr_2042, rec.attr_2343, rec.attr_2217, rec.attr_2355,
-                    rec.trailer_mode, rec.item_1, rec.item_2, rec.item_3, rec.item_7, rec.item_9,
-                    rec.item_4, rec.subattr_400b, rec.subattr_4014, rec.attr_2015, rec.attr_2303})
+  for (int16_t f :
+       {rec.job_00f0,     rec.job_0130_kind, rec.ident_flag, rec.job_000d,  rec.attr_2158,    rec.attr_2029,
+        rec.attr_2042,    rec.attr_2343,     rec.attr_2217,  rec.attr_2355, rec.trailer_mode, rec.item_1,
+        rec.item_2,       rec.item_3,        rec.item_7,     rec.item_9,    rec.item_4,       rec.subattr_400b,
+        rec.subattr_4014, rec.attr_2015,     rec.attr_2303})
     EXPECT_EQ(f, -1);
   for (unsigned char c : rec.owner_name) EXPECT_EQ(c, 0);
   for (unsigned char c : rec.ident_block) EXPECT_EQ(c, 0);
@@ -83,16 +84,17 @@ TEST_F(Entries, TextLimitsUseTheTextsOwnSelector) {
     int expected;
   };
   const Case cases[] = {
-      {3, 32, MRTALIB_OK}, {3, 33, MRTALIB_OWNER_NAME_TOO_LONG},
+      {3, 32, MRTALIB_OK},
+      {3, 33, MRTALIB_OWNER_NAME_TOO_LONG},
       {3, 40, MRTALIB_OWNER_NAME_TOO_LONG},  // no terminator inside the field
-      {1000, 32, MRTALIB_OK}, {1000, 34, MRTALIB_OWNER_NAME_TOO_LONG},
+      {1000, 32, MRTALIB_OK},
+      {1000, 34, MRTALIB_OWNER_NAME_TOO_LONG},
       {1000, 40, MRTALIB_OWNER_NAME_TOO_LONG},
   };
   for (const Case& c : cases) {
     MRTALib_Open(&rec);
     rec.text_selector = c.selector;
-    for (size_t i = 0; i < c.bytes; ++i)
-      rec.owner_name[i] = c.selector == 1000 ? (i % 2 ? 'A' : 0) : 'A';
+    for (size_t i = 0; i < c.bytes; ++i) rec.owner_name[i] = c.selector == 1000 ? (i % 2 ? 'A' : 0) : 'A';
     unsigned size = 0;
     const int rc = MRTALib_CreateHeader(&rec, nullptr, &size);
     EXPECT_EQ(rc, c.expected == MRTALIB_OK ? MRTALIB_BUFFER_TOO_SMALL : c.expected)
@@ -172,7 +174,11 @@ TEST_F(Entries, WholePacketAndTheLastFlag) {
   for (size_t i = 0; i < stream.size(); ++i) stream[i] = uint8_t(i * 7);
   std::vector<uint8_t> buf(70000);
 
-  struct Case { unsigned bytes; bool last; std::vector<uint8_t> flags; };
+  struct Case {
+    unsigned bytes;
+    bool last;
+    std::vector<uint8_t> flags;
+  };
   const Case cases[] = {
       {65534, true, {0x00}},
       {65534, false, {0x02}},
@@ -204,12 +210,17 @@ TEST_F(Entries, WholePacketAndTheLastFlag) {
 // 936, 949 and 1251 are taken as given; any other code page means the system's ANSI code page
 // (the host's setting: 1252, or 932 under the Japanese build).
 TEST(ConvertText, CodePagesToUtf16BigEndian) {
-  struct Case { unsigned system; int cp; std::string text; std::vector<uint8_t> expected; };
+  struct Case {
+    unsigned system;
+    int cp;
+    std::string text;
+    std::vector<uint8_t> expected;
+  };
   const Case cases[] = {
       {1252, 1252, "Ab", hex("0041 0062")},
       {1252, 0, "\xE9\x80", hex("00E9 20AC")},
       {1252, 1251, "\xC0\xFF", hex("0410 044F")},
-      {1252, 936, "\xC4\xE3", hex("4F60")},      // one double-byte character
+      {1252, 936, "\xC4\xE3", hex("4F60")},  // one double-byte character
       {1252, 949, "\xB0\xA1", hex("AC00")},
       {1252, 1252, "", {}},
       {1252, 932, "\x82\xA0", hex("201A 00A0")},  // 932 is no given code page: the system's

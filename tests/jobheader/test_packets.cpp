@@ -73,7 +73,8 @@ TEST_F(Packets, EveryHeaderPacketKindFromAFullRecord) {
                        " 0130 000D 02 0001 01020304 0506 0708090A"
                        " 0004 0009 0003 06 4C5052333030"
                        " 000D 0001 05"
-                       " 0118 0040") + ident),
+                       " 0118 0040") +
+                       ident),
       packet(0x12, hex("0006 0003 0C 4C5052333030206F776E6572")),
       packet(0x12, hex("0009 7D02EA00 0D2D 7530")),
       packet(0x12, hex("07D7 0203")),
@@ -132,25 +133,28 @@ TEST_F(Packets, DateModeMinusOneSendsNoDate) {
 
 TEST_F(Packets, TrailerOfTheExampleIs87Bytes) {
   rec.trailer_mode = 2;
-  const auto expected = hex(
-      "CDCA1000 0019 0001 0000 00000000000000000000"
-      "CDCA1000 0016 0001 0000 00000000000000000000"
-      "CDCA1000 0012 0001 0006 00000000000000000000 0113 00000001"
-      "CDCA1000 0013 0001 0001 00000000000000000000 00");
+  const auto expected =
+      hex("CDCA1000 0019 0001 0000 00000000000000000000"
+          "CDCA1000 0016 0001 0000 00000000000000000000"
+          "CDCA1000 0012 0001 0006 00000000000000000000 0113 00000001"
+          "CDCA1000 0013 0001 0001 00000000000000000000 00");
   ASSERT_EQ(expected.size(), 87u);
   EXPECT_EQ(create(MRTALib_CreateTrailer, rec), expected);
 }
 
 TEST_F(Packets, TrailerModes) {
-  struct Case { int16_t mode; uint32_t attr_2006; std::vector<uint8_t> expected; };
+  struct Case {
+    int16_t mode;
+    uint32_t attr_2006;
+    std::vector<uint8_t> expected;
+  };
   const auto open = packet(0x19, {}) + packet(0x16, {});
   const auto end = packet(0x13, hex("00"));
   const Case cases[] = {
       {-1, 0, open + end},
       {1, 0, open + end},
       {1, 0x0A0B0C0D, open + packet(0x12, hex("07D6 0A0B0C0D")) + end},
-      {2, 0x0A0B0C0D,
-       open + packet(0x12, hex("0113 FFFFFFFE")) + packet(0x12, hex("07D6 0A0B0C0D")) + end},
+      {2, 0x0A0B0C0D, open + packet(0x12, hex("0113 FFFFFFFE")) + packet(0x12, hex("07D6 0A0B0C0D")) + end},
   };
   for (const Case& c : cases) {
     rec.trailer_mode = c.mode;

@@ -18,11 +18,11 @@
 #include "colour_tables.h"
 #include "common/driver_tables.h"
 #include "host/drawing.h"
+#include "host/plot_setup.h"
 #include "host/print_job.h"
 #include "language_probe.h"
 #include "test_env.h"
 #include "testing/hoststub.h"
-#include "host/plot_setup.h"
 #include "tools/qxfgen/qxfgen.h"
 #include "win32/resources.h"
 #include "win32/text.h"
@@ -212,8 +212,8 @@ std::vector<hoststub::MessageBoxRecord> failed_print_boxes(const Build& build) {
     setup.long_values = {{L"QuixID", 0x0100}, {L"Device_ID", p.device_id}};
     plothost::JobOutput output;
     EXPECT_TRUE(plothost::plan_job_output((dir.path() / "job.prn").string(), output, stderr));
-    EXPECT_EQ(plothost::print_drawing(testenv::module_path(build.letter).string(), setup, plothost::Drawing(), "drawing",
-                                      output, stderr),
+    EXPECT_EQ(plothost::print_drawing(testenv::module_path(build.letter).string(), setup, plothost::Drawing(),
+                                      "drawing", output, stderr),
               1);
     boxes.insert(boxes.end(), hoststub::message_boxes().begin(), hoststub::message_boxes().end());
   }
@@ -248,17 +248,29 @@ BuildTexts read_build(const Build& build, Check check) {
   b.language = *l->language;
   b.missing_resource_message = l->language->missing_resource_message;
   b.texts["message/MissingResourceLibrary"] = l->language->missing_resource_message;
-  const char* shared_names[] = {"MediaType",          "IllegalPrintSetting", "NotPrintableMessage", "PrintingFailed",
-                                "MediaNotSpecified",  "PrintStatusCaption",  "ImageProcessing",     "PrintPages",
-                                "CurrentPage",        "CustomProperties",    "Ok",                  "Cancel",
-                                "Help",               "Debug",               "SettingNotKnown"};
+  const char* shared_names[] = {"MediaType",
+                                "IllegalPrintSetting",
+                                "NotPrintableMessage",
+                                "PrintingFailed",
+                                "MediaNotSpecified",
+                                "PrintStatusCaption",
+                                "ImageProcessing",
+                                "PrintPages",
+                                "CurrentPage",
+                                "CustomProperties",
+                                "Ok",
+                                "Cancel",
+                                "Help",
+                                "Debug",
+                                "SettingNotKnown"};
   static_assert(sizeof(orlw::SharedTexts) == sizeof shared_names / sizeof shared_names[0] * sizeof(const wchar_t*));
   const auto* shared = reinterpret_cast<const wchar_t* const*>(l->shared);
   for (size_t i = 0; i < std::size(shared_names); ++i) b.texts[std::string("shared/") + shared_names[i]] = shared[i];
-  const std::pair<const char*, const wchar_t*> messages[] = {
-      {"NotInstalledMessage", l->not_installed},   {"DriverErrorMessage", l->driver_error},
-      {"DebugErrorMessage", l->debug_error},       {"LibraryNotFoundMessage", l->library_not_found},
-      {"FunctionNotFoundMessage", l->function_not_found}};
+  const std::pair<const char*, const wchar_t*> messages[] = {{"NotInstalledMessage", l->not_installed},
+                                                             {"DriverErrorMessage", l->driver_error},
+                                                             {"DebugErrorMessage", l->debug_error},
+                                                             {"LibraryNotFoundMessage", l->library_not_found},
+                                                             {"FunctionNotFoundMessage", l->function_not_found}};
   for (const auto& [name, message] : messages) b.texts[std::string("message/") + name] = message;
 
   b.label_bytes = build_labels(*l);
@@ -302,7 +314,10 @@ int wrapped_lines(const std::wstring& text, int width) {
     if (used > 0 && used + w > width) {
       ++lines;
       used = 0;
-      if (text[i] == L' ') { ++i; continue; }
+      if (text[i] == L' ') {
+        ++i;
+        continue;
+      }
     }
     used += w;
     i = end;
@@ -559,8 +574,8 @@ TEST_F(Languages, TextsFitTheirControlsWithTheSameGeometryInEveryBuild) {
           const unsigned kind = item.style & 0xF;
           int room = item.cx;
           if (cls == L"BUTTON" && (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX)) room -= 14;  // the box
-          else if (cls == L"BUTTON" && kind == BS_GROUPBOX) room -= 12;                         // the frame
-          else if (cls == L"BUTTON") room -= 8;                                                 // the edges
+          else if (cls == L"BUTTON" && kind == BS_GROUPBOX) room -= 12;                          // the frame
+          else if (cls == L"BUTTON") room -= 8;                                                  // the edges
           EXPECT_LE(wrapped_lines(text, room), std::max(1, item.cy / 8)) << utf8(text);
         }
       }

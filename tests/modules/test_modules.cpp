@@ -3,8 +3,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "common/driver_tables.h"
 #include "heidi/ht_renderer.h"
@@ -37,7 +37,7 @@ TEST_F(Modules, EachBuildLoadsItsResourceLibraryAndCreatesADevice) {
     const char* db_language;
     unsigned code_page;
   } builds[] = {
-      {'j', 1, L'S', L'M', "JA", 932}, {'e', 2, L'S', L'M', "EN", 1252}, {'f', 3, L'F', L'M', "FR", 1252},
+      {'j', 1, L'S', L'M', "JA", 932},  {'e', 2, L'S', L'M', "EN", 1252}, {'f', 3, L'F', L'M', "FR", 1252},
       {'i', 4, L'Z', L'M', "IT", 1252}, {'g', 5, L'F', L'Z', "DE", 1252}, {'s', 6, L'F', L'A', "ES", 1252},
   };
   for (const auto& b : builds) {
@@ -87,14 +87,14 @@ TEST_F(Modules, PaperNamesDifferPerBuildOnlyWhereTheHostNamesDiffer) {
     const wchar_t* prefix;
     const wchar_t* device;
   } rows[] = {
-      {'e', 23, L"ANSI_Letter", L"LETTER"},   {'g', 23, L"ANSI_Letter", L"LETTER"},
-      {'f', 23, L"ANSI_Lettre", L"LETTER"},   {'i', 23, L"ANSI_Lettera", L"LETTER"},
-      {'i', 49, L"Foto_US", L"INCH_16x20"},   {'s', 20, L"ANSI_Carta", L"LETTER"},
-      {'s', 23, L"ANSI_C", L"ANSI_C"},        {'s', 44, L"Póster_300x900", L"MM_300X900"},
-      {'s', 49, L"Foto_US", L"INCH_16x20"},   {'j', 2, L"ISO_A2_ノビ", L"INCH_17X24"},
+      {'e', 23, L"ANSI_Letter", L"LETTER"},     {'g', 23, L"ANSI_Letter", L"LETTER"},
+      {'f', 23, L"ANSI_Lettre", L"LETTER"},     {'i', 23, L"ANSI_Lettera", L"LETTER"},
+      {'i', 49, L"Foto_US", L"INCH_16x20"},     {'s', 20, L"ANSI_Carta", L"LETTER"},
+      {'s', 23, L"ANSI_C", L"ANSI_C"},          {'s', 44, L"Póster_300x900", L"MM_300X900"},
+      {'s', 49, L"Foto_US", L"INCH_16x20"},     {'j', 2, L"ISO_A2_ノビ", L"INCH_17X24"},
       {'j', 41, L"四切_ワイド", L"INCH_10X15"}, {'j', 42, L"四切", L"INCH_10X12"},
-      {'j', 49, L"USフォト", L"INCH_16x20"},   {'j', 51, L"小半切", L"INCH_12X16"},
-      {'e', 41, L"10''x12''", L"INCH_10X12"}, {'e', 52, L"", L""},
+      {'j', 49, L"USフォト", L"INCH_16x20"},    {'j', 51, L"小半切", L"INCH_12X16"},
+      {'e', 41, L"10''x12''", L"INCH_10X12"},   {'e', 52, L"", L""},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(1, r.letter) + " row " + std::to_string(r.row));

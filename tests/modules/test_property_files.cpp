@@ -82,8 +82,8 @@ TEST(PropertyFiles, EachBuildsFileOffersItsSizesColoursAndSettings) {
     for (int key = 0; key < orlw::kCustomSettingKeyCount; ++key) {
       const HT_Custom_Capability* c = custom->find(orlw::CustomSettingKeys[key]);
       ASSERT_NE(c, nullptr) << key;
-      EXPECT_EQ(c->get_default()->get_kind(), key < orlw::kKeyRgbBackColor ? HT_Custom_Data::String_Data
-                                                                           : HT_Custom_Data::Long_Data);
+      EXPECT_EQ(c->get_default()->get_kind(),
+                key < orlw::kKeyRgbBackColor ? HT_Custom_Data::String_Data : HT_Custom_Data::Long_Data);
       if (orlw::DeviceDefaultTable[key] >= 0 && key != orlw::kKeyRgbBackColor && key != orlw::kKeyDeviceId) {
         EXPECT_EQ(static_cast<const HT_Long_Custom_Data*>(c->get_default())->get_value(), orlw::DeviceDefaultTable[key])
             << key;

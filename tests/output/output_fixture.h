@@ -17,9 +17,9 @@
 #include "../driver/plot_fixture.h"
 #include "colour/ctab_container.h"
 #include "driver/device/output_colours.h"
+#include "driver/device/raster_driver.h"
 #include "driver/job/block_key.h"
 #include "driver/job/print_status.h"
-#include "driver/device/raster_driver.h"
 #include "heidi/ht_draw_routines.h"
 #include "heidi/ht_exception.h"
 #include "jobheader/mrtalib.h"
@@ -65,7 +65,7 @@ struct JobSpec {
   uint16_t media = 0x0100;  // plain paper
   int method = 2, flag = 2;
   int color_system = 1;
-  bool grey = false;        // a grey page (rgb_to_grey / palette_is_grey)
+  bool grey = false;  // a grey page (rgb_to_grey / palette_is_grey)
   int width = 40, height = 12;
   int scale_h = 4, scale_v = 2;
   int copies = 1;
@@ -99,7 +99,7 @@ class PageOutputTest : public ::testing::Test {
   // Everything a job needs, as begin_picture would leave it.
   void prepare(const JobSpec& job, hoststub::PlotSetup setup = {}, const wchar_t* plot_file = nullptr) {
     spec = job;
-    setup.rcm_index = job.color_system == 1 ? testenv::kRgbEntry
+    setup.rcm_index = job.color_system == 1   ? testenv::kRgbEntry
                       : job.color_system == 0 ? testenv::kPaletteEntry
                                               : testenv::kBitonalEntry;
     setup.copies = job.copies;
@@ -156,8 +156,8 @@ class PageOutputTest : public ::testing::Test {
     ASSERT_NE(quix_load_file(path.c_str(), image.data(), uint32_t(image.size())), 0u);
     ASSERT_TRUE(orlw::select_job_media(image.data(), state.media_id, state.priority));
     ASSERT_EQ(quix3GetMediaPair(image.data(), state.media_id, state.media_codes), 1);
-    state.key.quality_value = quix3GetQualityValue(image.data(), state.media_id, state.key.quality.method,
-                                                   state.key.quality.flag);
+    state.key.quality_value =
+        quix3GetQualityValue(image.data(), state.media_id, state.key.quality.method, state.key.quality.flag);
     ASSERT_NE(state.key.quality_value, 0);
   }
 
@@ -167,7 +167,8 @@ class PageOutputTest : public ::testing::Test {
     ASSERT_NE(media, nullptr);
     const qxfgen::Quality* quality = nullptr;
     for (const qxfgen::Mode& mode : media->modes)
-      if (const qxfgen::Method* m = mode.method(uint16_t(job.method)); m && !quality) quality = m->quality(uint16_t(job.flag));
+      if (const qxfgen::Method* m = mode.method(uint16_t(job.method)); m && !quality)
+        quality = m->quality(uint16_t(job.flag));
     ASSERT_NE(quality, nullptr);
     const qxfgen::Sections& t = db.tables_of(*media);
     auto table = [&](const qxfgen::Sections& from, int section, uint16_t number, const char* name) {

@@ -40,12 +40,12 @@ TEST_F(JobRecord, FieldsFromTheJobsSettings) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.owner_name)), "LPR400 owner");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.attr_2140_text)), "LPR400");
   EXPECT_EQ(a.text_selector, 3);
-  EXPECT_EQ(a.attr_2158, 20);   // source 3 goes as 2 does
-  EXPECT_EQ(a.attr_2217, 1);    // media flag clear
+  EXPECT_EQ(a.attr_2158, 20);  // source 3 goes as 2 does
+  EXPECT_EQ(a.attr_2217, 1);   // media flag clear
   EXPECT_EQ(a.attr_2029, 0x07);
   EXPECT_EQ(a.attr_2214, 0x0700);
-  EXPECT_EQ(a.attr_2042, 3);    // method 4 goes as 3
-  EXPECT_EQ(a.attr_2343, -1);   // no priority mode: absent
+  EXPECT_EQ(a.attr_2042, 3);   // method 4 goes as 3
+  EXPECT_EQ(a.attr_2343, -1);  // no priority mode: absent
   // Items carry the tables' values, not the stored rows.
   EXPECT_EQ(a.item_1, int16_t(orlw::DryPageTable.row(1)->value));
   EXPECT_EQ(a.item_2, int16_t(orlw::DryScanTable.row(2)->value));
@@ -230,9 +230,9 @@ TEST_F(Sending, ChunksAndCopies) {
     int writes;
   };
   const Row rows[] = {
-      {65536, 1, 16},          // 16 chunks of 4096
-      {65537, 1, 2},           // 65536 and 1
-      {8192, 1, 2},            // two chunks, no remainder
+      {65536, 1, 16},  // 16 chunks of 4096
+      {65537, 1, 2},   // 65536 and 1
+      {8192, 1, 2},    // two chunks, no remainder
       {3 * 65536 + 100, 3, 12},
       {100, 0, 0},
       {100, -2, 0},
@@ -335,8 +335,8 @@ TEST_F(PageOutputTest, CopiesOfAJobAndOfAPlotToAFile) {
     int copies;
     unsigned sent_copies;
   };
-  const Row rows[] = {{nullptr, 3, 3}, {L"C:\\plots\\plan.plt", 3, 1}, {L"C:\\plots\\", 3, 3}, {nullptr, 0, 0},
-                      {nullptr, -1, 0}};
+  const Row rows[] = {
+      {nullptr, 3, 3}, {L"C:\\plots\\plan.plt", 3, 1}, {L"C:\\plots\\", 3, 3}, {nullptr, 0, 0}, {nullptr, -1, 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << (r.plot_file ? wintext::to_utf8(r.plot_file) : "device") << " " << r.copies);
     SetUp();

@@ -87,7 +87,11 @@ TEST_F(PageFailure, DatabaseQueriesThatFail) {
        HT_Exception::kError, 104, self, L"m_plotter_io", driver_error(), failed},
       {"unknown media", [](RASTER_Driver& d) { d.m_job.media_id = 0x7777; }, HT_Exception::kError, 104, self,
        L"m_plotter_io", driver_error(), failed},
-      {"no such priority mode", [](RASTER_Driver& d) { d.m_job.media_id = 0x0700; d.m_job.priority = 4; },
+      {"no such priority mode",
+       [](RASTER_Driver& d) {
+         d.m_job.media_id = 0x0700;
+         d.m_job.priority = 4;
+       },
        HT_Exception::kError, 104, self, L"m_plotter_io", driver_error(), failed},
       {"no quality value", [](RASTER_Driver& d) { d.m_job.key.quality_value = 0; }, HT_Exception::kSevere, 102, self,
        L"", driver_error(), failed},

@@ -17,7 +17,9 @@ std::string findings(const jobinspect::Inspection& in) {
 }
 
 // A host colour word of red, green, blue.
-constexpr uint32_t host_rgb(uint8_t r, uint8_t g, uint8_t b) { return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16; }
+constexpr uint32_t host_rgb(uint8_t r, uint8_t g, uint8_t b) {
+  return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16;
+}
 
 struct Dot {
   int x, y;
@@ -28,8 +30,11 @@ struct Dot {
 std::vector<Dot> test_dots(int color_system, int w, int h) {
   if (color_system == 0) return {{0, 0, 5}, {w, 0, 40}, {3, 4, 200}, {w - 1, h, 17}, {7, 4, 230}};
   if (color_system == 2) return {{0, 0, 0}, {w, 0, 0}, {3, 4, 0}, {w - 1, h, 0}, {4, 4, 0}};
-  return {{0, 0, host_rgb(200, 30, 10)}, {w, 0, host_rgb(0, 0, 0)}, {3, 4, host_rgb(10, 250, 128)},
-          {w - 1, h, host_rgb(64, 64, 64)}, {7, 4, host_rgb(1, 2, 3)}};
+  return {{0, 0, host_rgb(200, 30, 10)},
+          {w, 0, host_rgb(0, 0, 0)},
+          {3, 4, host_rgb(10, 250, 128)},
+          {w - 1, h, host_rgb(64, 64, 64)},
+          {7, 4, host_rgb(1, 2, 3)}};
 }
 
 // The plane bytes a dot prints as, with a pass-through table and no adjustment.

@@ -14,7 +14,8 @@ namespace {
 using Extractor = uint32_t (*)(const void*, uint16_t, const QualitySelector*, void*, uint32_t);
 
 // Size call and fill call; the block's bytes, or empty when either fails or they disagree.
-template <class Fn> Bytes extract(Fn call) {
+template <class Fn>
+Bytes extract(Fn call) {
   const uint32_t size = call(nullptr, 0);
   if (size == 0) return {};
   Bytes out(size + 8, 0xCD);
@@ -52,15 +53,17 @@ TEST(Blocks, EveryJobBlockComesBackAsWritten) {
               uint16_t number;
             };
             const Kind kinds[] = {
-                {quix3GetCsc1Block, kCsc1, q.csc1},           {quix3GetCsc2Block, kCsc2, q.csc2},
-                {quix3GetOutGammaBlock, kOutGamma, q.outgamma}, {quix3GetIndexBlock, kIndex, q.index},
-                {quix3GetResoParamBlock, kResoParam, q.resoparam}, {quix3GetEdBlock, kEd, q.ed},
+                {quix3GetCsc1Block, kCsc1, q.csc1},
+                {quix3GetCsc2Block, kCsc2, q.csc2},
+                {quix3GetOutGammaBlock, kOutGamma, q.outgamma},
+                {quix3GetIndexBlock, kIndex, q.index},
+                {quix3GetResoParamBlock, kResoParam, q.resoparam},
+                {quix3GetEdBlock, kEd, q.ed},
             };
             for (const Kind& k : kinds) {
               const Bytes want = payload(tables, k.section, k.number);
               ASSERT_FALSE(want.empty()) << "section " << k.section;
-              EXPECT_EQ(extract([&](void* buf, uint32_t cap) { return k.fn(db.img(), m.id, &sel, buf, cap); }),
-                        want)
+              EXPECT_EQ(extract([&](void* buf, uint32_t cap) { return k.fn(db.img(), m.id, &sel, buf, cap); }), want)
                   << "section " << k.section;
             }
           }

@@ -115,7 +115,8 @@ TEST(Corrupt, MutatedFilesAreHandledSafely) {
   for (uint64_t w : layout.entry_length) fields.push_back({w, 4}), fields.push_back({w + 4 + 32, 2});
   for (uint64_t h : layout.block_head) {
     fields.push_back({h + 2, 4});
-    for (int s = 1; s <= 28; ++s) fields.push_back({h + 6 + 8 * (s - 1), 2}), fields.push_back({h + 10 + 8 * (s - 1), 4});
+    for (int s = 1; s <= 28; ++s)
+      fields.push_back({h + 6 + 8 * (s - 1), 2}), fields.push_back({h + 10 + 8 * (s - 1), 4});
   }
   for (const auto& [key, words] : layout.block_words)
     for (uint64_t w : words) {

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-using testdb::Db;
 using qxfgen::Bytes;
+using testdb::Db;
 
 namespace {
 

@@ -275,7 +275,9 @@ TEST(Queries, KeyAndPriorityFilters) {
     EXPECT_EQ(quix3CountMedia(db.img()), c.count);
     uint16_t pair[2];
     EXPECT_EQ(quix3GetMediaPair(db.img(), 0x0500, pair), c.kind_of_0500 ? 1 : 0);
-    if (c.kind_of_0500) { EXPECT_EQ(pair[0], c.kind_of_0500); }
+    if (c.kind_of_0500) {
+      EXPECT_EQ(pair[0], c.kind_of_0500);
+    }
   }
 
   Db db(kLPR300);
@@ -307,7 +309,9 @@ TEST(Queries, MediaNamesByLanguageCode) {
       EXPECT_EQ(quix3GetMediaName(db.img(), m->id, code, out), int(want.size())) << m->id << code;
       EXPECT_EQ(std::string(out, want.size()), want);
       EXPECT_EQ(out[64], 0x7F) << "never more than 64 bytes";
-      if (want.size() < 64) { EXPECT_EQ(out[want.size()], 0); }
+      if (want.size() < 64) {
+        EXPECT_EQ(out[want.size()], 0);
+      }
     }
   char out[64];
   EXPECT_EQ(db.desc.name(*photo, "EN"), photo->names[2]);
@@ -409,9 +413,24 @@ TEST(Queries, ValueIdTables) {
   enum W { N, B, H, L, Name };
   auto head = [](unsigned id) -> W {
     switch (id) {
-      case 0: case 4: case 14: case 16: case 18: case 20: case 22: case 24: case 30: case 32: return H;
-      case 2: case 3: return B;
-      case 6: case 10: case 26: case 34: case 38: case 42: return L;
+      case 0:
+      case 4:
+      case 14:
+      case 16:
+      case 18:
+      case 20:
+      case 22:
+      case 24:
+      case 30:
+      case 32: return H;
+      case 2:
+      case 3: return B;
+      case 6:
+      case 10:
+      case 26:
+      case 34:
+      case 38:
+      case 42: return L;
       case 46: return Name;
       default: return N;
     }
@@ -435,9 +454,15 @@ TEST(Queries, ValueIdTables) {
     uint32_t l;
     const W hw = head(id);
     EXPECT_EQ(quix::entry_get(img, entry, id, b, &h, &l), hw != N ? 1 : 0);
-    if (hw == H) { EXPECT_EQ(quix::entry_get(img, entry, id, b, nullptr, &l), 0); }
-    if (hw == L) { EXPECT_EQ(quix::entry_get(img, entry, id, b, &h, nullptr), 0); }
-    if (hw == B) { EXPECT_EQ(quix::entry_get(img, entry, id, nullptr, &h, &l), 0); }
+    if (hw == H) {
+      EXPECT_EQ(quix::entry_get(img, entry, id, b, nullptr, &l), 0);
+    }
+    if (hw == L) {
+      EXPECT_EQ(quix::entry_get(img, entry, id, b, &h, nullptr), 0);
+    }
+    if (hw == B) {
+      EXPECT_EQ(quix::entry_get(img, entry, id, nullptr, &h, &l), 0);
+    }
     const bool settable = id == 2 || id == 10 || id == 42;
     uint8_t vis = 0;
     quix::entry_get(img, entry, 2, &vis, nullptr, nullptr);
@@ -445,12 +470,18 @@ TEST(Queries, ValueIdTables) {
 
     const W mw = mode(id);
     EXPECT_EQ(quix::mode_value(img, entry, id, &h, &l), mw != N ? 1 : 0);
-    if (mw == H) { EXPECT_EQ(quix::mode_value(img, entry, id, nullptr, &l), 0); }
-    if (mw == L) { EXPECT_EQ(quix::mode_value(img, entry, id, &h, nullptr), 0); }
+    if (mw == H) {
+      EXPECT_EQ(quix::mode_value(img, entry, id, nullptr, &l), 0);
+    }
+    if (mw == L) {
+      EXPECT_EQ(quix::mode_value(img, entry, id, &h, nullptr), 0);
+    }
 
     const W qw = quality(id);
     EXPECT_EQ(quix::quality_value(img, entry, 2, 2, id, &h, &l), qw != N ? 1 : 0);
-    if (qw == H) { EXPECT_EQ(quix::quality_value(img, entry, 2, 2, id, nullptr, &l), 0); }
+    if (qw == H) {
+      EXPECT_EQ(quix::quality_value(img, entry, 2, 2, id, nullptr, &l), 0);
+    }
 
     const QualitySelector sel{2, 2};
     EXPECT_EQ(quix::table_value(img, entry, &sel, id, &h), id >= 6 && id <= 24 && id % 2 == 0 ? 1 : 0);
@@ -462,7 +493,8 @@ TEST(Queries, ValueIdTables) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(name)), db.desc.find(0x0100)->names[1]);
   k = 20;
   EXPECT_EQ(quix::entry_get(img, entry, 46, name, &k, nullptr), 0);
-  EXPECT_EQ(quix::table_quality_value(img, entry, 2, 2), db.desc.find(0x0100)->selected()->method(2)->quality(2)->quality_value);
+  EXPECT_EQ(quix::table_quality_value(img, entry, 2, 2),
+            db.desc.find(0x0100)->selected()->method(2)->quality(2)->quality_value);
   EXPECT_EQ(quix::nth_visible(img, 1), 1);
   EXPECT_EQ(quix::entry_get(img, 0, 0, name, &k, nullptr), 0) << "entry numbers count from 1";
   EXPECT_EQ(quix::entry_get(img, uint16_t(img.entries + 1), 0, name, &k, nullptr), 0);

@@ -36,8 +36,8 @@ TEST(QxfgenTool, LaysOutTheDriverDirectory) {
 TEST(QxfgenTool, WritesVariantsAndCorruptFiles) {
   testdb::TempDir dir;
   const std::string out = dir.file("OUT.QXF");
-  auto r = testenv::run_program(tool(), {"--model", "1", "--out", out, "--variant", "long-name", "--variant",
-                                         "duplicate-hidden-first"});
+  auto r = testenv::run_program(
+      tool(), {"--model", "1", "--out", out, "--variant", "long-name", "--variant", "duplicate-hidden-first"});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(read(out), build_file(describe(kLPR300, {.duplicate_hidden_first = true, .long_name = true})));
   r = testenv::run_program(tool(), {"--corrupt", "entry-length-zero", "--out", out});

@@ -152,7 +152,8 @@ TEST_F(PlotCfg, EachCreatorMakesItsObjectAndFailsAlone) {
     Creator create;
   } creators[] = {
       {"HD_Create_Plotter_Definition", [](auto& f) { return f.HD_Create_Plotter_Definition(nullptr); }},
-      {"HD_Create_Plotter_Capabilities", [](auto& f) { return f.HD_Create_Plotter_Capabilities(nullptr, nullptr, nullptr); }},
+      {"HD_Create_Plotter_Capabilities",
+       [](auto& f) { return f.HD_Create_Plotter_Capabilities(nullptr, nullptr, nullptr); }},
       {"HD_Create_Plotter_Configuration", [](auto& f) { return f.HD_Create_Plotter_Configuration(L"", L"", L""); }},
       {"HD_Create_Caps_Loader", [](auto& f) { return f.HD_Create_Caps_Loader(nullptr); }},
       {"HD_Create_Plotter_IO", [](auto& f) { return f.HD_Create_Plotter_IO(nullptr); }},
@@ -244,7 +245,8 @@ TEST_F(PlotCfg, ConfigurePlotFollowsTheCapabilities) {
   EXPECT_FLOAT_EQ(rcm->get_settings()->get_resolution_xy()[0], 600.0f);
   EXPECT_EQ(long_value(config, L"QuixID"), 0);     // from the capability's default
   EXPECT_EQ(long_value(config, L"Device_ID"), 2);  // given, without a capability
-  auto* text = dynamic_cast<HT_String_Custom_Data*>(config->get_custom_configuration()->find(L"RASTER_IE_File_Type")->get_config_value());
+  auto* text = dynamic_cast<HT_String_Custom_Data*>(
+      config->get_custom_configuration()->find(L"RASTER_IE_File_Type")->get_config_value());
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text->get_value(), L"TIFF");
   EXPECT_TRUE(config->get_validated());
@@ -258,7 +260,11 @@ TEST_F(PlotCfg, ConfigurePlotRefusesWhatTheCapabilitiesLackUnlessUnchecked) {
   } cases[] = {
       {"unknown size", [](auto& s) { s.size_name = L"ISO_A7"; }},
       {"no such entry", [](auto& s) { s.rcm_index = 2; }},
-      {"no such resolution", [](auto& s) { s.rcm_index = 1; s.resolution_index = 1; }},
+      {"no such resolution",
+       [](auto& s) {
+         s.rcm_index = 1;
+         s.resolution_index = 1;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,7 +279,8 @@ TEST_F(PlotCfg, ConfigurePlotRefusesWhatTheCapabilitiesLackUnlessUnchecked) {
     setup.checked = false;
     setup.color_depth = 16;
     EXPECT_TRUE(hoststub::configure_plot(*def, setup, &error));
-    EXPECT_EQ(def->get_plotter_configuration()->get_res_color_mem_configuration()->get_settings()->get_color_depth(), 16);
+    EXPECT_EQ(def->get_plotter_configuration()->get_res_color_mem_configuration()->get_settings()->get_color_depth(),
+              16);
   }
 }
 

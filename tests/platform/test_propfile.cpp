@@ -195,7 +195,8 @@ TEST_F(CapsLoader, FillsMediaColourAndCustomCapabilities) {
   write_file(dir, "plug.DRC", kCaps);
   auto def = definition();
   PM_DRC_Caps_Loader loader(handler);
-  ASSERT_TRUE(loader.Load(def, HT_Caps_Loader::Replace)) << (handler->reports().empty() ? "" : wintext::to_utf8(handler->reports()[0].text));
+  ASSERT_TRUE(loader.Load(def, HT_Caps_Loader::Replace))
+      << (handler->reports().empty() ? "" : wintext::to_utf8(handler->reports()[0].text));
   const HT_Plotter_Capabilities* caps = def->get_plotter_capabilities();
   const HT_Media_Capabilities* media = caps->get_media_capabilities();
   ASSERT_EQ(media->get_sources().size(), 2u);

@@ -73,15 +73,16 @@ TEST_F(TempFolder, FolderThatCouldBeAnothersIsRefused) {
     const char* what;
     void (*arrange)(const fs::path& at, const fs::path& target);
   } cases[] = {
-      {"open to others", [](const fs::path& at, const fs::path&) {
+      {"open to others",
+       [](const fs::path& at, const fs::path&) {
          fs::create_directory(at);
          fs::permissions(at, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec,
                          fs::perm_options::replace);
        }},
-      {"link to a private folder", [](const fs::path& at, const fs::path& target) {
-         fs::create_directory_symlink(target, at);
-       }},
-      {"private plain file", [](const fs::path& at, const fs::path&) {
+      {"link to a private folder",
+       [](const fs::path& at, const fs::path& target) { fs::create_directory_symlink(target, at); }},
+      {"private plain file",
+       [](const fs::path& at, const fs::path&) {
          std::ofstream(at) << "x";
          fs::permissions(at, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
        }},
@@ -117,8 +118,7 @@ TEST_F(TempFolder, RootWhoseNameIsNotUtf8IsAnsweredAsItsBytes) {
   hoststub::set_temp_root(odd.string());
   const std::wstring answer = temp_path();
   ASSERT_FALSE(answer.empty());
-  EXPECT_EQ(wintext::native_path(answer), root.string() + "/temp\xFF/orlw-" +
-                                              std::to_string(geteuid()) + "/");
+  EXPECT_EQ(wintext::native_path(answer), root.string() + "/temp\xFF/orlw-" + std::to_string(geteuid()) + "/");
   EXPECT_TRUE(fs::is_directory(wintext::native_path(answer)));
 }
 

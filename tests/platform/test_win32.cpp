@@ -52,8 +52,8 @@ struct CodePageCase {
 TEST(Win32, CodePagesConvertBothWays) {
   const CodePageCase cases[] = {
       {1252, "P\xF3ster", L"Póster"},
-      {1252, "\x80 5", L"\u20AC 5"},                               // euro sign at 0x80
-      {932, "\x83\x7C\x83\x58\x83\x5E\x81\x5B", L"ポスター"},       // katakana in Shift-JIS
+      {1252, "\x80 5", L"\u20AC 5"},                           // euro sign at 0x80
+      {932, "\x83\x7C\x83\x58\x83\x5E\x81\x5B", L"ポスター"},  // katakana in Shift-JIS
       {932, "ISO_A2_\x83\x6D\x83\x72", L"ISO_A2_ノビ"},
   };
   for (const CodePageCase& c : cases) {
@@ -109,7 +109,7 @@ TEST(Win32, PathsKeepBytesThatAreNotUtf8ThroughTheWideForm) {
       {"/tmp/\xE3\x83\x9D", L"/tmp/ポ"},
       {"/tmp/t\xFF/orlw-0", L"/tmp/t\xDCFF/orlw-0"},
       {"/a\x80\xE3\x83", L"/a\xDC80\xDCE3\xDC83"},  // a lone continuation byte, a sequence cut short
-      {"/\xC0\xAF", L"/\xDCC0\xDCAF"},                // an overlong '/' stays two bytes, never a separator
+      {"/\xC0\xAF", L"/\xDCC0\xDCAF"},              // an overlong '/' stays two bytes, never a separator
   };
   for (const auto& c : cases) {
     EXPECT_EQ(wintext::wide_path(c.native), c.wide) << c.native;

@@ -46,7 +46,8 @@ TEST_F(AtilImage, PixelsWrittenThroughTheContextReadBackInEachDepth) {
     ASSERT_TRUE(image->impl()->isValid());
     EXPECT_EQ(image->impl()->pixel(4, 2), 0u);
   }
-  std::unique_ptr<ImageContext> g(grey->createContext(1, 4)), c(rgba->createContext(1, 4)), b(bits->createContext(1, 4));
+  std::unique_ptr<ImageContext> g(grey->createContext(1, 4)), c(rgba->createContext(1, 4)),
+      b(bits->createContext(1, 4));
   g->put8(4, 2, 0xAB);
   c->put32(0, 1, 0x11223344u);
   b->put1(9, 0, 1);
@@ -166,7 +167,8 @@ TEST_F(AtilImage, PasteCutsToTheImageAndHonoursPaletteAlpha) {
 }
 
 TEST_F(AtilImage, UnusableSizesAndModelsAndInjectedFailures) {
-  for (Size s : {Size(0, 5), Size(5, -1), Size(kMaxImageSide + 1, 1)}) EXPECT_FALSE(make(s.width, s.height, 1, 8)->impl()->isValid());
+  for (Size s : {Size(0, 5), Size(5, -1), Size(kMaxImageSide + 1, 1)})
+    EXPECT_FALSE(make(s.width, s.height, 1, 8)->impl()->isValid());
   EXPECT_FALSE(make(4, 4, 1, 32)->impl()->isValid()) << "bits code and bit count disagree";
   auto huge = make(kMaxImageSide, kMaxImageSide, 3, 32);  // rows are only stored when written
   EXPECT_TRUE(huge->impl()->isValid());

@@ -23,11 +23,11 @@ TEST_F(Palette, CubeInstallsEvenLevelsFromItsFirstIndexBlueFastest) {
   ASSERT_TRUE(palette.install(cube));
   EXPECT_EQ(palette.entry(0), 0x12345678u);
   EXPECT_EQ(palette.entry(217), 0xAAAAAAAAu);
-  EXPECT_EQ(palette.entry(1), 0xFF000000u);                    // black
-  EXPECT_EQ(palette.entry(2), 0xFF000033u);                    // blue 51
-  EXPECT_EQ(palette.entry(1 + 6), 0xFF003300u);                // green 51
-  EXPECT_EQ(palette.entry(1 + 36), 0xFF330000u);               // red 51
-  EXPECT_EQ(palette.entry(216), 0xFFFFFFFFu);                  // white
+  EXPECT_EQ(palette.entry(1), 0xFF000000u);       // black
+  EXPECT_EQ(palette.entry(2), 0xFF000033u);       // blue 51
+  EXPECT_EQ(palette.entry(1 + 6), 0xFF003300u);   // green 51
+  EXPECT_EQ(palette.entry(1 + 36), 0xFF330000u);  // red 51
+  EXPECT_EQ(palette.entry(216), 0xFFFFFFFFu);     // white
   EXPECT_EQ(palette.entry(1 + 5 * 36 + 2 * 6 + 4), 0xFFFF66CCu);
   EXPECT_EQ(palette.used(), 217);
 }
@@ -73,7 +73,7 @@ TEST(ContourSet, EvenOddWithHolesAndEdgesInside) {
   struct {
     float x, y;
     bool inside;
-  } cases[] = {{1, 1, true}, {5, 5, false}, {0, 5, true}, {10, 10, true}, {3, 5, true},
+  } cases[] = {{1, 1, true},   {5, 5, false},     {0, 5, true},    {10, 10, true},    {3, 5, true},
                {11, 5, false}, {-0.5f, 5, false}, {8, 9.5f, true}, {5, 10.01f, false}};
   for (const auto& c : cases) EXPECT_EQ(region.point_inside(c.x, c.y, 0), c.inside) << c.x << "," << c.y;
   EXPECT_EQ(region.inside_queries(), long(std::size(cases)));

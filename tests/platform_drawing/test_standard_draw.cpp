@@ -25,12 +25,9 @@ struct Recorder : HT_Renderer_Data {
     set_action(HT_ACTION_DRAW_DCI_DOT, reinterpret_cast<HT_Action_Function>(&dot));
   }
   void accept(int action) {
-    if (action == HT_ACTION_DRAW_DCI_BITONAL_IMAGE)
-      set_action(action, reinterpret_cast<HT_Action_Function>(&bitonal));
-    else if (action == HT_ACTION_DRAW_RGB32_IMAGE)
-      set_action(action, reinterpret_cast<HT_Action_Function>(&rgb32));
-    else
-      set_action(action, reinterpret_cast<HT_Action_Function>(&index8));
+    if (action == HT_ACTION_DRAW_DCI_BITONAL_IMAGE) set_action(action, reinterpret_cast<HT_Action_Function>(&bitonal));
+    else if (action == HT_ACTION_DRAW_RGB32_IMAGE) set_action(action, reinterpret_cast<HT_Action_Function>(&rgb32));
+    else set_action(action, reinterpret_cast<HT_Action_Function>(&index8));
   }
   static void dot(HT_Renderer_Data* r, const HT_Rendition&, const HT_DCI_Point* p, const uint32_t*) {
     static_cast<Recorder*>(r)->dots.insert({p->x, p->y});

@@ -211,20 +211,18 @@ TEST_F(Controls, TreeScrollsOnlyAsFarAsItTakesToShowTheItem) {
   const int rows = winmodel::tree_rows_shown(*winmodel::find(item(kTree)));
   ASSERT_GE(rows, 3);
   ASSERT_LT(rows, 11);
-  auto first_visible = [&] {
-    return reinterpret_cast<HTREEITEM>(send(kTree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
-  };
+  auto first_visible = [&] { return reinterpret_cast<HTREEITEM>(send(kTree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)); };
   EXPECT_EQ(first_visible(), items[0]);
   // Each step starts from the view the one before left.
   const struct {
     int shown, top;
   } steps[] = {
-      {1, 0},                      // in view
-      {rows - 1, 0},               // the last row in view
-      {rows, 1},                   // just below: one row down
-      {11, 12 - rows},             // far below: the last row
-      {12 - rows, 12 - rows},      // the top row
-      {2, 2},                      // above: the first row
+      {1, 0},                  // in view
+      {rows - 1, 0},           // the last row in view
+      {rows, 1},               // just below: one row down
+      {11, 12 - rows},         // far below: the last row
+      {12 - rows, 12 - rows},  // the top row
+      {2, 2},                  // above: the first row
   };
   for (const auto& step : steps) {
     EXPECT_TRUE(send(kTree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(items[size_t(step.shown)])));

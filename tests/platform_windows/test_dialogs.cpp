@@ -69,7 +69,7 @@ TEST_F(Dialogs, ATemplateMakesItsControlsInDialogUnits) {
   EXPECT_NE(SendMessageW(GetDlgItem(dialog, kIcon), STM_GETICON, 0, 0), 0);  // "#10" named its icon
   EXPECT_NE(SendMessageW(combo, WM_GETFONT, 0, 0), 0);
   EXPECT_EQ(SendMessageW(combo, WM_GETFONT, 0, 0), SendMessageW(dialog, WM_GETFONT, 0, 0));
-  EXPECT_EQ(GetFocus(), combo);  // WM_INITDIALOG answered TRUE: the first tab stop
+  EXPECT_EQ(GetFocus(), combo);           // WM_INITDIALOG answered TRUE: the first tab stop
   EXPECT_FALSE(IsWindowVisible(dialog));  // the template does not ask for WS_VISIBLE
 
   EXPECT_EQ(CreateDialogParamW(module_, MAKEINTRESOURCEW(999), nullptr, nullptr, 0), nullptr);
@@ -99,7 +99,7 @@ TEST_F(Dialogs, AModelessDialogKnowsItsWindowBeforeItsInitialisationEnds) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(status_window, window);
   EXPECT_EQ(status_first_message, UINT(WM_SETFONT));  // before WM_INITDIALOG
-  EXPECT_TRUE(IsWindowVisible(window));                // WS_VISIBLE in its template
+  EXPECT_TRUE(IsWindowVisible(window));               // WS_VISIBLE in its template
   RECT client{}, bar{};
   GetClientRect(window, &client);
   HWND last = GetWindow(GetWindow(window, GW_CHILD), GW_HWNDLAST);
@@ -110,8 +110,8 @@ TEST_F(Dialogs, AModelessDialogKnowsItsWindowBeforeItsInitialisationEnds) {
 }
 
 TEST_F(Dialogs, AModalDialogRunsItsScriptWithItsOwnerDisabled) {
-  HWND owner = CreateWindowExW(0, WC_DIALOG, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND owner =
+      CreateWindowExW(0, WC_DIALOG, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
   bool owner_enabled_inside = true;
   afx_stub::script([&](afx_stub::Dialog& d) {
     owner_enabled_inside = IsWindowEnabled(owner);
@@ -240,8 +240,8 @@ INT_PTR throwing_proc(HWND, UINT message, WPARAM wparam, LPARAM) {
 }
 
 TEST_F(Dialogs, AnExceptionFromAHandlerLeavesNoDialogBehind) {
-  HWND owner = CreateWindowExW(0, WC_DIALOG, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND owner =
+      CreateWindowExW(0, WC_DIALOG, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
   afx_stub::script([](afx_stub::Dialog& d) { d.click(kAutoCheck); });
   EXPECT_THROW(DialogBoxParamW(module_, MAKEINTRESOURCEW(kControlsDialog), owner, &throwing_proc, 0),
                std::runtime_error);

@@ -121,8 +121,7 @@ INT_PTR drawing_proc(HWND, UINT message, WPARAM, LPARAM lparam) {
     auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lparam);
     draw_states().push_back(item->itemState);
     RECT r = item->rcItem;
-    DrawFrameControl(item->hDC, &r, DFC_BUTTON,
-                     DFCS_BUTTONPUSH | ((item->itemState & ODS_SELECTED) ? DFCS_PUSHED : 0));
+    DrawFrameControl(item->hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | ((item->itemState & ODS_SELECTED) ? DFCS_PUSHED : 0));
     if (item->itemState & ODS_FOCUS) {
       RECT f{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
       DrawFocusRect(item->hDC, &f);
@@ -144,10 +143,10 @@ TEST_F(Gdi, AnOwnerDrawnButtonDrawsIntoItsOwnWindow) {
   HDC dc = GetDC(button);
   RECT client{};
   GetClientRect(button, &client);
-  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));                     // raised: light top left
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));                           // raised: light top left
   EXPECT_EQ(GetPixel(dc, client.right - 1, client.bottom - 1), RGB(0, 0, 0));  // dark bottom right
-  EXPECT_EQ(GetPixel(dc, 4, 4), RGB(0x3F, 0x3F, 0x3F));                  // the focus rectangle inverts
-  EXPECT_EQ(GetPixel(dc, 5, 4), kButtonFaceColour);                      // every other pixel
+  EXPECT_EQ(GetPixel(dc, 4, 4), RGB(0x3F, 0x3F, 0x3F));                        // the focus rectangle inverts
+  EXPECT_EQ(GetPixel(dc, 5, 4), kButtonFaceColour);                            // every other pixel
   ReleaseDC(button, dc);
   EnableWindow(button, FALSE);
   draw_states().clear();

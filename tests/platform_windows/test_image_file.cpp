@@ -79,9 +79,13 @@ struct BmpCase {
 
 TEST(PictureFiles, BitmapsOfEveryDepthReadTopRowFirst) {
   std::vector<BmpCase> cases = {
-      {"1 bit", {3, 2, 1, 0, 0, {0x000000, 0xFFFFFF}, {{0xA0}, {0x40}}}, {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}},
+      {"1 bit",
+       {3, 2, 1, 0, 0, {0x000000, 0xFFFFFF}, {{0xA0}, {0x40}}},
+       {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}},
       {"4 bits", {3, 1, 4, 0, 2, {0xFF0000, 0x0000FF}, {{0x10, 0x10}}}, {kBlue, kRed, kBlue}},
-      {"8 bits, 3 colours", {2, 2, 8, 0, 3, {0xFF0000, 0x00FF00, 0x0000FF}, {{2, 1}, {0, 0}}}, {kRed, kRed, kBlue, kGreen}},
+      {"8 bits, 3 colours",
+       {2, 2, 8, 0, 3, {0xFF0000, 0x00FF00, 0x0000FF}, {{2, 1}, {0, 0}}},
+       {kRed, kRed, kBlue, kGreen}},
       {"24 bits top-down", {2, -1, 24, 0, 0, {}, {{0, 0, 0xFF, 0xFF, 0, 0}}}, {kRed, kBlue}},
       {"32 bits ignore alpha", {1, 1, 32, 0, 0, {}, {{0xFF, 0, 0, 0x00}}}, {kBlue}},
       {"16 bits 5-6-5", {1, 1, 16, 3, 0, {}, {{0x00, 0xF8}}, {0xF800, 0x07E0, 0x001F}}, {kRed}},
@@ -237,8 +241,8 @@ class Compiler : public ::testing::Test {
 TEST_F(Compiler, StylesByNamePicturesAndTheirDependencies) {
   Dib picture{1, 1, 24, 0, 0, {}, {{0, 0, 0xFF}}};
   std::vector<uint8_t> bytes = bmp(picture);
-  std::ofstream(dir_.path() / "dot.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                  std::streamsize(bytes.size()));
+  std::ofstream(dir_.path() / "dot.bmp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   testenv::ProgramResult r = compile(
       "BITMAP 7 \"dot.bmp\"\n"
       "DIALOG 1 0 0 10 10 \"D\"\n"
@@ -272,7 +276,7 @@ TEST_F(Compiler, StylesByNamePicturesAndTheirDependencies) {
 
 TEST_F(Compiler, TextsAndLabelsInTheBuildsCodePage) {
   testenv::ProgramResult r = compile_texts("VERSION \"1.0\" 0x0411 932\n",
-                                           "TEXT Caption \"\xE5\x8D\xB0\"\n"        // U+5370
+                                           "TEXT Caption \"\xE5\x8D\xB0\"\n"             // U+5370
                                            "LABEL Media 0x0B08 \"\xE3\x82\xBD\\\"x\"\n"  // U+30BD, '"', 'x'
                                            "LABEL Mode 0 \"Image\"\n");
   ASSERT_EQ(r.status, 0) << r.output;

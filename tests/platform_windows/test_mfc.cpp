@@ -2,8 +2,8 @@
 // window objects and their lifetimes, run-time classes, module state.
 #include <string>
 
-#include "windows_fixture.h"
 #include "win32/text.h"
+#include "windows_fixture.h"
 
 namespace {
 
@@ -69,12 +69,12 @@ class CControlsDialog : public CDialog {
 IMPLEMENT_DYNCREATE(CControlsDialog, CDialog)
 
 BEGIN_MESSAGE_MAP(CControlsDialog, CDialog)
-  ON_CBN_SELCHANGE(kCombo, OnSelchangeCombo)
-  ON_BN_CLICKED(kAutoCheck, OnPale)
-  ON_NOTIFY(TVN_SELCHANGEDW, kTree, OnTreeSelChanged)
-  ON_WM_HSCROLL()
-  ON_WM_HELPINFO()
-  ON_WM_DRAWITEM()
+ON_CBN_SELCHANGE(kCombo, OnSelchangeCombo)
+ON_BN_CLICKED(kAutoCheck, OnPale)
+ON_NOTIFY(TVN_SELCHANGEDW, kTree, OnTreeSelChanged)
+ON_WM_HSCROLL()
+ON_WM_HELPINFO()
+ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
 
 // A derived dialog: its own entries come first, the base's still work.
@@ -91,8 +91,8 @@ class CDerivedDialog : public CControlsDialog {
 };
 
 BEGIN_MESSAGE_MAP(CDerivedDialog, CControlsDialog)
-  ON_BN_CLICKED(kAutoCheck, OnPaleToo)
-  ON_BN_CLICKED(kPlainCheck, OnManual)
+ON_BN_CLICKED(kAutoCheck, OnPaleToo)
+ON_BN_CLICKED(kPlainCheck, OnManual)
 END_MESSAGE_MAP()
 
 // Handles Alt+P itself, before the dialog's mnemonics see it.
@@ -204,8 +204,8 @@ TEST_F(Mfc, RunTimeClassesKnowTheirBasesAndMakeObjects) {
 }
 
 TEST_F(Mfc, AWindowObjectOwnsWhatItIsAttachedTo) {
-  HWND host = CreateWindowExW(0, WC_DIALOG, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                              nullptr);
+  HWND host =
+      CreateWindowExW(0, WC_DIALOG, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   CWnd* temporary = CWnd::FromHandle(host);
   ASSERT_NE(temporary, nullptr);
   EXPECT_EQ(CWnd::FromHandlePermanent(host), nullptr);
@@ -256,7 +256,7 @@ class CButtonsDialog : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(CButtonsDialog, CDialog)
-  ON_BN_CLICKED(2000, OnOwnOk)
+ON_BN_CLICKED(2000, OnOwnOk)
 END_MESSAGE_MAP()
 
 TEST_F(Mfc, AButtonMadeAtRunTimeTakesTheHiddenOnesPlace) {

@@ -44,7 +44,7 @@ class CFirstPage : public CPropertyPage {
 };
 
 BEGIN_MESSAGE_MAP(CFirstPage, CPropertyPage)
-  ON_BN_CLICKED(401, OnLater)
+ON_BN_CLICKED(401, OnLater)
 END_MESSAGE_MAP()
 
 // Reacts to Alt+M itself, as a page with picture buttons does.
@@ -72,7 +72,7 @@ class CSecondPage : public CPropertyPage {
 };
 
 BEGIN_MESSAGE_MAP(CSecondPage, CPropertyPage)
-  ON_BN_CLICKED(136, OnS)
+ON_BN_CLICKED(136, OnS)
 END_MESSAGE_MAP()
 
 class CTestSheet : public CPropertySheet {
@@ -116,9 +116,9 @@ class CTestSheet : public CPropertySheet {
 };
 
 BEGIN_MESSAGE_MAP(CTestSheet, CPropertySheet)
-  ON_BN_CLICKED(2000, OnOwnOk)
-  ON_BN_CLICKED(2001, OnOwnCancel)
-  ON_BN_CLICKED(2002, OnOwnHelp)
+ON_BN_CLICKED(2000, OnOwnOk)
+ON_BN_CLICKED(2001, OnOwnCancel)
+ON_BN_CLICKED(2002, OnOwnHelp)
 END_MESSAGE_MAP()
 
 class Sheets : public WindowTest {};

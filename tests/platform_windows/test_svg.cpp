@@ -44,11 +44,13 @@ TEST_F(Pictures, ADialogsPictureShowsItsControlsAndTheirStates) {
   ins.item.mask = TVIF_TEXT | TVIF_STATE;
   ins.item.pszText = const_cast<LPWSTR>(L"Root item");
   ins.item.state = ins.item.stateMask = TVIS_BOLD;
-  auto root = reinterpret_cast<HTREEITEM>(SendMessageW(item(kTree), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  auto root =
+      reinterpret_cast<HTREEITEM>(SendMessageW(item(kTree), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
   ins.hParent = root;
   ins.item.mask = TVIF_TEXT;
   ins.item.pszText = const_cast<LPWSTR>(L"Child item");
-  auto child = reinterpret_cast<HTREEITEM>(SendMessageW(item(kTree), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  auto child =
+      reinterpret_cast<HTREEITEM>(SendMessageW(item(kTree), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
   SendMessageW(item(kTree), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child));
 
   // A bitmap button shows its picture.
@@ -65,13 +67,14 @@ TEST_F(Pictures, ADialogsPictureShowsItsControlsAndTheirStates) {
   EXPECT_NE(svg.find("entries: Plain, [Coated]"), std::string::npos);
   EXPECT_NE(svg.find("position 3 of 0..4"), std::string::npos);
   EXPECT_NE(svg.find("<tspan text-decoration=\"underline\">M</tspan>edia :"), std::string::npos);
-  EXPECT_NE(svg.find("stroke-width=\"2\"/>"), std::string::npos);                // a check mark
+  EXPECT_NE(svg.find("stroke-width=\"2\"/>"), std::string::npos);  // a check mark
   EXPECT_NE(svg.find("font-weight=\"bold\" xml:space=\"preserve\">Root item"), std::string::npos);
   EXPECT_NE(svg.find(">Child item</text>"), std::string::npos);  // its parent was expanded to show it
-  EXPECT_NE(svg.find("fill=\"#8c8c8c\" text-anchor=\"middle\" xml:space=\"preserve\"><tspan text-decoration=\"underline\">D"),
-            std::string::npos);                         // the disabled button's grey text
-  EXPECT_EQ(svg.find("Hidden"), std::string::npos);     // hidden windows are not drawn
-  EXPECT_EQ(count(svg, "<image "), 3u);  // the icon, the owner-drawn button, the bitmap button
+  EXPECT_NE(
+      svg.find("fill=\"#8c8c8c\" text-anchor=\"middle\" xml:space=\"preserve\"><tspan text-decoration=\"underline\">D"),
+      std::string::npos);                            // the disabled button's grey text
+  EXPECT_EQ(svg.find("Hidden"), std::string::npos);  // hidden windows are not drawn
+  EXPECT_EQ(count(svg, "<image "), 3u);              // the icon, the owner-drawn button, the bitmap button
   EXPECT_EQ(count(svg, "href=\"data:image/png;base64,"), 3u);
   EXPECT_EQ(svg.find(">Cancel</text>"), std::string::npos);  // its picture in place of its text
 

@@ -1,7 +1,7 @@
 // The window model's shared operations: creation, destruction, geometry, visibility,
 // enabling, messages and focus.
-#include "windows_fixture.h"
 #include "win32/text.h"
+#include "windows_fixture.h"
 
 namespace {
 
@@ -14,9 +14,17 @@ TEST_F(Windows, CreationKnowsTheBuiltInClassesOnly) {
     const wchar_t* name;
     bool known;
   } classes[] = {
-      {L"BUTTON", true},  {L"Static", true},           {L"combobox", true},        {L"ListBox", true},
-      {L"#32770", true},  {L"msctls_progress32", true}, {L"msctls_trackbar32", true}, {L"SysTreeView32", true},
-      {L"SysTabControl32", true}, {L"Edit", false},     {L"", false},
+      {L"BUTTON", true},
+      {L"Static", true},
+      {L"combobox", true},
+      {L"ListBox", true},
+      {L"#32770", true},
+      {L"msctls_progress32", true},
+      {L"msctls_trackbar32", true},
+      {L"SysTreeView32", true},
+      {L"SysTabControl32", true},
+      {L"Edit", false},
+      {L"", false},
   };
   for (const auto& c : classes) {
     HWND h = CreateWindowExW(0, c.name, L"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
@@ -140,11 +148,14 @@ TEST_F(Windows, PostedMessagesWaitForThePumpAndDieWithTheirWindow) {
 }
 
 TEST_F(Windows, FocusAndActivationFollowTheWindows) {
-  HWND first = CreateWindowExW(0, WC_DIALOG, L"1", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  HWND first =
+      CreateWindowExW(0, WC_DIALOG, L"1", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(GetActiveWindow(), first);
-  HWND second = CreateWindowExW(0, WC_DIALOG, L"2", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, first, nullptr, nullptr, nullptr);
+  HWND second =
+      CreateWindowExW(0, WC_DIALOG, L"2", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, first, nullptr, nullptr, nullptr);
   EXPECT_EQ(GetActiveWindow(), second);
-  HWND button = CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, second, nullptr, nullptr, nullptr);
+  HWND button =
+      CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, second, nullptr, nullptr, nullptr);
   SetFocus(button);
   EXPECT_EQ(GetFocus(), button);
   EnableWindow(button, FALSE);  // a disabled window loses the focus

@@ -52,8 +52,8 @@ TEST(PngWriter, EveryPixelLayoutComesBackExactly) {
   const struct {
     Pixels pixels;
     uint32_t width, height;
-    uint32_t format;      // what the reader decodes it to
-    int depth, colour;    // of the header
+    uint32_t format;    // what the reader decodes it to
+    int depth, colour;  // of the header
   } cases[] = {
       {Pixels::grey1, 13, 5, PNG_FORMAT_GRAY, 1, PNG_COLOR_TYPE_GRAY},  // a row ends inside a byte
       {Pixels::grey8, 7, 3, PNG_FORMAT_GRAY, 8, PNG_COLOR_TYPE_GRAY},

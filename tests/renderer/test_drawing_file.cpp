@@ -33,10 +33,10 @@ TEST(DrawingFile, StatementsInFileOrder) {
   EXPECT_EQ(d.version, 1);
   EXPECT_EQ(d.width_mm, 420);
   EXPECT_EQ(d.height_mm, 297);
-  const Statement::Kind kinds[] = {Statement::kColour, Statement::kColour, Statement::kWeight, Statement::kLine,
-                                   Statement::kPolygon, Statement::kRect,  Statement::kDot,    Statement::kHatch,
-                                   Statement::kText,   Statement::kClip,   Statement::kNoClip, Statement::kImage,
-                                   Statement::kImage,  Statement::kClear};
+  const Statement::Kind kinds[] = {Statement::kColour,  Statement::kColour, Statement::kWeight, Statement::kLine,
+                                   Statement::kPolygon, Statement::kRect,   Statement::kDot,    Statement::kHatch,
+                                   Statement::kText,    Statement::kClip,   Statement::kNoClip, Statement::kImage,
+                                   Statement::kImage,   Statement::kClear};
   ASSERT_EQ(d.statements.size(), std::size(kinds));
   for (size_t i = 0; i < std::size(kinds); ++i) EXPECT_EQ(d.statements[i].kind, kinds[i]) << i;
   EXPECT_EQ(d.statements[3].numbers, (std::vector<double>{0, 0, 10, 0, 10, 10}));
@@ -87,8 +87,8 @@ TEST(DrawingFile, NumbersAreDecimalOnly) {
   const struct {
     const char* text;
     double value;
-  } taken[] = {{"12", 12}, {"-0.5", -0.5}, {"+3", 3}, {"2e1", 20}, {"2E-1", 0.2}, {"1.", 1}, {".5", 0.5},
-               {"-.5e+2", -50}, {"007", 7}};
+  } taken[] = {{"12", 12}, {"-0.5", -0.5}, {"+3", 3},       {"2e1", 20}, {"2E-1", 0.2},
+               {"1.", 1},  {".5", 0.5},    {"-.5e+2", -50}, {"007", 7}};
   for (const auto& t : taken) {
     Drawing d;
     std::string error;

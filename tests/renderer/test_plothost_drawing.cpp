@@ -29,9 +29,9 @@ TEST(PlothostDrawing, SamplesPrintOnTheirMediaInColourAndMonochrome) {
                 {"poster.drw", "ISO_A3_(297.00_x_420.00_MM)", "0"},
                 {"poster.drw", "ISO_A3_(297.00_x_420.00_MM)", "1"}};
   for (const auto& p : prints) {
-    auto r = testenv::run_program(plothost(), {"print", module(), "--driver-dir", drivers.string(), "--set",
-                                               "QuixID=0x0100", "--drawing", example(p.drawing), "--size", p.size,
-                                               "--colour", p.colour, "--resolution", "1"});
+    auto r = testenv::run_program(
+        plothost(), {"print", module(), "--driver-dir", drivers.string(), "--set", "QuixID=0x0100", "--drawing",
+                     example(p.drawing), "--size", p.size, "--colour", p.colour, "--resolution", "1"});
     EXPECT_EQ(r.status, 0) << p.drawing << "\n" << r.output;
     EXPECT_EQ(r.output.find("plothost:"), std::string::npos) << r.output;
   }
@@ -56,10 +56,12 @@ TEST(PlothostDrawing, MistakesStopThePrintWithTheirLine) {
   std::ofstream(fine_hatch) << "drawing 1\nrect 1 1 5 5\nhatch 0.000001 45 0 0 5 0 5 5\n";
   r = testenv::run_program(plothost(), {"print", module(), "--no-driver-dir", "--drawing", fine_hatch.string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("fine_hatch.drw: line 3: the hatch lines are closer than one device pixel"), std::string::npos)
+  EXPECT_NE(r.output.find("fine_hatch.drw: line 3: the hatch lines are closer than one device pixel"),
+            std::string::npos)
       << r.output;
 
-  r = testenv::run_program(plothost(), {"print", module(), "--no-driver-dir", "--drawing", (dir.path() / "none.drw").string()});
+  r = testenv::run_program(plothost(),
+                           {"print", module(), "--no-driver-dir", "--drawing", (dir.path() / "none.drw").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("cannot read"), std::string::npos) << r.output;
   // A folder is no empty drawing.

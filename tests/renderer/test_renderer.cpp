@@ -27,8 +27,8 @@ class Rendering : public DrawingTest {
   }
   // A 3 x 2 picture: red, green, blue over white, black, and a transparent pixel.
   void write_picture() {
-    plothost::RgbaImage image{3, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                     255, 255, 255, 255, 0, 0, 0, 255, 9, 9, 9, 0}};
+    plothost::RgbaImage image{
+        3, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255, 9, 9, 9, 0}};
     std::string error;
     ASSERT_TRUE(plothost::save_png((folder.path() / "pic.png").string(), image, error)) << error;
   }
@@ -46,34 +46,39 @@ TEST_F(Rendering, RectanglesLinesOfAWeightAndDots) {
       "line 17 2 17 5\n"
       "colour 0 255 0\n"
       "dot 10 7\n");
-  testenv::RasterPicture expected = picture_from_text(32, {
-      ".....................",
-      "..........G..........",
-      "................BBB..",
-      "................BBB..",
-      "................BBB..",
-      ".RRRRRR.........BBB..",
-      ".RRRRRR.BBBBBBB.BBB..",
-      ".RRRRRR.........BBB..",
-      ".....................",
-  }, {{'R', stored(255, 0, 0, 255)}, {'G', stored(0, 255, 0, 255)}, {'B', stored(0, 0, 255, 255)}});
+  testenv::RasterPicture expected =
+      picture_from_text(32,
+                        {
+                            ".....................",
+                            "..........G..........",
+                            "................BBB..",
+                            "................BBB..",
+                            "................BBB..",
+                            ".RRRRRR.........BBB..",
+                            ".RRRRRR.BBBBBBB.BBB..",
+                            ".RRRRRR.........BBB..",
+                            ".....................",
+                        },
+                        {{'R', stored(255, 0, 0, 255)}, {'G', stored(0, 255, 0, 255)}, {'B', stored(0, 0, 255, 255)}});
   EXPECT_TRUE(same_picture(expected, picture()));
 }
 
 TEST_F(Rendering, ConcavePolygonsAndStrokedText) {
   page(0);
   render("colour 0 0 0\npolygon 0 0 6 0 6 2 2 2 2 5 0 5\ntext 9 1 6 \"HI\"\n");
-  testenv::RasterPicture expected = picture_from_text(8, {
-      ".....................",
-      ".........1...1..111..",
-      ".........1...1...1...",
-      "111......1...1...1...",
-      "111......11111...1...",
-      "111......1...1...1...",
-      "1111111..1...1...1...",
-      "1111111..1...1..111..",
-      "1111111..............",
-  }, {{'1', 1}});
+  testenv::RasterPicture expected = picture_from_text(8,
+                                                      {
+                                                          ".....................",
+                                                          ".........1...1..111..",
+                                                          ".........1...1...1...",
+                                                          "111......1...1...1...",
+                                                          "111......11111...1...",
+                                                          "111......1...1...1...",
+                                                          "1111111..1...1...1...",
+                                                          "1111111..1...1..111..",
+                                                          "1111111..............",
+                                                      },
+                                                      {{'1', 1}});
   EXPECT_TRUE(same_picture(expected, picture()));
 }
 
@@ -91,17 +96,19 @@ TEST_F(Rendering, ConcavePolygonsOfManyCornersFillTheSameShape) {
   page(0);
   render(few + "\n");
   testenv::RasterPicture ear_clipped = picture();
-  testenv::RasterPicture expected = picture_from_text(8, {
-      ".....................",
-      "..11111...11111......",
-      "..11111...11111......",
-      "..11111...11111......",
-      "..11111...11111......",
-      "..1111111111111......",
-      "..1111111111111......",
-      "..1111111111111......",
-      ".....................",
-  }, {{'1', 1}});
+  testenv::RasterPicture expected = picture_from_text(8,
+                                                      {
+                                                          ".....................",
+                                                          "..11111...11111......",
+                                                          "..11111...11111......",
+                                                          "..11111...11111......",
+                                                          "..11111...11111......",
+                                                          "..1111111111111......",
+                                                          "..1111111111111......",
+                                                          "..1111111111111......",
+                                                          ".....................",
+                                                      },
+                                                      {{'1', 1}});
   EXPECT_TRUE(same_picture(expected, ear_clipped));
   page(0);
   render(many + "\n");
@@ -112,16 +119,16 @@ TEST_F(Rendering, HatchesAndClipsStayInsideTheirBoundary) {
   page(2);
   render("colour 0 0 0\nhatch 2 0 2 1 12 1 12 7 2 7\n");
   testenv::RasterPicture expected = picture_from_text(1, {
-      ".....................",
-      ".....................",
-      "..11111111111........",
-      ".....................",
-      "..11111111111........",
-      ".....................",
-      "..11111111111........",
-      ".....................",
-      ".....................",
-  });
+                                                             ".....................",
+                                                             ".....................",
+                                                             "..11111111111........",
+                                                             ".....................",
+                                                             "..11111111111........",
+                                                             ".....................",
+                                                             "..11111111111........",
+                                                             ".....................",
+                                                             ".....................",
+                                                         });
   EXPECT_TRUE(same_picture(expected, picture()));
 
   page(2);
@@ -263,7 +270,8 @@ TEST_F(Rendering, ExtremeGeometryStaysOnThePage) {
       "weight 0\nhatch 1 17 -999999 -999999 999999 -999999 0 999999\n"
       "clip -5 -5 999999 0 0 999999\nhatch 1 90 -999999 -999999 999999 -999999 0 999999\nnoclip\n"
       "text -999999 -3 999999 \"W\"\ntext 2 2 0.000001 \"TINY\"\n"
-      "dot 999999 999999\ndot -999999 -999999\nrect -999999 -999999 999999 999999\n" + comb + "\n";
+      "dot 999999 999999\ndot -999999 -999999\nrect -999999 -999999 999999 999999\n" +
+      comb + "\n";
   for (int system : {0, 1, 2}) {
     page(system);
     render(drawing);
@@ -328,7 +336,8 @@ TEST_F(Rendering, SampleDrawingsInEveryColourSystem) {
       testenv::RasterPicture p = picture();
       long inked = std::count_if(p.pixels.begin(), p.pixels.end(), [](uint32_t v) { return v != 0; });
       EXPECT_GT(inked, long(p.pixels.size() / 50)) << sample.file << " " << system;
-      int x = int(std::lround(sample.x_mm * 75 / 25.4)), y = d()->m_buffer_height - int(std::lround(sample.y_mm * 75 / 25.4));
+      int x = int(std::lround(sample.x_mm * 75 / 25.4)),
+          y = d()->m_buffer_height - int(std::lround(sample.y_mm * 75 / 25.4));
       EXPECT_NE(p.at(x, y), 0u) << sample.file << " " << system;
     }
 }

@@ -18,7 +18,10 @@ inline std::vector<uint8_t> hex(std::string_view text) {
     else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
     else if (c == ' ' || c == '\n' || c == '\t') continue;
     else throw std::invalid_argument("bad hex fixture");
-    if (high < 0) { high = v; continue; }
+    if (high < 0) {
+      high = v;
+      continue;
+    }
     out.push_back(uint8_t(high << 4 | v));
     high = -1;
   }

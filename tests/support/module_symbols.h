@@ -34,7 +34,9 @@ inline std::vector<ElfSymbol> dynamic_symbols(const std::filesystem::path& file)
     return out;
   std::vector<Elf64_Shdr> sections(header.e_shnum);
   std::memcpy(sections.data(), bytes.data() + header.e_shoff, header.e_shnum * sizeof(Elf64_Shdr));
-  auto fits = [&](const Elf64_Shdr& s) { return s.sh_offset <= bytes.size() && s.sh_size <= bytes.size() - s.sh_offset; };
+  auto fits = [&](const Elf64_Shdr& s) {
+    return s.sh_offset <= bytes.size() && s.sh_size <= bytes.size() - s.sh_offset;
+  };
   for (const Elf64_Shdr& table : sections) {
     if (table.sh_type != SHT_DYNSYM || table.sh_link >= sections.size() || !fits(table)) continue;
     const Elf64_Shdr& strings = sections[table.sh_link];

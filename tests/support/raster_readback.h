@@ -53,8 +53,7 @@ inline RasterPicture read_raster(const Raster_Buffer& raster) {
         case 8: picture.pixels.push_back(p[x]); break;
         default: {
           const uint8_t* q = p + size_t(x) * 4;
-          picture.pixels.push_back(uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 |
-                                   uint32_t(q[3]) << 24);
+          picture.pixels.push_back(uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24);
         }
       }
     }
@@ -91,9 +90,9 @@ inline RasterPicture picture_from_text(int bits, const std::vector<std::string>&
 // Equal pictures, or a failure that names the first pixels that differ.
 inline ::testing::AssertionResult same_picture(const RasterPicture& expected, const RasterPicture& actual) {
   if (expected.width != actual.width || expected.height != actual.height || expected.bits != actual.bits)
-    return ::testing::AssertionFailure() << "picture of " << actual.width << "x" << actual.height << "x"
-                                         << actual.bits << " bits, expected " << expected.width << "x"
-                                         << expected.height << "x" << expected.bits;
+    return ::testing::AssertionFailure() << "picture of " << actual.width << "x" << actual.height << "x" << actual.bits
+                                         << " bits, expected " << expected.width << "x" << expected.height << "x"
+                                         << expected.bits;
   std::ostringstream diff;
   int differing = 0;
   for (int y = 0; y < expected.height; ++y)

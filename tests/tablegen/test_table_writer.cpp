@@ -51,7 +51,10 @@ TEST(TableWriter, Csc1IdentityHeaderAxesAndNodes) {
   const Bytes r = write_csc1(csc1_identity(2, 0));
   ASSERT_EQ(r.size(), 12u + 12 + 6 * 8);
   EXPECT_EQ(std::string(r.begin(), r.begin() + 8), "csc10010");
-  EXPECT_EQ(r[8], 3); EXPECT_EQ(r[9], 3); EXPECT_EQ(r[10], 2); EXPECT_EQ(r[11], 0);
+  EXPECT_EQ(r[8], 3);
+  EXPECT_EQ(r[9], 3);
+  EXPECT_EQ(r[10], 2);
+  EXPECT_EQ(r[11], 0);
   EXPECT_EQ(load_u16be(&r[14]), 65535);
   // Node (1, 0, 1) = number 5 holds (65535, 0, 65535).
   const uint8_t* n5 = &r[24 + 5 * 6];

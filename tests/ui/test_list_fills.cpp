@@ -20,9 +20,16 @@ class ListFills : public CustomProperties {
     bool quality_enabled = true, colour_enabled = true;
   };
   static Lists read(afx_stub::Dialog& d) {
-    return Lists{d.entries(kMedia),    d.entries(kPriority), d.entries(kQuality),  d.entries(kColourMode),
-                 d.cursel(kMedia),     d.cursel(kPriority),  d.cursel(kQuality),   d.cursel(kColourMode),
-                 d.enabled(kQuality) && d.enabled(kQualityLabel), d.enabled(kColourMode) && d.enabled(kColourModeLabel)};
+    return Lists{d.entries(kMedia),
+                 d.entries(kPriority),
+                 d.entries(kQuality),
+                 d.entries(kColourMode),
+                 d.cursel(kMedia),
+                 d.cursel(kPriority),
+                 d.cursel(kQuality),
+                 d.cursel(kColourMode),
+                 d.enabled(kQuality) && d.enabled(kQualityLabel),
+                 d.enabled(kColourMode) && d.enabled(kColourModeLabel)};
   }
   Lists lists_of(const hoststub::PlotSetup& setup, std::function<void(afx_stub::Dialog&)> before = {}) {
     Lists seen;
@@ -44,11 +51,16 @@ TEST_F(ListFills, EachModelListsTheMediaOfEachSource) {
     const wchar_t* source;
     std::vector<std::wstring> media;
   } cases[] = {
-      {0, L"P0", {plain, coated, photo, special}},        {0, L"P1", {plain, coated, photo, film}},
-      {0, L"P2", {plain}},                                {0, L"P3", {plain}},
-      {1, L"P0", {plain, coated, photo, special, cloth}}, {1, L"P1", {plain, coated, photo, film, cloth}},
-      {1, L"P2", {plain}},                                {1, L"P3", {plain}},
-      {2, L"P0", {plain, coated, photo, special}},        {2, L"P1", {plain, photo, film, pop}},
+      {0, L"P0", {plain, coated, photo, special}},
+      {0, L"P1", {plain, coated, photo, film}},
+      {0, L"P2", {plain}},
+      {0, L"P3", {plain}},
+      {1, L"P0", {plain, coated, photo, special, cloth}},
+      {1, L"P1", {plain, coated, photo, film, cloth}},
+      {1, L"P2", {plain}},
+      {1, L"P3", {plain}},
+      {2, L"P0", {plain, coated, photo, special}},
+      {2, L"P1", {plain, photo, film, pop}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::to_string(c.model) + wintext::to_utf8(c.source)));
@@ -185,10 +197,10 @@ TEST_F(ListFills, MediaIdsFrom0x8000AreKeptNegativeAndFoundAgain) {
 TEST_F(ListFills, MediaNamesComeWholeFromTheDatabase) {
   // A 64-character name has no terminator in the database's answer.
   install(1, qxfgen::describe(1, [] {
-    qxfgen::Variants v;
-    v.long_name = true;
-    return v;
-  }()));
+            qxfgen::Variants v;
+            v.long_name = true;
+            return v;
+          }()));
   Lists l = lists_of(plot(1));
   ASSERT_FALSE(l.media.empty());
   EXPECT_EQ(l.media.back(), L"Extra Heavyweight Matte Coated Paper for Posters and Banners 64c");
@@ -238,10 +250,11 @@ TEST_F(ListFills, ADatabaseThatCannotBeReadClosesTheSheetWithTheNotInstalledMess
          f.put('1');
        },
        1, message},
-      {"no printer-driver directory", [](const std::filesystem::path&) { hoststub::unset_printer_driver_directory(); }, 1,
-       message},
+      {"no printer-driver directory", [](const std::filesystem::path&) { hoststub::unset_printer_driver_directory(); },
+       1, message},
       {"a model index of no model", [](const std::filesystem::path&) {}, 7,
-       L"The largoPRINT Printer Driver for  is either not installed correctly or not installed at all. Please install."},
+       L"The largoPRINT Printer Driver for  is either not installed correctly or not installed at all. Please "
+       L"install."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -66,9 +66,14 @@ TEST_F(MainPage, MatchingIsOfferedOnlyForColorOnAColourSetting) {
 }
 
 TEST_F(MainPage, BrightnessAndPaleColourBelongToTheColourMode) {
-  hoststub::PlotSetup setup = plot(1, {{L"PriorityPicture", 1}, {L"QuixOptMode", 2}, {L"ColorMode", 1},
-                                       {L"CartrigeOpt", 256}, {L"SelectedColor", 1}, {L"BrightCAD", 4},
-                                       {L"BrightColor", 0}, {L"StrongCAD", 1}});
+  hoststub::PlotSetup setup = plot(1, {{L"PriorityPicture", 1},
+                                       {L"QuixOptMode", 2},
+                                       {L"ColorMode", 1},
+                                       {L"CartrigeOpt", 256},
+                                       {L"SelectedColor", 1},
+                                       {L"BrightCAD", 4},
+                                       {L"BrightColor", 0},
+                                       {L"StrongCAD", 1}});
   auto def = definition(setup);
   EXPECT_TRUE(open(*def, [](afx_stub::Dialog& d) {
     ASSERT_EQ(d.selection(kColourMode), L"Color (CAD)");
@@ -118,9 +123,18 @@ TEST_F(MainPage, TwoColoursDisableTheSliderAndThePaleBoxAndKeepTheirSettings) {
 }
 
 TEST_F(MainPage, DefaultsResetTheChoices) {
-  auto def = definition(plot(1, {{L"BrightCAD", 0}, {L"BrightColor", 4}, {L"BrightMono", 1}, {L"StrongCAD", 1},
-                                 {L"StrongColor", 1}, {L"DryPage", 3}, {L"DryScan", 2}, {L"SaftyLead", 1},
-                                 {L"CutSpeed", 2}, {L"PaperHeadEdge", 1}, {L"HeadAdjust", 4}, {L"HeadHeight", 5},
+  auto def = definition(plot(1, {{L"BrightCAD", 0},
+                                 {L"BrightColor", 4},
+                                 {L"BrightMono", 1},
+                                 {L"StrongCAD", 1},
+                                 {L"StrongColor", 1},
+                                 {L"DryPage", 3},
+                                 {L"DryScan", 2},
+                                 {L"SaftyLead", 1},
+                                 {L"CutSpeed", 2},
+                                 {L"PaperHeadEdge", 1},
+                                 {L"HeadAdjust", 4},
+                                 {L"HeadHeight", 5},
                                  {L"VacumePrint", 6}}));
   EXPECT_TRUE(open(*def, [](afx_stub::Dialog& d) {
     EXPECT_TRUE(d.select_text(kMedia, L"Coated Paper"));
@@ -140,12 +154,12 @@ TEST_F(MainPage, DefaultsResetTheChoices) {
     CustomSettingIndex key;
     long value;
   } expected[] = {
-      {kKeyPaperKind, 0},   {kKeyQuixId, 0x0100},    {kKeyPriorityPicture, 1}, {kKeyQuixOptMode, 2},
-      {kKeyPrintQuality, 1}, {kKeyQuixPrintMethod, 2}, {kKeyQuixRes, 1},        {kKeyColorMode, 1},
-      {kKeySelectedColor, 1}, {kKeyBrightCad, 2},     {kKeyBrightColor, 2},     {kKeyBrightMono, 2},
-      {kKeyBrightBkink, 2}, {kKeyStrongCad, 0},       {kKeyStrongColor, 0},     {kKeyDryPage, 0},
-      {kKeyDryScan, 0},     {kKeySaftyLead, 0},       {kKeyCutSpeed, 0},        {kKeyPaperHeadEdge, 0},
-      {kKeyHeadAdjust, 0},  {kKeyHeadHeight, 5},      {kKeyVacumePrint, 6},
+      {kKeyPaperKind, 0},     {kKeyQuixId, 0x0100},     {kKeyPriorityPicture, 1}, {kKeyQuixOptMode, 2},
+      {kKeyPrintQuality, 1},  {kKeyQuixPrintMethod, 2}, {kKeyQuixRes, 1},         {kKeyColorMode, 1},
+      {kKeySelectedColor, 1}, {kKeyBrightCad, 2},       {kKeyBrightColor, 2},     {kKeyBrightMono, 2},
+      {kKeyBrightBkink, 2},   {kKeyStrongCad, 0},       {kKeyStrongColor, 0},     {kKeyDryPage, 0},
+      {kKeyDryScan, 0},       {kKeySaftyLead, 0},       {kKeyCutSpeed, 0},        {kKeyPaperHeadEdge, 0},
+      {kKeyHeadAdjust, 0},    {kKeyHeadHeight, 5},      {kKeyVacumePrint, 6},
   };
   for (const auto& e : expected) EXPECT_EQ(setting(*def, e.key), e.value) << e.key;
 }
@@ -220,20 +234,49 @@ TEST_F(MainPage, StoredChoicesThatAreGoneFallBack) {
     const wchar_t *media, *priority, *quality, *colour;
   } cases[] = {
       {"all still offered",
-       {{L"Paper_Kind", 1}, {L"QuixID", 0x0400}, {L"PriorityPicture", 1}, {L"QuixOptMode", 2},
-        {L"PrintQuality", 2}, {L"QuixPrintMethod", 1}, {L"CartrigeOpt", 256}, {L"ColorMode", 1}, {L"SelectedColor", 1}},
-       L"Coated Paper", L"Line Drawing/Text", L"Draft", L"Color (CAD)"},
+       {{L"Paper_Kind", 1},
+        {L"QuixID", 0x0400},
+        {L"PriorityPicture", 1},
+        {L"QuixOptMode", 2},
+        {L"PrintQuality", 2},
+        {L"QuixPrintMethod", 1},
+        {L"CartrigeOpt", 256},
+        {L"ColorMode", 1},
+        {L"SelectedColor", 1}},
+       L"Coated Paper",
+       L"Line Drawing/Text",
+       L"Draft",
+       L"Color (CAD)"},
       {"another media at the position",
        {{L"Paper_Kind", 1}, {L"QuixID", 0x0300}, {L"PriorityPicture", 1}, {L"QuixOptMode", 2}},
-       L"Plain Paper", L"Line Drawing/Text", L"Standard", L"Color (CAD)"},
+       L"Plain Paper",
+       L"Line Drawing/Text",
+       L"Standard",
+       L"Color (CAD)"},
       {"a quality whose method is gone, a colour mode the priority lacks",
-       {{L"PriorityPicture", 0}, {L"QuixOptMode", 4}, {L"PrintQuality", 1}, {L"QuixPrintMethod", 1},
-        {L"CartrigeOpt", 256}, {L"ColorMode", 1}, {L"SelectedColor", 1}},
-       L"Plain Paper", L"Image", L"High", L"Color"},
+       {{L"PriorityPicture", 0},
+        {L"QuixOptMode", 4},
+        {L"PrintQuality", 1},
+        {L"QuixPrintMethod", 1},
+        {L"CartrigeOpt", 256},
+        {L"ColorMode", 1},
+        {L"SelectedColor", 1}},
+       L"Plain Paper",
+       L"Image",
+       L"High",
+       L"Color"},
       {"positions far outside the lists",
-       {{L"Paper_Kind", 40}, {L"PriorityPicture", -3}, {L"QuixOptMode", 2}, {L"PrintQuality", 9},
-        {L"ColorMode", 7}, {L"ColorMatch", 12}, {L"BrightColor", 30}},
-       L"Plain Paper", L"Image", L"High", L"Color"},
+       {{L"Paper_Kind", 40},
+        {L"PriorityPicture", -3},
+        {L"QuixOptMode", 2},
+        {L"PrintQuality", 9},
+        {L"ColorMode", 7},
+        {L"ColorMatch", 12},
+        {L"BrightColor", 30}},
+       L"Plain Paper",
+       L"Image",
+       L"High",
+       L"Color"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -121,7 +121,8 @@ TEST_F(Sheet, OwnButtonsStandInThePlacesOfTheHiddenStandardOnes) {
       EXPECT_EQ(own.left, standard.left);
       EXPECT_EQ(own.top, standard.top);
       EXPECT_EQ(own.right, standard.right);
-      EXPECT_EQ(SendMessageW(d.item(b.own), WM_GETFONT, 0, 0), SendMessageW(GetDlgItem(d.hwnd(), IDOK), WM_GETFONT, 0, 0));
+      EXPECT_EQ(SendMessageW(d.item(b.own), WM_GETFONT, 0, 0),
+                SendMessageW(GetDlgItem(d.hwnd(), IDOK), WM_GETFONT, 0, 0));
     }
     EXPECT_TRUE(d.help());
     EXPECT_FALSE(d.ended());
@@ -177,8 +178,8 @@ TEST_F(Sheet, TheCallsReferenceIsDroppedWithoutDeletingAnUncountedDefinition) {
 }
 
 TEST_F(Sheet, HostExceptionsPassOutAndTheHostsWindowSurvives) {
-  HWND host = CreateWindowExW(0, L"#32770", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
-                              nullptr);
+  HWND host =
+      CreateWindowExW(0, L"#32770", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(host, nullptr);
   HT_Smart_Pointer<FailingDefinition> failing(new FailingDefinition(handler));
   failing->fail = true;

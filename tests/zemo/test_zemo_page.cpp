@@ -28,14 +28,14 @@ using Rgb = std::array<uint8_t, 3>;
 // A page as page output hands it to the writer, without the colour engine.
 struct Page {
   int pixel_kind = kPixelRgb32;
-  bool grey = false;          // one grey plane
+  bool grey = false;  // one grey plane
   bool rgb_to_grey = false;
   int page_width = 0;
-  int buffer_width = 0;       // the drawing buffer is 9 pixels wider than the page
+  int buffer_width = 0;  // the drawing buffer is 9 pixels wider than the page
   int resolution = 600;
   int scale_h = 1, scale_v = 1;
   const int (*colour_table)[3] = nullptr;
-  std::vector<Row> rows;      // drawing-buffer rows, top first, buffer_width + 1 pixels each
+  std::vector<Row> rows;  // drawing-buffer rows, top first, buffer_width + 1 pixels each
 };
 
 std::string issues_text(const jobinspect::ZemoStream& z) {
@@ -85,8 +85,7 @@ std::vector<uint8_t> write_page(const Page& p, StreamFile& f) {
     }
     if (bitonal)
       EXPECT_TRUE(write_printed_row(f.file, out, 1, (size_t(p.page_width) * size_t(p.scale_h) + 7) / 8, p.scale_v));
-    else
-      EXPECT_TRUE(write_printed_row(f.file, out, p.grey ? 1 : 3, size_t(p.page_width)));
+    else EXPECT_TRUE(write_printed_row(f.file, out, p.grey ? 1 : 3, size_t(p.page_width)));
   }
   write_raster_end(f.file);
   write_page_end(f.file);
@@ -141,7 +140,8 @@ TEST(ZemoPage, ColourPageRowsSkipsAndTrailingWhite) {
   const std::vector<int> inked = {2, 6, 7};
   for (int y = 0; y < 10; ++y) {
     const bool ink = std::find(inked.begin(), inked.end(), y) != inked.end();
-    p.rows.push_back(y == 4 ? rgb32_row(p.buffer_width + 1, y, true, p.page_width) : rgb32_row(p.buffer_width + 1, y, ink));
+    p.rows.push_back(y == 4 ? rgb32_row(p.buffer_width + 1, y, true, p.page_width)
+                            : rgb32_row(p.buffer_width + 1, y, ink));
   }
   StreamFile f;
   const Parsed got = parse(write_page(p, f));
@@ -284,8 +284,8 @@ TEST(ZemoPage, RandomPagesReadBackAsWritten) {
     p.colour_table = table;
     const int pixels = p.buffer_width + 1;
     const size_t row_size = p.pixel_kind == kPixelRgb32 ? size_t(pixels) * 4
-                            : bitonal                    ? (size_t(pixels) + 31) / 32 * 4
-                                                         : size_t(pixels);
+                            : bitonal                   ? (size_t(pixels) + 31) / 32 * 4
+                                                        : size_t(pixels);
     const int rows = pick(0, 12);
     for (int y = 0; y < rows; ++y) {
       Row row(row_size, 0);
@@ -318,7 +318,9 @@ TEST(ZemoPage, RandomPagesReadBackAsWritten) {
       std::array<Row, 3> device;
       const Row* got[3] = {&a, &b, &c};
       for (unsigned k = 0; k < 3; ++k)
-        device[k] = k >= planes ? Row() : inked ? Row(got[k]->begin(), got[k]->begin() + long(bytes)) : Row(bytes, white);
+        device[k] = k >= planes ? Row()
+                    : inked     ? Row(got[k]->begin(), got[k]->begin() + long(bytes))
+                                : Row(bytes, white);
       for (int r = 0; r < (bitonal ? p.scale_v : 1); ++r) want.push_back(device);
       if (inked) printed = want.size();
     }

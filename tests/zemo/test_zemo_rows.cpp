@@ -16,7 +16,9 @@ struct Planes {
   explicit Planes(size_t n, uint8_t fill = 0xAA) {
     for (auto& p : bytes) p.assign(n, fill);
   }
-  RowPlanes view() { return {{bytes[0].data(), bytes[1].data(), bytes[2].data()}, {bytes[0].size(), bytes[1].size(), bytes[2].size()}}; }
+  RowPlanes view() {
+    return {{bytes[0].data(), bytes[1].data(), bytes[2].data()}, {bytes[0].size(), bytes[1].size(), bytes[2].size()}};
+  }
   std::vector<uint8_t> bytes[3];
 };
 
@@ -48,7 +50,8 @@ std::vector<uint8_t> pack_bits(const std::vector<int>& pixels, size_t bytes) {
 TEST(RowConversion, Rgb32UndoesTheWhiteBlackExchangeOnExactTriplesOnly) {
   const auto row = rgb32({{0, 0, 0}, {255, 255, 255}, {10, 20, 30}, {255, 255, 254}, {0, 0, 1}});
   Planes planes(5);
-  EXPECT_EQ(convert_row_to_planes(row.data(), row.size(), kPixelRgb32, false, 5, planes.view(), 5, 1, nullptr), kRowInked);
+  EXPECT_EQ(convert_row_to_planes(row.data(), row.size(), kPixelRgb32, false, 5, planes.view(), 5, 1, nullptr),
+            kRowInked);
   EXPECT_EQ(planes.bytes[0], hex("FF 00 0A FF 00"));
   EXPECT_EQ(planes.bytes[1], hex("FF 00 14 FF 00"));
   EXPECT_EQ(planes.bytes[2], hex("FF 00 1E FE 01"));
@@ -88,7 +91,8 @@ TEST(RowConversion, Index8TakesTheOutputColourTableRows) {
   table[255][0] = rows[1][0], table[255][1] = rows[1][1], table[255][2] = rows[1][2];
   const std::vector<uint8_t> row = {17, 0, 255};
   Planes planes(3);
-  EXPECT_EQ(convert_row_to_planes(row.data(), row.size(), kPixelIndex8, false, 3, planes.view(), 3, 1, table), kRowInked);
+  EXPECT_EQ(convert_row_to_planes(row.data(), row.size(), kPixelIndex8, false, 3, planes.view(), 3, 1, table),
+            kRowInked);
   EXPECT_EQ(planes.bytes[0], hex("01 FF C8"));
   EXPECT_EQ(planes.bytes[1], hex("02 FF 64"));
   EXPECT_EQ(planes.bytes[2], hex("03 FF 32"));
@@ -99,7 +103,8 @@ TEST(RowConversion, BitsWidenedByTheRepeatFactor) {
   {
     const std::vector<uint8_t> row = hex("81 00 00 00");
     Planes planes(8);
-    EXPECT_EQ(convert_row_to_planes(row.data(), row.size(), kPixelBits, false, 8, planes.view(), 8, 2, nullptr), kRowInked);
+    EXPECT_EQ(convert_row_to_planes(row.data(), row.size(), kPixelBits, false, 8, planes.view(), 8, 2, nullptr),
+              kRowInked);
     EXPECT_EQ(std::vector<uint8_t>(planes.bytes[0].begin(), planes.bytes[0].begin() + 2), hex("C0 03"));
   }
   // 45 pixels (a group and a part), one set pixel in each source byte, and set bits past the
@@ -112,8 +117,10 @@ TEST(RowConversion, BitsWidenedByTheRepeatFactor) {
   for (int d : {1, 2, 3, 4, 8}) {
     const std::vector<uint8_t> want = widened(pixels, d);
     Planes planes(want.size() + 4);
-    EXPECT_EQ(convert_row_to_planes(row.data(), row.size(), kPixelBits, false, 45, planes.view(), 1, d, nullptr), kRowInked);
-    EXPECT_EQ(std::vector<uint8_t>(planes.bytes[0].begin(), planes.bytes[0].begin() + long(want.size())), want) << "d " << d;
+    EXPECT_EQ(convert_row_to_planes(row.data(), row.size(), kPixelBits, false, 45, planes.view(), 1, d, nullptr),
+              kRowInked);
+    EXPECT_EQ(std::vector<uint8_t>(planes.bytes[0].begin(), planes.bytes[0].begin() + long(want.size())), want)
+        << "d " << d;
     EXPECT_EQ(planes.bytes[0][want.size()], 0xAA) << "wrote past the groups, d " << d;
     EXPECT_EQ(planes.bytes[1], std::vector<uint8_t>(want.size() + 4, 0xAA)) << "bitonal rows touch plane 0 only";
   }
@@ -133,11 +140,13 @@ TEST(RowConversion, RowsAndPlanesTooSmallAreRefused) {
   const std::vector<uint8_t> row(4 * 10, 0);
   Planes planes(10), short_planes(9);
   EXPECT_EQ(convert_row_to_planes(nullptr, 0, kPixelRgb32, false, 10, planes.view(), 10, 1, nullptr), kNoRowLeft);
-  EXPECT_EQ(convert_row_to_planes(row.data(), 39, kPixelRgb32, false, 10, planes.view(), 10, 1, nullptr), kRowDoesNotFit);
+  EXPECT_EQ(convert_row_to_planes(row.data(), 39, kPixelRgb32, false, 10, planes.view(), 10, 1, nullptr),
+            kRowDoesNotFit);
   EXPECT_EQ(convert_row_to_planes(row.data(), 40, kPixelRgb32, false, 10, short_planes.view(), 10, 1, nullptr),
             kRowDoesNotFit);
   EXPECT_EQ(convert_row_to_planes(row.data(), 9, kPixelIndex8, false, 10, planes.view(), 10, 1, table), kRowDoesNotFit);
-  EXPECT_EQ(convert_row_to_planes(row.data(), 10, kPixelIndex8, false, 10, planes.view(), 10, 1, nullptr), kRowDoesNotFit);
+  EXPECT_EQ(convert_row_to_planes(row.data(), 10, kPixelIndex8, false, 10, planes.view(), 10, 1, nullptr),
+            kRowDoesNotFit);
   // 40 pixels at factor 8: two groups of 32 bytes each.
   Planes wide(63);
   EXPECT_EQ(plane_bytes_needed(kPixelBits, 40, 8), 64u);

@@ -36,12 +36,13 @@ TEST_F(ZemoWriter, JobHeaderForCustomPaper) {
   s.margin_top = 30, s.margin_bottom = 230, s.margin_left = 42, s.margin_right = -5;
   StreamFile f;
   EXPECT_EQ(ZEMOG_SendJobStart(f.file, 0, 297, 420), 0);
-  EXPECT_EQ(text(f.bytes()), kEsc + "%-12345X@PJL\n@PJL RESET\n"
-                                    "@PJL SET HRESOLUTION=600\n@PJL SET VRESOLUTION=600\n"
-                                    "@PJL SET PAPER=CUSTOM\n@PJL SET PAPERLENGTH=4200\n@PJL SET PAPERWIDTH=2970\n"
-                                    "@PJL SET TOPMARGIN=30\n@PJL SET BOTTOMMARGIN=230\n"
-                                    "@PJL SET LEFTMARGIN=42\n@PJL SET RIGHTMARGIN=-5\n" +
-                                    kPclEntry + kEsc + "&a1N");
+  EXPECT_EQ(text(f.bytes()), kEsc +
+                                 "%-12345X@PJL\n@PJL RESET\n"
+                                 "@PJL SET HRESOLUTION=600\n@PJL SET VRESOLUTION=600\n"
+                                 "@PJL SET PAPER=CUSTOM\n@PJL SET PAPERLENGTH=4200\n@PJL SET PAPERWIDTH=2970\n"
+                                 "@PJL SET TOPMARGIN=30\n@PJL SET BOTTOMMARGIN=230\n"
+                                 "@PJL SET LEFTMARGIN=42\n@PJL SET RIGHTMARGIN=-5\n" +
+                                 kPclEntry + kEsc + "&a1N");
 }
 
 TEST_F(ZemoWriter, JobHeaderResolutionAndOrientation) {
@@ -160,8 +161,8 @@ TEST_F(ZemoWriter, PageCommands) {
     EXPECT_TRUE(write_raster_end(f.file));
     EXPECT_TRUE(write_page_end(f.file));
     EXPECT_TRUE(write_job_end(f.file));
-    EXPECT_EQ(text(f.bytes()), kEsc + "*v6W" + text(hex("02 03 00 08 08 08")) + c.resolution + kEsc + "*p0x0Y" +
-                                   kEsc + "*r1A" + kEsc + "*b2M" + kEsc + "*rC" + kEsc + "$E" + kEsc + "%-12345X");
+    EXPECT_EQ(text(f.bytes()), kEsc + "*v6W" + text(hex("02 03 00 08 08 08")) + c.resolution + kEsc + "*p0x0Y" + kEsc +
+                                   "*r1A" + kEsc + "*b2M" + kEsc + "*rC" + kEsc + "$E" + kEsc + "%-12345X");
   }
 }
 

@@ -7,7 +7,7 @@
 namespace jobinspect {
 
 struct Issue {
-  uint64_t offset = 0;   // byte offset in the job file (or in the job stream, see Inspection)
+  uint64_t offset = 0;  // byte offset in the job file (or in the job stream, see Inspection)
   std::string message;
 };
 

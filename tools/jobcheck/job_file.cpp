@@ -23,7 +23,7 @@ struct Packet {
   uint16_t op = 0;
   const uint8_t* payload = nullptr;
   uint16_t length = 0;
-  uint32_t key = 0;     // attribute id, sub-attribute code, or item key
+  uint32_t key = 0;  // attribute id, sub-attribute code, or item key
   uint64_t payload_offset() const { return offset + kHead; }
 };
 
@@ -109,9 +109,7 @@ class Walker {
   }
 
  private:
-  void issue(uint64_t offset, std::string message) {
-    job_.issues.push_back({offset, std::move(message)});
-  }
+  void issue(uint64_t offset, std::string message) { job_.issues.push_back({offset, std::move(message)}); }
   [[noreturn]] void fatal(uint64_t offset, std::string message) {
     issue(offset, std::move(message));
     throw Fatal{};
@@ -124,8 +122,7 @@ class Walker {
     p.offset = pos_;
     const uint8_t* head = r.take(kHead);
     if (!head) fatal(pos_, "file ends inside a packet head (" + std::to_string(size_ - pos_) + " bytes left)");
-    if (head[0] != 0xCD || head[1] != 0xCA || head[2] != 0x10)
-      fatal(pos_, "packet signature is not CD CA 10");
+    if (head[0] != 0xCD || head[1] != 0xCA || head[2] != 0x10) fatal(pos_, "packet signature is not CD CA 10");
     p.flags = head[3];
     p.op = orlw::load_u16be(head + 4);
     if (head[6] != 0x00 || head[7] != 0x01) fatal(pos_ + 6, "packet head bytes 6-7 are not 00 01");
@@ -133,8 +130,7 @@ class Walker {
     for (size_t i = 10; i < kHead; ++i)
       if (head[i] != 0) fatal(pos_ + i, "packet head byte " + std::to_string(i) + " is not zero");
     p.payload = r.take(p.length);
-    if (!p.payload)
-      fatal(pos_ + 8, "payload of " + std::to_string(p.length) + " bytes runs past the end of the file");
+    if (!p.payload) fatal(pos_ + 8, "payload of " + std::to_string(p.length) + " bytes runs past the end of the file");
     if (p.op != kOpData && p.flags != 0)
       issue(pos_ + 3, "flags byte " + std::to_string(p.flags) + " on a packet of op " + std::to_string(p.op));
     p.key = 0;
@@ -143,7 +139,8 @@ class Walker {
       p.key = orlw::load_u16be(p.payload);
     } else if (p.op == 29) {
       if (p.length < 6) fatal(p.offset + 8, "sub-attribute packet shorter than 6 bytes");
-      if (orlw::load_u32be(p.payload) != 0) issue(p.payload_offset(), "sub-attribute packet does not start with four zero bytes");
+      if (orlw::load_u32be(p.payload) != 0)
+        issue(p.payload_offset(), "sub-attribute packet does not start with four zero bytes");
       p.key = orlw::load_u16be(p.payload + 4);
       if (p.key == kSubItem) {
         if (p.length < 8) fatal(p.offset + 8, "item sub-attribute shorter than 8 bytes");
@@ -171,16 +168,15 @@ class Walker {
   size_t match(const Step (&steps)[N], size_t at, const Packet& p, const char* part) {
     for (size_t j = at; j < N; ++j) {
       if (steps[j].op == p.op && steps[j].key == p.key) return j;
-      if (steps[j].required)
-        fatal(p.offset, describe(p) + " where the " + part + " needs " + steps[j].name);
+      if (steps[j].required) fatal(p.offset, describe(p) + " where the " + part + " needs " + steps[j].name);
     }
     fatal(p.offset, describe(p) + " out of place in the " + part);
   }
 
   void expect_length(const Packet& p, size_t n, const char* what) {
     if (p.length != n)
-      fatal(p.offset + 8, std::string(what) + ": payload of " + std::to_string(p.length) +
-                              " bytes, expected " + std::to_string(n));
+      fatal(p.offset + 8,
+            std::string(what) + ": payload of " + std::to_string(p.length) + " bytes, expected " + std::to_string(n));
   }
 
   SelectorText text(orlw::ByteReader& r, uint64_t base, const char* what) {
@@ -195,7 +191,10 @@ class Walker {
     if (t.selector == 1000) {
       if (n % 2) issue(base + at, std::string(what) + ": UTF-16 text of an odd length");
       for (size_t i = 0; i + 1 < n; i += 2)
-        if (p[i] == 0 && p[i + 1] == 0) { issue(base + at, std::string(what) + ": zero code unit inside the text"); break; }
+        if (p[i] == 0 && p[i + 1] == 0) {
+          issue(base + at, std::string(what) + ": zero code unit inside the text");
+          break;
+        }
     } else if (std::memchr(p, 0, n)) {
       issue(base + at, std::string(what) + ": zero byte inside the text");
     }
@@ -237,13 +236,24 @@ class Walker {
       next = j + 1;
       ++entries;
       auto want = [&](size_t n) {
-        if (len != n) fatal(base + at, "job attribute " + hex4(id) + ": " + std::to_string(len) +
-                                           " bytes, expected " + std::to_string(n));
+        if (len != n)
+          fatal(base + at,
+                "job attribute " + hex4(id) + ": " + std::to_string(len) + " bytes, expected " + std::to_string(n));
       };
       switch (id) {
-        case 0x00F0: want(1); h.job_00f0 = v.u8(); break;
-        case 0x000D: want(1); h.job_000d = v.u8(); break;
-        case 0x0118: want(64); h.ident_block.emplace(); v.bytes(h.ident_block->data(), 64); break;
+        case 0x00F0:
+          want(1);
+          h.job_00f0 = v.u8();
+          break;
+        case 0x000D:
+          want(1);
+          h.job_000d = v.u8();
+          break;
+        case 0x0118:
+          want(64);
+          h.ident_block.emplace();
+          v.bytes(h.ident_block->data(), 64);
+          break;
         case 0x0004:
           have_0004 = true;
           h.job_0004_text = text(v, base + at + 4, "job attribute 0x0004");
@@ -257,7 +267,9 @@ class Walker {
             fatal(base + at, "job attribute 0x0130: length does not match its triple count");
           for (unsigned i = 0; i < triples; ++i) {
             Job0130::Triple t;
-            t.a = v.u32be(); t.b = v.u16be(); t.c = v.u32be();
+            t.a = v.u32be();
+            t.b = v.u16be();
+            t.c = v.u32be();
             j130.triples.push_back(t);
           }
           h.job_0130 = j130;
@@ -295,7 +307,8 @@ class Walker {
 
   void fixed(const Packet& p, const std::vector<uint8_t>& value, const char* what) {
     expect_length(p, value.size(), what);
-    if (!std::equal(value.begin(), value.end(), p.payload)) issue(p.payload_offset(), std::string(what) + ": unexpected value");
+    if (!std::equal(value.begin(), value.end(), p.payload))
+      issue(p.payload_offset(), std::string(what) + ": unexpected value");
   }
 
   void header_value(const Packet& p) {
@@ -307,7 +320,10 @@ class Walker {
       case 23: return fixed(p, {0, 0, 0, 0}, "op 23");
       case 21: return fixed(p, {0x07, 0xD7, 0x00, 0x01}, "attribute 2007 (op 21)");
       case 18:
-        if (p.key == 6) { h.owner_name = text_attribute(p, "attribute 6"); return; }
+        if (p.key == 6) {
+          h.owner_name = text_attribute(p, "attribute 6");
+          return;
+        }
         if (p.key == 9) return date(p);
         expect_length(p, 4, "attribute 2007 (op 18)");
         h.attr_2007 = orlw::load_u16be(v + 2);
@@ -349,7 +365,8 @@ class Walker {
             static const uint8_t tail[12] = {0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 0x01};
             expect_length(p, 15, "attribute 2029");
             h.attr_2029 = v[2];
-            if (std::memcmp(v + 3, tail, sizeof tail)) issue(p.payload_offset() + 3, "attribute 2029 is not xx FE FF FE, eight zero bytes, 01");
+            if (std::memcmp(v + 3, tail, sizeof tail))
+              issue(p.payload_offset() + 3, "attribute 2029 is not xx FE FF FE, eight zero bytes, 01");
             return;
           }
           case 2214:
@@ -370,7 +387,8 @@ class Walker {
       if (!next(p)) fatal(at, any ? "file ends inside the header" : "empty file");
       if (p.op == kOpData) {
         for (size_t j = step; j < std::size(kHeaderSteps); ++j)
-          if (kHeaderSteps[j].required) fatal(p.offset, std::string("data packet where the header needs ") + kHeaderSteps[j].name);
+          if (kHeaderSteps[j].required)
+            fatal(p.offset, std::string("data packet where the header needs ") + kHeaderSteps[j].name);
         pos_ = p.offset;  // the data walk reads it again
         break;
       }
@@ -399,7 +417,8 @@ class Walker {
       ++job_.data_packets;
       if (last_seen) issue(p.offset, "data packet after the last data packet of the job");
       if (p.flags == 0x00) last_seen = true;
-      else if (p.flags != 0x02) issue(p.offset + 3, "data packet flags " + std::to_string(p.flags) + ", expected 02 or 00");
+      else if (p.flags != 0x02)
+        issue(p.offset + 3, "data packet flags " + std::to_string(p.flags) + ", expected 02 or 00");
       if (p.length < 1) fatal(p.offset + 8, "data packet without its 01 byte");
       if (p.payload[0] != 0x01) issue(p.payload_offset(), "data packet does not start with 01");
       const uint32_t n = p.length - 1u;
@@ -445,7 +464,8 @@ class Walker {
       if (same < std::min(n, left))
         fatal(pos_ + same, "copy " + std::to_string(job_.copies + 1) + " differs from the first copy");
       if (left < n)
-        fatal(size_, "copy " + std::to_string(job_.copies + 1) + " is cut short after " + std::to_string(left) + " bytes");
+        fatal(size_,
+              "copy " + std::to_string(job_.copies + 1) + " is cut short after " + std::to_string(left) + " bytes");
       pos_ += n;
       ++job_.copies;
     }

@@ -25,7 +25,11 @@ struct DateTime {
 
 struct Job0130 {
   unsigned kind = 0;
-  struct Triple { uint32_t a; uint16_t b; uint32_t c; };
+  struct Triple {
+    uint32_t a;
+    uint16_t b;
+    uint32_t c;
+  };
   std::vector<Triple> triples;
 };
 
@@ -65,15 +69,15 @@ struct Segment {
 
 struct JobFile {
   uint64_t file_size = 0;
-  uint64_t copy_size = 0;   // bytes of one wrapped job
-  unsigned copies = 0;      // byte-identical wrapped jobs back to back
-  bool complete = false;    // the first copy was walked to its last trailer packet
+  uint64_t copy_size = 0;  // bytes of one wrapped job
+  unsigned copies = 0;     // byte-identical wrapped jobs back to back
+  bool complete = false;   // the first copy was walked to its last trailer packet
   HeaderInfo header;
   size_t data_packets = 0;
   TrailerInfo trailer;
   std::vector<uint8_t> stream;  // the data payloads joined
   std::vector<Segment> segments;
-  std::vector<Issue> issues;    // file offsets
+  std::vector<Issue> issues;  // file offsets
 
   uint64_t file_offset_of(uint64_t stream_offset) const;
 };

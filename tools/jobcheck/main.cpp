@@ -43,16 +43,30 @@ int main(int argc, char** argv) {
     if (a == "--json") json = true;
     else if (a == "--png" && i + 1 < argc) png_prefix = argv[++i];
     else if (a == "--scale" && i + 1 < argc && parse_scale(argv[i + 1], options.scale_h, options.scale_v)) ++i;
-    else if (a == "-h" || a == "--help") { std::fputs(kUsage, stdout); return 0; }
-    else if (!a.empty() && a[0] != '-' && path.empty()) path = a;
-    else { std::fputs(kUsage, stderr); return 2; }
+    else if (a == "-h" || a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (!a.empty() && a[0] != '-' && path.empty()) path = a;
+    else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
   }
-  if (path.empty()) { std::fputs(kUsage, stderr); return 2; }
+  if (path.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
 
   std::ifstream in(path, std::ios::binary);
-  if (!in) { std::fprintf(stderr, "jobinspect: cannot open %s: %s\n", path.c_str(), std::strerror(errno)); return 2; }
+  if (!in) {
+    std::fprintf(stderr, "jobinspect: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+    return 2;
+  }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) { std::fprintf(stderr, "jobinspect: cannot read %s\n", path.c_str()); return 2; }
+  if (in.bad()) {
+    std::fprintf(stderr, "jobinspect: cannot read %s\n", path.c_str());
+    return 2;
+  }
 
   const jobinspect::Inspection inspection = jobinspect::inspect_job(bytes.data(), bytes.size(), options);
   std::vector<std::string> previews;
@@ -64,8 +78,8 @@ int main(int argc, char** argv) {
       status = 2;
     }
   }
-  const std::string report = json ? jobinspect::json_report(inspection, previews)
-                                  : jobinspect::text_report(inspection, previews);
+  const std::string report =
+      json ? jobinspect::json_report(inspection, previews) : jobinspect::text_report(inspection, previews);
   std::fwrite(report.data(), 1, report.size(), stdout);
   return status;
 }

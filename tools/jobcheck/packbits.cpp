@@ -4,8 +4,7 @@
 
 namespace jobinspect {
 
-bool unpack_row(const uint8_t* src, size_t n, std::vector<uint8_t>& out, size_t max_out,
-                UnpackError* error) {
+bool unpack_row(const uint8_t* src, size_t n, std::vector<uint8_t>& out, size_t max_out, UnpackError* error) {
   out.clear();
   orlw::ByteReader r(src, n);
   auto fail = [&](size_t at, const char* msg) {

@@ -9,7 +9,7 @@
 namespace jobinspect {
 
 struct UnpackError {
-  size_t at = 0;        // offset of the offending header byte in the compressed bytes
+  size_t at = 0;  // offset of the offending header byte in the compressed bytes
   std::string message;
 };
 
@@ -17,7 +17,6 @@ struct UnpackError {
 // repeat headers 0x81-0xFE are accepted; 0x80 and 0xFF (a two-byte repeat) never come from
 // the writer and are refused, as is a packet cut off by the end of the data. When max_out is
 // not 0, output beyond it is refused as an overrun.
-bool unpack_row(const uint8_t* src, size_t n, std::vector<uint8_t>& out, size_t max_out,
-                UnpackError* error);
+bool unpack_row(const uint8_t* src, size_t n, std::vector<uint8_t>& out, size_t max_out, UnpackError* error);
 
 }  // namespace jobinspect

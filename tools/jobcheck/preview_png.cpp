@@ -6,8 +6,8 @@
 
 namespace jobinspect {
 
-bool write_previews(const Inspection& in, const std::string& prefix,
-                    std::vector<std::string>& written, std::string& error) {
+bool write_previews(const Inspection& in, const std::string& prefix, std::vector<std::string>& written,
+                    std::string& error) {
   if (!in.stream || !in.stream->complete) {
     error = "the job stream did not pass its check; no preview";
     return false;

@@ -33,7 +33,9 @@ std::string hex_bytes(const uint8_t* p, size_t n) {
 }
 
 template <class T>
-std::string num(const std::optional<T>& v) { return v ? std::to_string(*v) : "null"; }
+std::string num(const std::optional<T>& v) {
+  return v ? std::to_string(*v) : "null";
+}
 
 std::string text_json(const SelectorText& t) {
   return "{\"selector\": " + std::to_string(t.selector) + ", \"text\": " + json_string(text_as_utf8(t)) + "}";
@@ -51,8 +53,8 @@ const char* kind_name(PageKind k) {
 std::string date_text(const DateTime& d) {
   static const char* days[] = {"?", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u.%03u UTC %s", d.year, d.month, d.day,
-                d.hour, d.minute, d.millis / 1000, d.millis % 1000, days[d.weekday <= 7 ? d.weekday : 0]);
+  std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u.%03u UTC %s", d.year, d.month, d.day, d.hour, d.minute,
+                d.millis / 1000, d.millis % 1000, days[d.weekday <= 7 ? d.weekday : 0]);
   return buf;
 }
 
@@ -111,7 +113,8 @@ std::string json_report(const Inspection& in, const std::vector<std::string>& pr
   }
   o << ",\n    \"job_0004_text\": " << text_json(h.job_0004_text) << ",\n";
   o << "    \"job_000d\": " << num(h.job_000d) << ",\n";
-  o << "    \"ident_block\": " << (h.ident_block ? "\"" + hex_bytes(h.ident_block->data(), 64) + "\"" : "null") << ",\n";
+  o << "    \"ident_block\": " << (h.ident_block ? "\"" + hex_bytes(h.ident_block->data(), 64) + "\"" : "null")
+    << ",\n";
   o << "    \"owner_name\": " << (h.owner_name ? text_json(*h.owner_name) : "null") << ",\n";
   o << "    \"date\": ";
   if (h.date) {
@@ -147,19 +150,18 @@ std::string json_report(const Inspection& in, const std::vector<std::string>& pr
     o << "{\n    \"complete\": " << (z.complete ? "true" : "false") << ",\n";
     o << "    \"pjl\": {\"hresolution\": " << p.hresolution << ", \"vresolution\": " << p.vresolution
       << ", \"paper\": " << json_string(p.paper) << ", \"paper_length\": " << num(p.paper_length)
-      << ", \"paper_width\": " << num(p.paper_width) << ", \"orientation\": "
-      << (p.orientation.empty() ? "null" : json_string(p.orientation)) << ",\n              \"top_margin\": "
-      << p.top_margin << ", \"bottom_margin\": " << p.bottom_margin << ", \"left_margin\": " << p.left_margin
-      << ", \"right_margin\": " << p.right_margin << "},\n";
+      << ", \"paper_width\": " << num(p.paper_width)
+      << ", \"orientation\": " << (p.orientation.empty() ? "null" : json_string(p.orientation))
+      << ",\n              \"top_margin\": " << p.top_margin << ", \"bottom_margin\": " << p.bottom_margin
+      << ", \"left_margin\": " << p.left_margin << ", \"right_margin\": " << p.right_margin << "},\n";
     o << "    \"tables\": [";
     for (size_t i = 0; i < z.tables.size(); ++i)
       o << (i ? ", " : "") << "{\"offset\": " << z.tables[i].offset << ", \"size\": " << z.tables[i].size << "}";
     o << "],\n";
     o << "    \"page\": {\"kind\": \"" << kind_name(z.kind) << "\", \"planes\": " << z.planes
       << ", \"resolution_x\": " << z.resolution_x << ", \"resolution_y\": " << z.resolution_y
-      << ", \"row_bytes\": " << z.row_bytes << ", \"height\": " << z.height
-      << ", \"printed_rows\": " << z.rows.size() << ", \"skipped_rows\": " << z.skipped_rows
-      << ", \"skips\": " << z.skips << "}\n  },\n";
+      << ", \"row_bytes\": " << z.row_bytes << ", \"height\": " << z.height << ", \"printed_rows\": " << z.rows.size()
+      << ", \"skipped_rows\": " << z.skipped_rows << ", \"skips\": " << z.skips << "}\n  },\n";
   } else {
     o << "null,\n";
   }
@@ -178,15 +180,16 @@ std::string text_report(const Inspection& in, const std::vector<std::string>& pr
     if (f.stream_offset) o << " (stream offset " << *f.stream_offset << ")";
     o << ": " << f.message << "\n";
   }
-  o << (in.ok() ? "job OK" : "job has deviations") << ": " << j.file_size << " bytes, " << j.copies
-    << " cop" << (j.copies == 1 ? "y" : "ies") << " of " << j.copy_size << " bytes\n";
+  o << (in.ok() ? "job OK" : "job has deviations") << ": " << j.file_size << " bytes, " << j.copies << " cop"
+    << (j.copies == 1 ? "y" : "ies") << " of " << j.copy_size << " bytes\n";
   o << "header: " << h.packets << " packets, " << h.bytes << " bytes\n";
   o << "  job text (0x0004): \"" << text_as_utf8(h.job_0004_text) << "\" selector " << h.job_0004_text.selector << "\n";
   if (h.owner_name) o << "  owner name (6): \"" << text_as_utf8(*h.owner_name) << "\"\n";
   o << "  device text (2140): \"" << text_as_utf8(h.attr_2140_text) << "\"\n";
   if (h.date) o << "  date (9): " << date_text(*h.date) << "\n";
   if (h.job_00f0) o << "  job attribute 0x00F0: " << *h.job_00f0 << "\n";
-  if (h.job_0130) o << "  job attribute 0x0130: kind " << h.job_0130->kind << ", " << h.job_0130->triples.size() << " triples\n";
+  if (h.job_0130)
+    o << "  job attribute 0x0130: kind " << h.job_0130->kind << ", " << h.job_0130->triples.size() << " triples\n";
   if (h.job_000d) o << "  job attribute 0x000D: " << *h.job_000d << "\n";
   if (h.ident_block) o << "  identification block: " << hex_bytes(h.ident_block->data(), 64) << "\n";
   if (h.subattr_4011) o << "  sub-attribute 0x4011: " << *h.subattr_4011 << "\n";
@@ -222,8 +225,8 @@ std::string text_report(const Inspection& in, const std::vector<std::string>& pr
     o << "  " << z.tables.size() << " embedded tables:";
     for (const auto& t : z.tables) o << " " << t.size;
     o << "\n  page: " << kind_name(z.kind) << ", " << z.planes << " plane" << (z.planes == 1 ? "" : "s") << ", "
-      << z.resolution_x << "x" << z.resolution_y << " dpi, " << z.row_bytes << " bytes a row, " << z.height
-      << " rows (" << z.rows.size() << " printed, " << z.skipped_rows << " skipped in " << z.skips << " skips)\n";
+      << z.resolution_x << "x" << z.resolution_y << " dpi, " << z.row_bytes << " bytes a row, " << z.height << " rows ("
+      << z.rows.size() << " printed, " << z.skipped_rows << " skipped in " << z.skips << " skips)\n";
   }
   for (const std::string& p : previews) o << "preview: " << p << "\n";
   return o.str();

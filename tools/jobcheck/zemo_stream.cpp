@@ -30,7 +30,10 @@ class Parser {
       expect(kUel, "universal exit command");
       pjl();
       expect("\x1B%0A"sv, "ESC %0A");
-      expect("\x1B" "E"sv, "ESC E");
+      expect(
+          "\x1B"
+          "E"sv,
+          "ESC E");
       tables();
       expect("\x1B&a1N"sv, "ESC &a1N");
       page();
@@ -81,8 +84,7 @@ class Parser {
     size_t n = 0;
     while (r_.has(n + 1) && r_.data()[at + n] >= '0' && r_.data()[at + n] <= '9') ++n;
     int64_t v;
-    if (!parse_decimal(std::string_view(reinterpret_cast<const char*>(r_.data() + at), n), false, v) ||
-        v > INT32_MAX)
+    if (!parse_decimal(std::string_view(reinterpret_cast<const char*>(r_.data() + at), n), false, v) || v > INT32_MAX)
       fatal(at, std::string("bad number in ") + what);
     r_.skip(n);
     return uint32_t(v);
@@ -101,8 +103,7 @@ class Parser {
     if (!nl) fatal(at, "PJL line without its line feed");
     const size_t len = static_cast<const uint8_t*>(nl) - start;
     std::string_view line(reinterpret_cast<const char*>(start), len);
-    if (line.substr(0, prefix.size()) != prefix)
-      fatal(at, "PJL line \"" + std::string(prefix) + "\" expected");
+    if (line.substr(0, prefix.size()) != prefix) fatal(at, "PJL line \"" + std::string(prefix) + "\" expected");
     r_.skip(len + 1);
     line_at_ = at;
     return line.substr(prefix.size());
@@ -180,8 +181,7 @@ class Parser {
     } else {
       fatal(cid_at, "configure-image-data ESC *v expected");
     }
-    if (z_.kind == PageKind::bitonal && !z_.tables.empty())
-      issue(cid_at, "bitonal page with embedded tables");
+    if (z_.kind == PageKind::bitonal && !z_.tables.empty()) issue(cid_at, "bitonal page with embedded tables");
 
     const size_t res_at = r_.pos();
     if (peek("\x1B*t"sv)) {
@@ -241,9 +241,16 @@ class Parser {
     const size_t whole = bits / opt_.scale_h * opt_.scale_h;
     for (size_t g = 0; g < whole; g += opt_.scale_h)
       for (size_t i = g + 1; i < g + opt_.scale_h; ++i)
-        if (bit(i) != bit(g)) { issue(at, "bitonal pixel at bit " + std::to_string(g) + " is not " + std::to_string(opt_.scale_h) + " equal bits"); return; }
+        if (bit(i) != bit(g)) {
+          issue(at, "bitonal pixel at bit " + std::to_string(g) + " is not " + std::to_string(opt_.scale_h) +
+                        " equal bits");
+          return;
+        }
     for (size_t i = whole; i < bits; ++i)
-      if (bit(i)) { issue(at, "bit set after the last whole pixel"); return; }
+      if (bit(i)) {
+        issue(at, "bit set after the last whole pixel");
+        return;
+      }
   }
 
   bool same_bytes(const RowData& a, const RowData& b) const {
@@ -258,8 +265,7 @@ class Parser {
     const unsigned sv = z_.kind == PageKind::bitonal ? opt_.scale_v : 0;
     uint32_t stretch = 0;  // bitonal rows since the last skip
     auto end_stretch = [&](size_t at) {
-      if (sv > 1 && stretch % sv)
-        issue(at, "bitonal rows do not come in groups of " + std::to_string(sv));
+      if (sv > 1 && stretch % sv) issue(at, "bitonal rows do not come in groups of " + std::to_string(sv));
       stretch = 0;
     };
     while (!peek("\x1B*rC"sv)) {
@@ -274,7 +280,8 @@ class Parser {
         r_.skip(1);
         if (count == 0) issue(at, "skip of 0 rows");
         if (after_skip) issue(at, "two skips in a row");
-        if (sv > 1 && count % sv) issue(at, "skip of " + std::to_string(count) + " rows is not a multiple of " + std::to_string(sv));
+        if (sv > 1 && count % sv)
+          issue(at, "skip of " + std::to_string(count) + " rows is not a multiple of " + std::to_string(sv));
         end_stretch(at);
         if (uint64_t(y) + count > kMaxHeight) fatal(at, "page taller than 2^24 rows");
         y += count;
@@ -294,8 +301,7 @@ class Parser {
         plane('W', row, 0);
       }
       if (sv > 1) {
-        if (stretch % sv && !same_bytes(row, z_.rows.back()))
-          issue(at, "bitonal row differs from the row it repeats");
+        if (stretch % sv && !same_bytes(row, z_.rows.back())) issue(at, "bitonal row differs from the row it repeats");
         ++stretch;
       }
       z_.rows.push_back(row);

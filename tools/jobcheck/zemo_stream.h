@@ -48,8 +48,8 @@ struct ZemoStream {
   PageKind kind = PageKind::colour;
   unsigned planes = 0;
   unsigned resolution_x = 0, resolution_y = 0;
-  uint32_t row_bytes = 0;    // decompressed bytes of each row and plane (0: no row printed)
-  uint32_t height = 0;       // device rows up to the last printed one, skipped rows included
+  uint32_t row_bytes = 0;  // decompressed bytes of each row and plane (0: no row printed)
+  uint32_t height = 0;     // device rows up to the last printed one, skipped rows included
   uint32_t skipped_rows = 0;
   uint32_t skips = 0;
   std::vector<RowData> rows;

@@ -41,7 +41,8 @@ double noise(double x, double y, int seed) {
 
 double fractal(double x, double y, int seed, int octaves) {
   double sum = 0, amplitude = 0.5, frequency = 1;
-  for (int i = 0; i < octaves; ++i, amplitude *= 0.5, frequency *= 2) sum += amplitude * noise(x * frequency, y * frequency, seed + i);
+  for (int i = 0; i < octaves; ++i, amplitude *= 0.5, frequency *= 2)
+    sum += amplitude * noise(x * frequency, y * frequency, seed + i);
   return sum;
 }
 
@@ -70,7 +71,8 @@ class Painter {
       double base, height, scale;
       Colour colour;
       int seed;
-    } ranges[] = {{0.44, 0.50, 150, {0.45, 0.36, 0.50}, 11}, {0.52, 0.36, 100, {0.27, 0.22, 0.33}, 23},
+    } ranges[] = {{0.44, 0.50, 150, {0.45, 0.36, 0.50}, 11},
+                  {0.52, 0.36, 100, {0.27, 0.22, 0.33}, 23},
                   {0.58, 0.18, 60, {0.14, 0.15, 0.20}, 37}};
     for (const auto& r : ranges)
       for (int x = 0; x < m_w; ++x) {
@@ -97,7 +99,8 @@ class Painter {
     for (int y = int(0.82 * m_h); y < m_h; ++y)
       for (int x = 0; x < m_w; ++x) {
         double grass = fractal(x / 6.0, y / 2.0, 61, 4);
-        at(x, y) = mix(Colour{0.16, 0.22, 0.08}, Colour{0.45, 0.40, 0.12}, grass * (y - 0.82 * m_h) / (0.18 * m_h) + 0.2);
+        at(x, y) =
+            mix(Colour{0.16, 0.22, 0.08}, Colour{0.45, 0.40, 0.12}, grass * (y - 0.82 * m_h) / (0.18 * m_h) + 0.2);
       }
     for (int i = 0; i < 9; ++i) {
       double cx = (0.05 + 0.11 * i + 0.03 * lattice(i, 1, 71)) * m_w;
@@ -105,7 +108,8 @@ class Painter {
       for (int y = int(foot - tall); y < int(foot); ++y) {
         double half = 0.22 * tall * (y - (foot - tall)) / tall;
         for (int x = int(cx - half); x <= int(cx + half); ++x)
-          if (x >= 0 && x < m_w && y >= 0) at(x, y) = mix(Colour{0.04, 0.09, 0.05}, Colour{0.2, 0.12, 0.1}, 0.2 * lattice(x, y, 5));
+          if (x >= 0 && x < m_w && y >= 0)
+            at(x, y) = mix(Colour{0.04, 0.09, 0.05}, Colour{0.2, 0.12, 0.1}, 0.2 * lattice(x, y, 5));
       }
     }
   }

@@ -59,8 +59,7 @@ const std::vector<Case>& cases() {
     load("short-header", "file of 20 bytes", none, [](Bytes& b, const Layout&) { b.resize(20); });
     load("bad-magic", "\"quixX\" in the magic field", none, [](Bytes& b, const Layout&) { b[4] = 'X'; });
     load("bad-version", "format version \"3.1\"", none, [](Bytes& b, const Layout&) { b[11] = '1'; });
-    load("short-table", "file ends inside the section table", none,
-         [](Bytes& b, const Layout&) { b.resize(200); });
+    load("short-table", "file ends inside the section table", none, [](Bytes& b, const Layout&) { b.resize(200); });
     load("truncated", "file ends inside section 4", none,
          [](Bytes& b, const Layout& l) { b.resize(l.db_section[4] + 10); });
     load("section-past-eof", "section 3 reaches past the end of the file", none,
@@ -88,20 +87,25 @@ const std::vector<Case>& cases() {
          [](Bytes& b, const Layout& l) { put16(b, l.entry_length[0] + 4 + 32, 3); });
     load("mode-count-max", "media entry 1 claims 65535 mode records", none,
          [](Bytes& b, const Layout& l) { put16(b, l.entry_length[0] + 4 + 32, 0xFFFF); });
-    load("section19-not-44", "database section 19 with 19 language codes (42 bytes)",
-         [](Database& d) { d.db.languages.pop_back(); }, nothing);
-    load("section20-nonempty", "database section 20 holds 4 bytes",
-         [](Database& d) { d.db.extra[20] = Bytes(4, 0); }, nothing);
-    load("section27-nonempty", "database section 27 holds 4 bytes",
-         [](Database& d) { d.db.extra[27] = Bytes(4, 0); }, nothing);
-    load("kept-section-empty", "database section 15 is empty",
-         [](Database& d) { d.db.extra[15] = Bytes(); }, nothing);
-    load("section13-empty", "database section 13 is empty",
-         [](Database& d) { d.db.extra[13] = Bytes(); }, nothing);
-    load("block-kept-empty", "the media block's section 16 is empty",
-         [](Database& d) { own_block_media(d).own->extra[16] = Bytes(); }, nothing);
-    load("block-section2-nonempty", "the media block's section 2 holds 8 bytes",
-         [](Database& d) { own_block_media(d).own->extra[2] = Bytes(8, 0); }, nothing);
+    load(
+        "section19-not-44", "database section 19 with 19 language codes (42 bytes)",
+        [](Database& d) { d.db.languages.pop_back(); }, nothing);
+    load(
+        "section20-nonempty", "database section 20 holds 4 bytes", [](Database& d) { d.db.extra[20] = Bytes(4, 0); },
+        nothing);
+    load(
+        "section27-nonempty", "database section 27 holds 4 bytes", [](Database& d) { d.db.extra[27] = Bytes(4, 0); },
+        nothing);
+    load(
+        "kept-section-empty", "database section 15 is empty", [](Database& d) { d.db.extra[15] = Bytes(); }, nothing);
+    load(
+        "section13-empty", "database section 13 is empty", [](Database& d) { d.db.extra[13] = Bytes(); }, nothing);
+    load(
+        "block-kept-empty", "the media block's section 16 is empty",
+        [](Database& d) { own_block_media(d).own->extra[16] = Bytes(); }, nothing);
+    load(
+        "block-section2-nonempty", "the media block's section 2 holds 8 bytes",
+        [](Database& d) { own_block_media(d).own->extra[2] = Bytes(8, 0); }, nothing);
     load("block-length-plus-one", "media block length b one more than its sections", none,
          [](Bytes& b, const Layout& l) { put32(b, l.block_head[0] + 2, get32(b, l.block_head[0] + 2) + 1); });
     load("block-length-zero", "media block length b = 0", none,
@@ -113,15 +117,19 @@ const std::vector<Case>& cases() {
     load("section28-short", "section 28 one byte shorter than its media block", none,
          [](Bytes& b, const Layout&) { put32(b, slot_size(28), get32(b, slot_size(28)) - 1); });
 
-    at(FailsAt::Csc1, "csc1-number-zero", "the media's csc1 block number is 0",
-       [](Database& d) { set_csc1(d, 0); }, nothing);
-    at(FailsAt::Csc1, "csc1-number-over", "the media's csc1 block number is above the count",
-       [](Database& d) { set_csc1(d, 3); }, nothing);
-    at(FailsAt::Csc1, "csc1-count-high", "section 3 counts 3 blocks but holds 2; the media asks for 3",
-       [](Database& d) { set_csc1(d, 3); },
-       [](Bytes& b, const Layout&) { put16(b, slot_count(3), 3); });
+    at(
+        FailsAt::Csc1, "csc1-number-zero", "the media's csc1 block number is 0", [](Database& d) { set_csc1(d, 0); },
+        nothing);
+    at(
+        FailsAt::Csc1, "csc1-number-over", "the media's csc1 block number is above the count",
+        [](Database& d) { set_csc1(d, 3); }, nothing);
+    at(
+        FailsAt::Csc1, "csc1-count-high", "section 3 counts 3 blocks but holds 2; the media asks for 3",
+        [](Database& d) { set_csc1(d, 3); }, [](Bytes& b, const Layout&) { put16(b, slot_count(3), 3); });
     at(FailsAt::Csc1, "csc1-word-past-section", "csc1 block 1's size word reaches past its section", none,
-       [](Bytes& b, const Layout& l) { put32(b, l.block_words.at({0, kCsc1}).front(), 0x7FFFFFF0u); });
+       [](Bytes& b, const Layout& l) {
+         put32(b, l.block_words.at({0, kCsc1}).front(), 0x7FFFFFF0u);
+       });
     at(FailsAt::Csc2, "csc2-compressed-short", "compressed csc2 block of 3 bytes", none,
        [](Bytes& b, const Layout& l) { put32(b, csc2_word(l), 0x80000003u); });
     at(FailsAt::Csc2, "csc2-size-zero", "compressed csc2 block whose size R is 0", none,
@@ -130,8 +138,8 @@ const std::vector<Case>& cases() {
        [](Bytes& b, const Layout& l) { put32(b, csc2_word(l) + 4, 0x7FFFFFFFu); });
     at(FailsAt::Csc2, "csc2-stream-truncated", "compressed csc2 block cut to 2 stream bytes", none,
        [](Bytes& b, const Layout& l) { put32(b, csc2_word(l), 0x80000008u); });
-    at(FailsAt::Csc2, "csc2-distance-before-start", "the stream's first token copies from 5 bytes back",
-       none, [](Bytes& b, const Layout& l) {
+    at(FailsAt::Csc2, "csc2-distance-before-start", "the stream's first token copies from 5 bytes back", none,
+       [](Bytes& b, const Layout& l) {
          const uint64_t s = csc2_word(l) + 10;
          b[s] = 0x02, b[s + 1] = 0x00, b[s + 2] = 0x05;
        });

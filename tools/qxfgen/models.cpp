@@ -100,8 +100,8 @@ const char* const kLanguageCodes[kNames] = {"JA", "EN", "FR", "IT", "DE", "ES", 
                                             "FI", "NO", "KO", "ZH", "TW", "RU", "PL", "CS", "HU", "TR"};
 
 // Names in the six build languages (JA romanised); the other slots carry the English name.
-std::array<std::string, kNames> names(const char* ja, const char* en, const char* fr, const char* it,
-                                      const char* de, const char* es) {
+std::array<std::string, kNames> names(const char* ja, const char* en, const char* fr, const char* it, const char* de,
+                                      const char* es) {
   std::array<std::string, kNames> n;
   for (auto& s : n) s = en;
   n[0] = ja;
@@ -183,8 +183,7 @@ Mode image_mode(int model, const Blocks& b) {
   return m;
 }
 
-Media media(uint16_t id, uint8_t kind, uint16_t code, uint16_t class_bits,
-            std::array<std::string, kNames> n) {
+Media media(uint16_t id, uint8_t kind, uint16_t code, uint16_t class_bits, std::array<std::string, kNames> n) {
   Media m;
   m.id = id;
   m.kind = kind;
@@ -226,8 +225,7 @@ Sections database_sections(int model) {
   s.masks18 = {0x0000000F};
   s.languages = codes(kNames);
   s.blocks[kInGamma] = {{ingamma_container(model), false}};
-  s.blocks[kCsc1] = {{csc1_container(model, Tuning::Generic), true},
-                     {csc1_container(model, Tuning::Coated), true}};
+  s.blocks[kCsc1] = {{csc1_container(model, Tuning::Generic), true}, {csc1_container(model, Tuning::Coated), true}};
   s.blocks[kCsc2] = {{csc2_container(model, Tuning::Generic), true}};
   s.blocks[kOutGamma] = {{outgamma_container(model, Tuning::Generic), false}};
   s.blocks[kIndex] = {{index_container(model, Tuning::Generic), false}};
@@ -312,16 +310,16 @@ Database describe(int model, const Variants& v) {
     d.media.push_back(m);
   }
   {
-    Media m = media(0x0100, 3, 0x0001, cb.plain,
-                    names("Futsuu-shi", "Plain Paper", "Papier ordinaire", "Carta comune", "Normalpapier",
-                          "Papel normal"));
+    Media m =
+        media(0x0100, 3, 0x0001, cb.plain,
+              names("Futsuu-shi", "Plain Paper", "Papier ordinaire", "Carta comune", "Normalpapier", "Papel normal"));
     both_modes(m, model, generic);
     d.media.push_back(m);
   }
   {
-    Media m = media(0x0400, 36, 0x0011, cb.coated,
-                    names("Kouto-shi", "Coated Paper", "Papier couche", "Carta patinata", "Gestrichenes Papier",
-                          "Papel cuche"));
+    Media m = media(
+        0x0400, 36, 0x0011, cb.coated,
+        names("Kouto-shi", "Coated Paper", "Papier couche", "Carta patinata", "Gestrichenes Papier", "Papel cuche"));
     both_modes(m, model, coated);
     d.media.push_back(m);
   }
@@ -345,15 +343,14 @@ Database describe(int model, const Variants& v) {
   }
   {
     // Named only by the database; its id reads as negative in the custom settings.
-    Media m = media(0x8101, 14, 0x0041, 0x0100,
-                    names("Tokushu-shi", "Special Paper", "Papier special", "Carta speciale", "Spezialpapier",
-                          "Papel especial"));
+    Media m = media(
+        0x8101, 14, 0x0041, 0x0100,
+        names("Tokushu-shi", "Special Paper", "Papier special", "Carta speciale", "Spezialpapier", "Papel especial"));
     both_modes(m, model, generic);
     d.media.push_back(m);
   }
   if (model == kLPR300) {
-    Media m = media(0x0D00, 45, 0x0051, 0x0102,
-                    names("Nuno", "Cloth", "Tissu", "Tessuto", "Stoff", "Tela"));
+    Media m = media(0x0D00, 45, 0x0051, 0x0102, names("Nuno", "Cloth", "Tissu", "Tessuto", "Stoff", "Tela"));
     both_modes(m, model, generic);
     d.media.push_back(m);
   }
@@ -365,8 +362,8 @@ Database describe(int model, const Variants& v) {
   }
   {
     // Service media: hidden from every list and refused by the print job.
-    Media m = media(0x0E01, 3, 0x00F1, 0x0100,
-                    names("Saabisu", "Service", "Service", "Servizio", "Service", "Servicio"));
+    Media m =
+        media(0x0E01, 3, 0x00F1, 0x0100, names("Saabisu", "Service", "Service", "Servizio", "Service", "Servicio"));
     m.flags = kFlagHidden;
     both_modes(m, model, generic);
     d.media.push_back(m);

@@ -148,7 +148,7 @@ Bytes resoparam_container(int model, int dpi, Tuning t) {
   w.u16be(uint16_t(dpi));
   w.u16be(uint16_t(dpi));
   w.u16be(uint16_t(kInk[model].planes));
-  w.u16be(uint16_t(dpi == 300 ? 2 : 4));     // passes
+  w.u16be(uint16_t(dpi == 300 ? 2 : 4));  // passes
   w.u16be(uint16_t(t == Tuning::Photo ? 1 : 0));
   w.u16be(uint16_t(dpi == 300 ? 1200 : 2400));  // head firing frequency, Hz / 10
   for (unsigned i = 0; i < 48; ++i) w.u16be(uint16_t((i * 37 + unsigned(dpi)) % 1024));
@@ -164,9 +164,7 @@ Bytes ed_container(int model, uint16_t method, Tuning t) {
   return tablegen::write_container({{"x_std", w.bytes()}});
 }
 
-Bytes test_block(int section) {
-  return tablegen::write_container({{"x_std", noise(64, uint32_t(section), 0, 255)}});
-}
+Bytes test_block(int section) { return tablegen::write_container({{"x_std", noise(64, uint32_t(section), 0, 255)}}); }
 
 Bytes small_container(int section) {
   Bytes t(96);

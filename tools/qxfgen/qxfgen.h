@@ -52,8 +52,17 @@ enum : uint32_t { kFlagOwnBlock = 0x8, kFlagHidden = 0x10 };
 
 // Block sections of a section table.
 enum Section : int {
-  kCsc1 = 3, kCsc2 = 4, kOutGamma = 5, kIndex = 6, kMethodBlocks = 7, kResoParam = 8, kEd = 9,
-  kQualityBlocks = 10, kHeadBlocks = 11, kTableBlocks = 12, kInGamma = 14,
+  kCsc1 = 3,
+  kCsc2 = 4,
+  kOutGamma = 5,
+  kIndex = 6,
+  kMethodBlocks = 7,
+  kResoParam = 8,
+  kEd = 9,
+  kQualityBlocks = 10,
+  kHeadBlocks = 11,
+  kTableBlocks = 12,
+  kInGamma = 14,
 };
 
 // A parameter block: the bytes an extractor returns, and how the file stores them.
@@ -64,14 +73,14 @@ struct Block {
 
 // One quality of a print method: a quality block and a table block of the mode record.
 struct Quality {
-  uint16_t flag = 0;              // 1, 2, 4 or 8
-  uint16_t params[6] = {};        // [0] resolution code (1 = 300 dpi, 2 = 600 dpi), [1] dpi,
-                                  // [2] dot pitch (0, bit 0, bit 1), [3]..[5] passes, drop, speed
+  uint16_t flag = 0;        // 1, 2, 4 or 8
+  uint16_t params[6] = {};  // [0] resolution code (1 = 300 dpi, 2 = 600 dpi), [1] dpi,
+                            // [2] dot pitch (0, bit 0, bit 1), [3]..[5] passes, drop, speed
   uint16_t value20 = 0, value22 = 0;
   uint16_t resoparam = 0, ed = 0, block10 = 0;  // block numbers (0 = none)
   uint32_t preproc_hint = 0, csc1_hint = 0;
-  uint32_t hints[5] = {};         // quality values 38, 42, 46, 50, 54
-  uint16_t quality_value = 0;     // table block value 4
+  uint32_t hints[5] = {};      // quality values 38, 42, 46, 50, 54
+  uint16_t quality_value = 0;  // table block value 4
   uint16_t record15 = 0, record16 = 0;
   uint16_t csc1 = 0, csc2 = 0, outgamma = 0, index = 0, block12 = 0;  // block numbers
   uint16_t value16 = 0, value18 = 0;
@@ -87,8 +96,8 @@ struct Method {
 
 // A mode record: one print-priority mode of a media.
 struct Mode {
-  uint32_t key = 0;    // kModeLineText or kModeImage
-  uint32_t param = 0;  // colour modes offered (kParam* bits)
+  uint32_t key = 0;           // kModeLineText or kModeImage
+  uint32_t param = 0;         // colour modes offered (kParam* bits)
   uint16_t defaults[3] = {};  // [0] default print method
   uint16_t value20 = 0, value32 = 0, value44 = 0;
   uint16_t block7[3] = {};  // section-7 block numbers for methods 1, 2, 4
@@ -107,11 +116,11 @@ struct Sections {
   Bytes section1;
   std::map<int, std::vector<Block>> blocks;  // block sections 3..12 and 14
   uint32_t value13 = 0;
-  uint32_t size13 = 12;                      // other sizes only for tests
+  uint32_t size13 = 12;  // other sizes only for tests
   std::vector<Record21> records15, records16;
   std::vector<uint32_t> values17, masks18;
-  std::vector<std::string> languages;        // section 19: two-character codes, 20 normally
-  std::map<int, Bytes> extra;                // any other section's raw bytes (tests only)
+  std::vector<std::string> languages;                      // section 19: two-character codes, 20 normally
+  std::map<int, Bytes> extra;                              // any other section's raw bytes (tests only)
   const Block* block(int section, uint16_t number) const;  // number counts from 1
 };
 
@@ -119,8 +128,8 @@ inline constexpr int kNames = 20;
 
 struct Media {
   uint16_t id = 0;
-  uint8_t kind = 0;      // media kind code
-  uint16_t code = 0;     // media code
+  uint8_t kind = 0;   // media kind code
+  uint16_t code = 0;  // media code
   uint32_t flags = 0;
   uint16_t value14 = 0, class_bits = 0, value18 = 0, value20 = 0, value22 = 0;
   uint16_t block11 = 0;  // section-11 block number
@@ -129,8 +138,8 @@ struct Media {
   uint32_t priority_mask = 0, mode_mask2 = 0, selected_mode = 0;
   std::array<std::string, kNames> names;  // name k in the language of code k
   std::vector<Mode> modes;
-  std::optional<Sections> own;            // its media block; written when flags have bit 3
-  std::optional<uint16_t> mode_count;     // tests only: a head mode count unlike modes.size()
+  std::optional<Sections> own;         // its media block; written when flags have bit 3
+  std::optional<uint16_t> mode_count;  // tests only: a head mode count unlike modes.size()
 
   bool has_own_block() const { return (flags & kFlagOwnBlock) != 0; }
   bool hidden() const { return (flags & kFlagHidden) != 0; }
@@ -183,9 +192,9 @@ Database describe(int model, const Variants& variants = {});
 
 // Where the fields of a written file lie, for tests that patch them.
 struct Layout {
-  uint64_t db_section[29] = {};            // file offset of each database section
-  std::vector<uint64_t> entry_length;      // each media entry's length word
-  std::vector<uint64_t> block_head;        // each media block's head
+  uint64_t db_section[29] = {};        // file offset of each database section
+  std::vector<uint64_t> entry_length;  // each media entry's length word
+  std::vector<uint64_t> block_head;    // each media block's head
   // Size words of the blocks of each block section: key {table, section}, table 0 being the
   // database's and t >= 1 the t-th media block's.
   std::map<std::pair<int, int>, std::vector<uint64_t>> block_words;

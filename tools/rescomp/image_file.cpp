@@ -136,8 +136,7 @@ bool read_pixels(ByteReader& r, const DibHeader& h, const std::vector<uint32_t>&
           uint32_t a = use_alpha ? (h.compression == kBitfields ? channel(px, h.masks[3]) : px >> 24) : 0xFF;
           if (h.compression == kBitfields)
             v = (a << 24) | (channel(px, h.masks[0]) << 16) | (channel(px, h.masks[1]) << 8) | channel(px, h.masks[2]);
-          else
-            v = (a << 24) | (px & 0x00FFFFFFu);
+          else v = (a << 24) | (px & 0x00FFFFFFu);
           break;
         }
         default: return fail(error, "unsupported bits per pixel");

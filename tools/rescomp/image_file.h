@@ -13,8 +13,8 @@ namespace rescomp {
 struct Image {
   int width = 0;
   int height = 0;
-  int bits_per_pixel = 0;       // of the file: 1, 4, 8, 24 or 32
-  std::vector<uint32_t> argb;   // 0xAARRGGBB, top row first; alpha 0xFF = opaque
+  int bits_per_pixel = 0;      // of the file: 1, 4, 8, 24 or 32
+  std::vector<uint32_t> argb;  // 0xAARRGGBB, top row first; alpha 0xFF = opaque
 };
 
 // The largest side a resource picture may have.

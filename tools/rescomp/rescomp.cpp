@@ -75,41 +75,125 @@ struct Text {
 
 const std::map<std::string, unsigned long>& style_names() {
   static const std::map<std::string, unsigned long> names = {
-      {"WS_OVERLAPPED", 0x0}, {"WS_POPUP", 0x80000000}, {"WS_CHILD", 0x40000000}, {"WS_MINIMIZE", 0x20000000},
-      {"WS_VISIBLE", 0x10000000}, {"WS_DISABLED", 0x08000000}, {"WS_CLIPSIBLINGS", 0x04000000},
-      {"WS_CLIPCHILDREN", 0x02000000}, {"WS_MAXIMIZE", 0x01000000}, {"WS_CAPTION", 0x00C00000},
-      {"WS_BORDER", 0x00800000}, {"WS_DLGFRAME", 0x00400000}, {"WS_VSCROLL", 0x00200000},
-      {"WS_HSCROLL", 0x00100000}, {"WS_SYSMENU", 0x00080000}, {"WS_THICKFRAME", 0x00040000},
-      {"WS_GROUP", 0x00020000}, {"WS_TABSTOP", 0x00010000}, {"WS_MINIMIZEBOX", 0x00020000},
+      {"WS_OVERLAPPED", 0x0},
+      {"WS_POPUP", 0x80000000},
+      {"WS_CHILD", 0x40000000},
+      {"WS_MINIMIZE", 0x20000000},
+      {"WS_VISIBLE", 0x10000000},
+      {"WS_DISABLED", 0x08000000},
+      {"WS_CLIPSIBLINGS", 0x04000000},
+      {"WS_CLIPCHILDREN", 0x02000000},
+      {"WS_MAXIMIZE", 0x01000000},
+      {"WS_CAPTION", 0x00C00000},
+      {"WS_BORDER", 0x00800000},
+      {"WS_DLGFRAME", 0x00400000},
+      {"WS_VSCROLL", 0x00200000},
+      {"WS_HSCROLL", 0x00100000},
+      {"WS_SYSMENU", 0x00080000},
+      {"WS_THICKFRAME", 0x00040000},
+      {"WS_GROUP", 0x00020000},
+      {"WS_TABSTOP", 0x00010000},
+      {"WS_MINIMIZEBOX", 0x00020000},
       {"WS_MAXIMIZEBOX", 0x00010000},
-      {"WS_EX_DLGMODALFRAME", 0x1}, {"WS_EX_NOPARENTNOTIFY", 0x4}, {"WS_EX_TOPMOST", 0x8},
-      {"WS_EX_TRANSPARENT", 0x20}, {"WS_EX_TOOLWINDOW", 0x80}, {"WS_EX_WINDOWEDGE", 0x100},
-      {"WS_EX_CLIENTEDGE", 0x200}, {"WS_EX_CONTEXTHELP", 0x400}, {"WS_EX_CONTROLPARENT", 0x10000},
+      {"WS_EX_DLGMODALFRAME", 0x1},
+      {"WS_EX_NOPARENTNOTIFY", 0x4},
+      {"WS_EX_TOPMOST", 0x8},
+      {"WS_EX_TRANSPARENT", 0x20},
+      {"WS_EX_TOOLWINDOW", 0x80},
+      {"WS_EX_WINDOWEDGE", 0x100},
+      {"WS_EX_CLIENTEDGE", 0x200},
+      {"WS_EX_CONTEXTHELP", 0x400},
+      {"WS_EX_CONTROLPARENT", 0x10000},
       {"WS_EX_STATICEDGE", 0x20000},
-      {"DS_ABSALIGN", 0x1}, {"DS_SYSMODAL", 0x2}, {"DS_3DLOOK", 0x4}, {"DS_FIXEDSYS", 0x8},
-      {"DS_NOFAILCREATE", 0x10}, {"DS_SETFONT", 0x40}, {"DS_MODALFRAME", 0x80}, {"DS_NOIDLEMSG", 0x100},
-      {"DS_SETFOREGROUND", 0x200}, {"DS_CONTROL", 0x400}, {"DS_CENTER", 0x800}, {"DS_CENTERMOUSE", 0x1000},
-      {"DS_CONTEXTHELP", 0x2000}, {"DS_SHELLFONT", 0x48},
-      {"BS_PUSHBUTTON", 0x0}, {"BS_DEFPUSHBUTTON", 0x1}, {"BS_CHECKBOX", 0x2}, {"BS_AUTOCHECKBOX", 0x3},
-      {"BS_RADIOBUTTON", 0x4}, {"BS_3STATE", 0x5}, {"BS_AUTO3STATE", 0x6}, {"BS_GROUPBOX", 0x7},
-      {"BS_AUTORADIOBUTTON", 0x9}, {"BS_OWNERDRAW", 0xB}, {"BS_LEFTTEXT", 0x20}, {"BS_ICON", 0x40},
-      {"BS_BITMAP", 0x80}, {"BS_LEFT", 0x100}, {"BS_RIGHT", 0x200}, {"BS_CENTER", 0x300}, {"BS_TOP", 0x400},
-      {"BS_BOTTOM", 0x800}, {"BS_VCENTER", 0xC00}, {"BS_PUSHLIKE", 0x1000}, {"BS_MULTILINE", 0x2000},
-      {"BS_NOTIFY", 0x4000}, {"BS_FLAT", 0x8000},
-      {"SS_LEFT", 0x0}, {"SS_CENTER", 0x1}, {"SS_RIGHT", 0x2}, {"SS_ICON", 0x3}, {"SS_BLACKRECT", 0x4},
-      {"SS_GRAYRECT", 0x5}, {"SS_WHITERECT", 0x6}, {"SS_BLACKFRAME", 0x7}, {"SS_GRAYFRAME", 0x8},
-      {"SS_WHITEFRAME", 0x9}, {"SS_SIMPLE", 0xB}, {"SS_LEFTNOWORDWRAP", 0xC}, {"SS_OWNERDRAW", 0xD},
-      {"SS_BITMAP", 0xE}, {"SS_ETCHEDHORZ", 0x10}, {"SS_ETCHEDVERT", 0x11}, {"SS_ETCHEDFRAME", 0x12},
-      {"SS_NOPREFIX", 0x80}, {"SS_NOTIFY", 0x100}, {"SS_CENTERIMAGE", 0x200}, {"SS_SUNKEN", 0x1000},
-      {"CBS_SIMPLE", 0x1}, {"CBS_DROPDOWN", 0x2}, {"CBS_DROPDOWNLIST", 0x3}, {"CBS_OWNERDRAWFIXED", 0x10},
-      {"CBS_AUTOHSCROLL", 0x40}, {"CBS_SORT", 0x100}, {"CBS_HASSTRINGS", 0x200},
-      {"CBS_NOINTEGRALHEIGHT", 0x400}, {"CBS_DISABLENOSCROLL", 0x800},
-      {"LBS_NOTIFY", 0x1}, {"LBS_SORT", 0x2}, {"LBS_HASSTRINGS", 0x40}, {"LBS_NOINTEGRALHEIGHT", 0x100},
-      {"PBS_SMOOTH", 0x1}, {"PBS_VERTICAL", 0x4},
-      {"TBS_AUTOTICKS", 0x1}, {"TBS_VERT", 0x2}, {"TBS_HORZ", 0x0}, {"TBS_TOP", 0x4}, {"TBS_BOTTOM", 0x0},
-      {"TBS_LEFT", 0x4}, {"TBS_RIGHT", 0x0}, {"TBS_BOTH", 0x8}, {"TBS_NOTICKS", 0x10}, {"TBS_NOTHUMB", 0x80},
-      {"TVS_HASBUTTONS", 0x1}, {"TVS_HASLINES", 0x2}, {"TVS_LINESATROOT", 0x4}, {"TVS_EDITLABELS", 0x8},
-      {"TVS_DISABLEDRAGDROP", 0x10}, {"TVS_SHOWSELALWAYS", 0x20},
+      {"DS_ABSALIGN", 0x1},
+      {"DS_SYSMODAL", 0x2},
+      {"DS_3DLOOK", 0x4},
+      {"DS_FIXEDSYS", 0x8},
+      {"DS_NOFAILCREATE", 0x10},
+      {"DS_SETFONT", 0x40},
+      {"DS_MODALFRAME", 0x80},
+      {"DS_NOIDLEMSG", 0x100},
+      {"DS_SETFOREGROUND", 0x200},
+      {"DS_CONTROL", 0x400},
+      {"DS_CENTER", 0x800},
+      {"DS_CENTERMOUSE", 0x1000},
+      {"DS_CONTEXTHELP", 0x2000},
+      {"DS_SHELLFONT", 0x48},
+      {"BS_PUSHBUTTON", 0x0},
+      {"BS_DEFPUSHBUTTON", 0x1},
+      {"BS_CHECKBOX", 0x2},
+      {"BS_AUTOCHECKBOX", 0x3},
+      {"BS_RADIOBUTTON", 0x4},
+      {"BS_3STATE", 0x5},
+      {"BS_AUTO3STATE", 0x6},
+      {"BS_GROUPBOX", 0x7},
+      {"BS_AUTORADIOBUTTON", 0x9},
+      {"BS_OWNERDRAW", 0xB},
+      {"BS_LEFTTEXT", 0x20},
+      {"BS_ICON", 0x40},
+      {"BS_BITMAP", 0x80},
+      {"BS_LEFT", 0x100},
+      {"BS_RIGHT", 0x200},
+      {"BS_CENTER", 0x300},
+      {"BS_TOP", 0x400},
+      {"BS_BOTTOM", 0x800},
+      {"BS_VCENTER", 0xC00},
+      {"BS_PUSHLIKE", 0x1000},
+      {"BS_MULTILINE", 0x2000},
+      {"BS_NOTIFY", 0x4000},
+      {"BS_FLAT", 0x8000},
+      {"SS_LEFT", 0x0},
+      {"SS_CENTER", 0x1},
+      {"SS_RIGHT", 0x2},
+      {"SS_ICON", 0x3},
+      {"SS_BLACKRECT", 0x4},
+      {"SS_GRAYRECT", 0x5},
+      {"SS_WHITERECT", 0x6},
+      {"SS_BLACKFRAME", 0x7},
+      {"SS_GRAYFRAME", 0x8},
+      {"SS_WHITEFRAME", 0x9},
+      {"SS_SIMPLE", 0xB},
+      {"SS_LEFTNOWORDWRAP", 0xC},
+      {"SS_OWNERDRAW", 0xD},
+      {"SS_BITMAP", 0xE},
+      {"SS_ETCHEDHORZ", 0x10},
+      {"SS_ETCHEDVERT", 0x11},
+      {"SS_ETCHEDFRAME", 0x12},
+      {"SS_NOPREFIX", 0x80},
+      {"SS_NOTIFY", 0x100},
+      {"SS_CENTERIMAGE", 0x200},
+      {"SS_SUNKEN", 0x1000},
+      {"CBS_SIMPLE", 0x1},
+      {"CBS_DROPDOWN", 0x2},
+      {"CBS_DROPDOWNLIST", 0x3},
+      {"CBS_OWNERDRAWFIXED", 0x10},
+      {"CBS_AUTOHSCROLL", 0x40},
+      {"CBS_SORT", 0x100},
+      {"CBS_HASSTRINGS", 0x200},
+      {"CBS_NOINTEGRALHEIGHT", 0x400},
+      {"CBS_DISABLENOSCROLL", 0x800},
+      {"LBS_NOTIFY", 0x1},
+      {"LBS_SORT", 0x2},
+      {"LBS_HASSTRINGS", 0x40},
+      {"LBS_NOINTEGRALHEIGHT", 0x100},
+      {"PBS_SMOOTH", 0x1},
+      {"PBS_VERTICAL", 0x4},
+      {"TBS_AUTOTICKS", 0x1},
+      {"TBS_VERT", 0x2},
+      {"TBS_HORZ", 0x0},
+      {"TBS_TOP", 0x4},
+      {"TBS_BOTTOM", 0x0},
+      {"TBS_LEFT", 0x4},
+      {"TBS_RIGHT", 0x0},
+      {"TBS_BOTH", 0x8},
+      {"TBS_NOTICKS", 0x10},
+      {"TBS_NOTHUMB", 0x80},
+      {"TVS_HASBUTTONS", 0x1},
+      {"TVS_HASLINES", 0x2},
+      {"TVS_LINESATROOT", 0x4},
+      {"TVS_EDITLABELS", 0x8},
+      {"TVS_DISABLEDRAGDROP", 0x10},
+      {"TVS_SHOWSELALWAYS", 0x20},
   };
   return names;
 }
@@ -131,7 +215,10 @@ bool split(const std::string& line, std::vector<std::string>& words, std::vector
       bool closed = false;
       while (i < line.size()) {
         char c = line[i++];
-        if (c == '"') { closed = true; break; }
+        if (c == '"') {
+          closed = true;
+          break;
+        }
         if (c == '\\' && i < line.size()) {
           char e = line[i++];
           w += e == 'n' ? '\n' : e == 't' ? '\t' : e;
@@ -159,8 +246,10 @@ std::string wide_literal(const std::string& utf8, const std::string& file, int l
   while (i < utf8.size()) {
     uint32_t c;
     if (!orlw::utf8::next(utf8, i, c)) fail(file, line, "text is not UTF-8");
-    if (c == '"' || c == '\\') { out += '\\'; out += char(c); }
-    else if (c == '\n') out += "\\n";
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c == '\n') out += "\\n";
     else if (c == '\t') out += "\\t";
     else if (c >= 0x20 && c < 0x7F) out += char(c);
     else {
@@ -251,8 +340,10 @@ std::string narrow_literal(const std::string& utf8, unsigned long code_page, con
   bytes.resize(bytes.size() - out_left);
   std::string literal = "\"";
   for (unsigned char b : bytes) {
-    if (b == '"' || b == '\\') { literal += '\\'; literal += char(b); }
-    else if (b >= 0x20 && b < 0x7F) literal += char(b);
+    if (b == '"' || b == '\\') {
+      literal += '\\';
+      literal += char(b);
+    } else if (b >= 0x20 && b < 0x7F) literal += char(b);
     else {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\%03o", unsigned(b));
@@ -322,9 +413,18 @@ int main(int argc, char** argv) {
       if (w.empty() || (!q[0] && w[0][0] == '#')) continue;
       const std::string& key = w[0];
       if (open) {
-        if (key == "END") { open = nullptr; continue; }
-        if (key == "STYLE" && w.size() >= 2) { open->style = styles(w, 1, w.size(), 0, file, number); continue; }
-        if (key == "EXSTYLE" && w.size() >= 2) { open->ex_style = styles(w, 1, w.size(), 0, file, number); continue; }
+        if (key == "END") {
+          open = nullptr;
+          continue;
+        }
+        if (key == "STYLE" && w.size() >= 2) {
+          open->style = styles(w, 1, w.size(), 0, file, number);
+          continue;
+        }
+        if (key == "EXSTYLE" && w.size() >= 2) {
+          open->ex_style = styles(w, 1, w.size(), 0, file, number);
+          continue;
+        }
         if (key == "FONT" && w.size() == 3 && q[2]) {
           open->font_size = to_int(w[1], file, number);
           open->font = w[2];
@@ -333,9 +433,17 @@ int main(int argc, char** argv) {
         if (key == "CONTROL" && w.size() >= 8 && q[3]) {
           size_t ex = w.size();
           for (size_t i = 8; i < w.size(); ++i)
-            if (w[i] == "EXSTYLE") { ex = i; break; }
-          Control c{to_int(w[1], file, number), w[2], w[3], to_int(w[4], file, number), to_int(w[5], file, number),
-                    to_int(w[6], file, number), to_int(w[7], file, number),
+            if (w[i] == "EXSTYLE") {
+              ex = i;
+              break;
+            }
+          Control c{to_int(w[1], file, number),
+                    w[2],
+                    w[3],
+                    to_int(w[4], file, number),
+                    to_int(w[5], file, number),
+                    to_int(w[6], file, number),
+                    to_int(w[7], file, number),
                     styles(w, 8, ex, 0x40000000ul | 0x10000000ul, file, number),
                     ex < w.size() ? styles(w, ex + 1, w.size(), 0, file, number) : 0};
           open->controls.push_back(c);
@@ -362,8 +470,16 @@ int main(int argc, char** argv) {
         if (!ok) fail(file, number, path.string() + ": " + error);
         pictures.push_back(std::move(p));
       } else if (key == "DIALOG" && w.size() == 7 && q[6]) {
-        dialogs.push_back(Dialog{to_int(w[1], file, number), to_int(w[2], file, number), to_int(w[3], file, number),
-                                 to_int(w[4], file, number), to_int(w[5], file, number), w[6], "MS Sans Serif", 8, 0, 0,
+        dialogs.push_back(Dialog{to_int(w[1], file, number),
+                                 to_int(w[2], file, number),
+                                 to_int(w[3], file, number),
+                                 to_int(w[4], file, number),
+                                 to_int(w[5], file, number),
+                                 w[6],
+                                 "MS Sans Serif",
+                                 8,
+                                 0,
+                                 0,
                                  {}});
         open = &dialogs.back();
       } else if (key == "TEXT" && w.size() == 3 && !q[1] && q[2]) {
@@ -393,9 +509,8 @@ int main(int argc, char** argv) {
     // The narrow labels take the code page of the build's version resource.
     if (!labels.empty() && (versions.empty() || versions[0].translations.empty()))
       fail(labels[0].file, labels[0].line, "labels need a VERSION that names the code page");
-    const unsigned long code_page = versions.empty() || versions[0].translations.empty()
-                                        ? 0
-                                        : versions[0].translations[0].second;
+    const unsigned long code_page =
+        versions.empty() || versions[0].translations.empty() ? 0 : versions[0].translations[0].second;
     out << "// Written by rescomp from the resource files; do not edit.\n#pragma once\n\n"
         << "#define ORLW_NARROW_CODE_PAGE " << code_page << "u\n";
     for (const Text& t : texts) out << "#define " << t.macro << " " << wide_literal(t.text, t.file, t.line) << "\n";
@@ -407,12 +522,13 @@ int main(int argc, char** argv) {
     for (const Dialog& d : dialogs) {
       out << "const winres::DialogItem dialog_" << d.id << "_items[] = {\n";
       for (const Control& c : d.controls)
-        out << "    {" << c.id << ", " << wide_literal(c.cls, "", 0) << ", " << wide_literal(c.text, "", 0) << ", " << c.x
-            << ", " << c.y << ", " << c.cx << ", " << c.cy << ", " << c.style << "u, " << c.ex_style << "u},\n";
+        out << "    {" << c.id << ", " << wide_literal(c.cls, "", 0) << ", " << wide_literal(c.text, "", 0) << ", "
+            << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << ", " << c.style << "u, " << c.ex_style << "u},\n";
       if (d.controls.empty()) out << "    {0, L\"\", L\"\", 0, 0, 0, 0, 0u, 0u},\n";
-      out << "};\nconst winres::DialogTemplate dialog_" << d.id << " = {" << wide_literal(d.caption, "", 0) << ", " << d.x
-          << ", " << d.y << ", " << d.cx << ", " << d.cy << ", " << d.style << "u, " << wide_literal(d.font, "", 0) << ", "
-          << d.font_size << ", dialog_" << d.id << "_items, " << d.controls.size() << ", " << d.ex_style << "u};\n";
+      out << "};\nconst winres::DialogTemplate dialog_" << d.id << " = {" << wide_literal(d.caption, "", 0) << ", "
+          << d.x << ", " << d.y << ", " << d.cx << ", " << d.cy << ", " << d.style << "u, "
+          << wide_literal(d.font, "", 0) << ", " << d.font_size << ", dialog_" << d.id << "_items, "
+          << d.controls.size() << ", " << d.ex_style << "u};\n";
     }
     for (const Picture& p : pictures) {
       std::string name = std::string(p.icon ? "icon_" : "bitmap_") + std::to_string(p.id);

@@ -25,7 +25,11 @@ class BitWriter {
   }
 
  private:
-  void flush() { out_.push_back(cur_); cur_ = 0; used_ = 0; }
+  void flush() {
+    out_.push_back(cur_);
+    cur_ = 0;
+    used_ = 0;
+  }
   Bytes out_;
   uint8_t cur_ = 0;
   unsigned used_ = 0;
@@ -44,13 +48,17 @@ void put_delta6(BitWriter& bw, int delta) {
   if (delta == 0) {
     bw.put(0b01, 2);
   } else if (delta >= -32 && delta <= 95) {
-    bw.put(1, 1); bw.put(uint32_t(delta + 32), 7);
+    bw.put(1, 1);
+    bw.put(uint32_t(delta + 32), 7);
   } else if (delta >= -192 && delta <= -33) {
-    bw.put(0b001, 3); bw.put(uint32_t(delta + 192), 8);
+    bw.put(0b001, 3);
+    bw.put(uint32_t(delta + 192), 8);
   } else if (delta >= 96 && delta <= 191) {
-    bw.put(0b001, 3); bw.put(uint32_t(delta + 64), 8);
+    bw.put(0b001, 3);
+    bw.put(uint32_t(delta + 64), 8);
   } else {
-    bw.put(0b000, 3); bw.put(uint32_t(delta + 1024), 11);
+    bw.put(0b000, 3);
+    bw.put(uint32_t(delta + 1024), 11);
   }
 }
 
@@ -59,13 +67,17 @@ void put_delta8(BitWriter& bw, int delta) {
   if (delta == 0) {
     bw.put(1, 1);
   } else if (delta >= -128 && delta <= 127) {
-    bw.put(0b01, 2); bw.put(uint32_t(delta + 128), 8);
+    bw.put(0b01, 2);
+    bw.put(uint32_t(delta + 128), 8);
   } else if (delta >= -384 && delta <= -129) {
-    bw.put(0b001, 3); bw.put(uint32_t(delta + 384), 9);
+    bw.put(0b001, 3);
+    bw.put(uint32_t(delta + 384), 9);
   } else if (delta >= 128 && delta <= 383) {
-    bw.put(0b001, 3); bw.put(uint32_t(delta + 128), 9);
+    bw.put(0b001, 3);
+    bw.put(uint32_t(delta + 128), 9);
   } else {
-    bw.put(0b000, 3); bw.put(uint32_t(delta + 4096), 13);
+    bw.put(0b000, 3);
+    bw.put(uint32_t(delta + 4096), 13);
   }
 }
 
@@ -74,13 +86,17 @@ void put_delta7(BitWriter& bw, int delta) {
   if (delta == 0) {
     bw.put(0b000, 3);
   } else if (delta >= -16 && delta <= 15) {
-    bw.put(1, 1); bw.put(uint32_t(delta + 16), 5);
+    bw.put(1, 1);
+    bw.put(uint32_t(delta + 16), 5);
   } else if (delta >= -64 && delta <= -17) {
-    bw.put(0b01, 2); bw.put(uint32_t(delta + 64), 6);
+    bw.put(0b01, 2);
+    bw.put(uint32_t(delta + 64), 6);
   } else if (delta >= 16 && delta <= 31) {
-    bw.put(0b01, 2); bw.put(uint32_t(delta + 32), 6);
+    bw.put(0b01, 2);
+    bw.put(uint32_t(delta + 32), 6);
   } else {
-    bw.put(0b001, 3); bw.put(uint32_t(delta + 256), 9);
+    bw.put(0b001, 3);
+    bw.put(uint32_t(delta + 256), 9);
   }
 }
 
@@ -88,8 +104,7 @@ void put_delta7(BitWriter& bw, int delta) {
 
 std::vector<uint16_t> uniform_axis(unsigned n) {
   std::vector<uint16_t> axis(n, 0);
-  for (unsigned k = 0; k < n && n > 1; ++k)
-    axis[k] = uint16_t(std::trunc(65535.0 * k / double(n - 1) + 0.5));
+  for (unsigned k = 0; k < n && n > 1; ++k) axis[k] = uint16_t(std::trunc(65535.0 * k / double(n - 1) + 0.5));
   return axis;
 }
 

@@ -70,9 +70,9 @@ struct Csc2Table {
   uint8_t coding = 0;            // 0: the version's coding
   uint8_t layout_key = 0x30;     // 0x25, 0x26, 0x48, 0x49: layout 1; 0x30..0x36, 0x50..0x58: layout 2
   uint32_t trailer_word = 0;
-  uint8_t flag_byte = 0;         // written with version "0012" only
-  std::array<uint16_t, 16> axis{};               // the first axis; the other two repeat it
-  std::vector<std::vector<uint16_t>> planes;     // 4096 values each, node n = 256 i + 16 j + k
+  uint8_t flag_byte = 0;                      // written with version "0012" only
+  std::array<uint16_t, 16> axis{};            // the first axis; the other two repeat it
+  std::vector<std::vector<uint16_t>> planes;  // 4096 values each, node n = 256 i + 16 j + k
 };
 
 // Width of the values of a coding: 10 (coding 6), 12 (coding 8).
