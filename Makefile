@@ -80,10 +80,10 @@ demo: build
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
 
 format: setup-format
-	clang-format -i $(FORMAT_FILES)
+	@clang-format -i $(FORMAT_FILES)
 
 format-check: setup-format
-	clang-format --dry-run -Werror $(FORMAT_FILES)
+	@clang-format --dry-run -Werror $(FORMAT_FILES) && echo "format-check: $(words $(FORMAT_FILES)) files in style"
 
 clean:
 	rm -rf build out
