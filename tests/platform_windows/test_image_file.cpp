@@ -217,7 +217,7 @@ class Compiler : public ::testing::Test {
  protected:
   testenv::ProgramResult compile(const std::string& rc) {
     std::ofstream(dir_.path() / "input.rc") << rc;
-    return testenv::run_program((testenv::build_dir() / "resources" / "rescomp").string(),
+    return testenv::run_program(RESCOMP_PROGRAM,
                                 {"--depfile", (dir_.path() / "out.d").string(), (dir_.path() / "out.cpp").string(),
                                  (dir_.path() / "input.rc").string()});
   }
@@ -225,7 +225,7 @@ class Compiler : public ::testing::Test {
   testenv::ProgramResult compile_texts(const std::string& version, const std::string& texts) {
     std::ofstream(dir_.path() / "version.rc") << version;
     std::ofstream(dir_.path() / "texts.rc") << texts;
-    return testenv::run_program((testenv::build_dir() / "resources" / "rescomp").string(),
+    return testenv::run_program(RESCOMP_PROGRAM,
                                 {"--texts", (dir_.path() / "out.h").string(), (dir_.path() / "version.rc").string(),
                                  (dir_.path() / "texts.rc").string()});
   }
