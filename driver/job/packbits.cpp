@@ -65,10 +65,14 @@ HWY_INLINE size_t run_end(const uint8_t* p, size_t from, size_t limit, size_t re
   return i;
 }
 
-HWY_INLINE uint8_t* literal(uint8_t* out, const uint8_t* p, size_t n) {
+// A literal of the first n bytes at p, where `readable` bytes from p may be read. With a whole
+// stretch readable, all 128 bytes are copied, whatever n: a copy of known size is done inline,
+// without the branches of a copy of any size. What it writes past the literal lies within the
+// output's bound (see packbits.h) and is overwritten by the packets that follow.
+HWY_INLINE uint8_t* literal(uint8_t* out, const uint8_t* p, size_t n, size_t readable) {
   *out++ = uint8_t(n - 1);
-  if (n == kStretch) {
-    std::memcpy(out, p, kStretch);  // a whole stretch: a copy of known size, done inline
+  if (readable >= kStretch) {
+    std::memcpy(out, p, kStretch);
   } else {
     std::memcpy(out, p, n);
   }
@@ -90,13 +94,13 @@ void encode(const uint8_t*& source, uint8_t*& output, size_t count) {
     const size_t limit = std::min(readable, kStretch);
     const size_t r = find_triple(p, limit, readable);
     if (r == limit) {
-      out = literal(out, p, limit);
+      out = literal(out, p, limit, readable);
       p += limit;
       continue;
     }
     const uint8_t v = p[r];
     const size_t e = run_end(p, r + 3, limit, readable, v);
-    if (r > 0) out = literal(out, p, r);
+    if (r > 0) out = literal(out, p, r, readable);
     if (r == 0 && e == kStretch) {
       // A run that fills whole stretches: one full repeat per 128 bytes; what is left of it
       // starts the next stretch.

@@ -31,10 +31,15 @@ void on_every_kernel(Check check) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// Encodes into a buffer of exactly the bound, followed by guard bytes that must stay untouched.
 std::vector<uint8_t> encode(const std::vector<uint8_t>& src) {
-  std::vector<uint8_t> out(packbits_bound(src.size()));
-  const long n = packbits_row_length(src.data(), src.size(), out.data(), out.size());
+  constexpr size_t kGuard = 256;
+  const size_t bound = packbits_bound(src.size());
+  std::vector<uint8_t> out(bound + kGuard, 0xA5);
+  const long n = packbits_row_length(src.data(), src.size(), out.data(), bound);
   EXPECT_GE(n, 0);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin() + long(bound), out.end()), std::vector<uint8_t>(kGuard, 0xA5))
+      << "wrote past the bound, length " << src.size();
   out.resize(size_t(n));
   return out;
 }
