@@ -1,6 +1,10 @@
 // PackBits on 21600-byte plane rows (36 inches at 600 dpi): white rows, CAD-like rows (white
 // with lines, lettering and filled bars) and photo-like rows (smooth tones with noise), beside
-// libtiff's PackBits encoder fed the same rows in the same run.
+// libtiff's PackBits encoder fed the same rows in the same run (the peer: one row per
+// TIFFWriteScanline into strips of 16 rows, written to a sink that only counts bytes). Each
+// benchmark runs five times unless --benchmark_repetitions says otherwise; the summary takes
+// the median of each and the ratio of the medians, so that the load of other processes moves
+// both sides alike. Rates are per CPU second, Google Benchmark's default.
 #include "driver/job/packbits.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +27,10 @@ using Rows = std::vector<std::vector<uint8_t>>;
 
 enum Kind { white, cad, photo };
 const char* const kKindNames[] = {"white", "cad", "photo"};
-const double kTargets[] = {5e9, 5e9, 1e9};
+// The least rate in bytes per second, and the least ratio to libtiff, for each kind of row.
+const double kTargets[] = {5e9, 8e9, 2e9};
+constexpr double kTargetRatio = 5;
+constexpr int kDefaultRepetitions = 5;
 
 Rows make_rows(Kind kind) {
   std::mt19937 rng(1234 + unsigned(kind));
@@ -153,18 +160,30 @@ void BM_libtiff(benchmark::State& state, Kind kind) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRowBytes));
 }
 
-// Keeps every run's rate for the summary after the usual table.
+// Keeps the median rate of each benchmark, and how many runs it is the median of, for the
+// summary after the usual table.
 class Summary : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> rate;  // bytes per second, by benchmark name
+  struct Median {
+    double rate;  // bytes per second
+    int64_t runs;
+  };
+  std::map<std::string, Median> median;  // by benchmark name
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       const auto c = r.counters.find("bytes_per_second");
-      if (!r.error_occurred && c != r.counters.end()) rate[r.benchmark_name()] = c->second.value;
+      if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && c != r.counters.end())
+        median[r.run_name.str()] = {c->second.value, r.repetitions};
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
+
+bool has_option(int argc, char** argv, const std::string& name) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind(name, 0) == 0) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -174,24 +193,44 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("packbits/") + kKindNames[k]).c_str(), BM_packbits, k);
     benchmark::RegisterBenchmark((std::string("libtiff/") + kKindNames[k]).c_str(), BM_libtiff, k);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Five runs of each and their aggregates alone, unless the command line chooses.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=" + std::to_string(kDefaultRepetitions);
+  std::string aggregates_only = "--benchmark_report_aggregates_only=true";
+  if (!has_option(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
+  if (!has_option(argc, argv, "--benchmark_report_aggregates_only") &&
+      !has_option(argc, argv, "--benchmark_display_aggregates_only"))
+    args.push_back(aggregates_only.data());
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   Summary summary;
   benchmark::RunSpecifiedBenchmarks(&summary);
   benchmark::Shutdown();
 
-  std::printf("\nPackBits on %zu-byte rows, GB/s (10^9 bytes of input per second)\n", kRowBytes);
-  std::printf("%-8s %10s %10s %8s %10s\n", "rows", "packbits", "libtiff", "ratio", "target");
+  std::printf(
+      "\nPackBits on %zu-byte rows: median GB/s (10^9 bytes of input per CPU second) of the runs, beside\n"
+      "libtiff's PackBits encoder on the same rows in the same run. Met: at least the target GB/s and\n"
+      "%.0fx libtiff.\n",
+      kRowBytes, kTargetRatio);
+  std::printf("%-8s %5s %10s %10s %8s %8s\n", "rows", "runs", "packbits", "libtiff", "ratio", "target");
   bool all_met = true;
+  int compared = 0;
   for (Kind k : {white, cad, photo}) {
-    const auto ours = summary.rate.find(std::string("packbits/") + kKindNames[k]);
-    const auto anchor = summary.rate.find(std::string("libtiff/") + kKindNames[k]);
-    if (ours == summary.rate.end() || anchor == summary.rate.end()) continue;
-    const bool met = ours->second >= kTargets[k] && ours->second >= anchor->second;
+    const auto ours = summary.median.find(std::string("packbits/") + kKindNames[k]);
+    const auto peer = summary.median.find(std::string("libtiff/") + kKindNames[k]);
+    if (ours == summary.median.end() || peer == summary.median.end()) continue;  // filtered out
+    ++compared;
+    const double ratio = ours->second.rate / peer->second.rate;
+    const bool met = ours->second.rate >= kTargets[k] && ratio >= kTargetRatio;
     all_met = all_met && met;
-    std::printf("%-8s %10.2f %10.2f %7.1fx %8.0f %s\n", kKindNames[k], ours->second / 1e9, anchor->second / 1e9,
-                ours->second / anchor->second, kTargets[k] / 1e9, met ? "met" : "MISSED");
+    std::printf("%-8s %5lld %10.2f %10.2f %7.1fx %8.0f %s\n", kKindNames[k],
+                static_cast<long long>(std::min(ours->second.runs, peer->second.runs)), ours->second.rate / 1e9,
+                peer->second.rate / 1e9, ratio, kTargets[k] / 1e9, met ? "met" : "MISSED");
   }
-  std::printf("%s\n", all_met ? "all targets met" : "some targets missed");
+  if (compared == 0)
+    std::printf("no medians: both sides of a row kind need --benchmark_repetitions of 2 or more (%d by default)\n",
+                kDefaultRepetitions);
+  else std::printf("%s\n", all_met ? "all targets met" : "some targets missed");
   return 0;
 }

@@ -2,80 +2,90 @@
 // most 128 bytes: the first place where three equal bytes begin decides its packets (a literal
 // of what comes before, then the repeat up to the run's end or the stretch's end); without such
 // a place the stretch is one literal. This gives the same packets as walking the bytes one by
-// one, but lets the search and the run scan take 16 bytes at a time.
+// one, but lets the search and the run scan take a whole vector of bytes at a time.
+//
+// The kernel is built once for each instruction set Highway targets here and the best one the
+// processor has is picked on the first call. Highway's portable target (no intrinsics) is among
+// them; a build with HWY_COMPILE_ONLY_EMU128 has that one alone.
 #include "driver/job/packbits.h"
 
 #include <algorithm>
 #include <cstring>
 
-// PACKBITS_SCALAR builds the portable paths alone, as processors without SSE2 get them.
-#if defined(__SSE2__) && !defined(PACKBITS_SCALAR)
-#define PACKBITS_SSE2 1
-#include <emmintrin.h>
-#endif
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "driver/job/packbits.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
 
-namespace {
+HWY_BEFORE_NAMESPACE();
+namespace orlw_packbits {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
 constexpr size_t kStretch = 128;
 
-#if defined(PACKBITS_SSE2)
-inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-#endif
-
 // The first r with r + 2 < limit and p[r] == p[r + 1] == p[r + 2]; limit when there is none.
 // `readable` bytes from p may be read (readable >= limit).
-inline size_t find_triple(const uint8_t* p, size_t limit, [[maybe_unused]] size_t readable) {
+HWY_INLINE size_t find_triple(const uint8_t* p, size_t limit, size_t readable) {
   if (limit < 3) return limit;
   if (p[0] == p[1] && p[1] == p[2]) return 0;  // most stretches of white or line art
-  const size_t last = limit - 2;               // candidate starts are 0 .. last - 1
+  const hn::ScalableTag<uint8_t> d;
+  const size_t lanes = hn::Lanes(d);
+  const size_t last = limit - 2;  // candidate starts are 0 .. last - 1
   size_t i = 0;
-#if defined(PACKBITS_SSE2)
-  for (; i < last && i + 18 <= readable; i += 16) {
-    const __m128i a = load16(p + i), b = load16(p + i + 1), c = load16(p + i + 2);
-    unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c))));
-    if (last - i < 16) m &= (1u << (last - i)) - 1;
-    if (m) return i + size_t(__builtin_ctz(m));
+  for (; i < last && i + lanes + 2 <= readable; i += lanes) {
+    const auto a = hn::LoadU(d, p + i), b = hn::LoadU(d, p + i + 1), c = hn::LoadU(d, p + i + 2);
+    auto triple = hn::And(hn::Eq(a, b), hn::Eq(b, c));
+    if (last - i < lanes) triple = hn::And(triple, hn::FirstN(d, last - i));
+    const intptr_t k = hn::FindFirstTrue(d, triple);
+    if (k >= 0) return i + size_t(k);
   }
-#endif
   for (; i < last; ++i)
     if (p[i] == p[i + 1] && p[i + 1] == p[i + 2]) return i;
   return limit;
 }
 
 // The end of the run of v that covers p[from - 1], at most limit.
-inline size_t run_end(const uint8_t* p, size_t from, size_t limit, [[maybe_unused]] size_t readable, uint8_t v) {
+HWY_INLINE size_t run_end(const uint8_t* p, size_t from, size_t limit, size_t readable, uint8_t v) {
+  const hn::ScalableTag<uint8_t> d;
+  const size_t lanes = hn::Lanes(d);
+  const auto vv = hn::Set(d, v);
   size_t i = from;
-#if defined(PACKBITS_SSE2)
-  const __m128i vv = _mm_set1_epi8(char(v));
-  for (; i + 32 <= limit && i + 32 <= readable; i += 32) {
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(load16(p + i), vv), _mm_cmpeq_epi8(load16(p + i + 16), vv));
-    if (_mm_movemask_epi8(same) != 0xFFFF) break;
+  // Long runs (white) two vectors at a time, then the vector where the run ends.
+  for (; i + 2 * lanes <= limit && i + 2 * lanes <= readable; i += 2 * lanes) {
+    const auto same = hn::And(hn::Eq(hn::LoadU(d, p + i), vv), hn::Eq(hn::LoadU(d, p + i + lanes), vv));
+    if (!hn::AllTrue(d, same)) break;
   }
-  for (; i < limit && i + 16 <= readable; i += 16) {
-    const unsigned differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(p + i), vv))) & 0xFFFFu;
-    if (differ) return std::min(limit, i + size_t(__builtin_ctz(differ)));
+  for (; i < limit && i + lanes <= readable; i += lanes) {
+    const intptr_t k = hn::FindFirstTrue(d, hn::Ne(hn::LoadU(d, p + i), vv));
+    if (k >= 0) return std::min(limit, i + size_t(k));
   }
   if (i >= limit) return limit;
-#endif
   while (i < limit && p[i] == v) ++i;
   return i;
 }
 
-inline uint8_t* literal(uint8_t* out, const uint8_t* p, size_t n) {
+// A literal of the first n bytes at p, where `readable` bytes from p may be read. With a whole
+// stretch readable, all 128 bytes are copied, whatever n: a copy of known size is done inline,
+// without the branches of a copy of any size. What it writes past the literal lies within the
+// output's bound (see packbits.h) and is overwritten by the packets that follow.
+HWY_INLINE uint8_t* literal(uint8_t* out, const uint8_t* p, size_t n, size_t readable) {
   *out++ = uint8_t(n - 1);
-  std::memcpy(out, p, n);
+  if (readable >= kStretch) {
+    std::memcpy(out, p, kStretch);
+  } else {
+    std::memcpy(out, p, n);
+  }
   return out + n;
 }
 
-inline uint8_t* repeat(uint8_t* out, size_t k, uint8_t v) {
+HWY_INLINE uint8_t* repeat(uint8_t* out, size_t k, uint8_t v) {
   out[0] = uint8_t(257 - k);
   out[1] = v;
   return out + 2;
 }
 
-}  // namespace
-
-void packbits_encode(const uint8_t*& source, uint8_t*& output, size_t count) {
+void encode(const uint8_t*& source, uint8_t*& output, size_t count) {
   const uint8_t* p = source;
   const uint8_t* const end = source + count;
   uint8_t* out = output;
@@ -84,13 +94,13 @@ void packbits_encode(const uint8_t*& source, uint8_t*& output, size_t count) {
     const size_t limit = std::min(readable, kStretch);
     const size_t r = find_triple(p, limit, readable);
     if (r == limit) {
-      out = literal(out, p, limit);
+      out = literal(out, p, limit, readable);
       p += limit;
       continue;
     }
     const uint8_t v = p[r];
     const size_t e = run_end(p, r + 3, limit, readable, v);
-    if (r > 0) out = literal(out, p, r);
+    if (r > 0) out = literal(out, p, r, readable);
     if (r == 0 && e == kStretch) {
       // A run that fills whole stretches: one full repeat per 128 bytes; what is left of it
       // starts the next stretch.
@@ -106,9 +116,28 @@ void packbits_encode(const uint8_t*& source, uint8_t*& output, size_t count) {
   output = out;
 }
 
+}  // namespace HWY_NAMESPACE
+}  // namespace orlw_packbits
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace orlw_packbits {
+HWY_EXPORT(encode);
+
+// The kernel of the best target, chosen on the first call (the dispatch names it unqualified).
+void encode_on_best_target(const uint8_t*& source, uint8_t*& output, size_t count) {
+  HWY_DYNAMIC_DISPATCH(encode)(source, output, count);
+}
+}  // namespace orlw_packbits
+
+void packbits_encode(const uint8_t*& source, uint8_t*& output, size_t count) {
+  orlw_packbits::encode_on_best_target(source, output, count);
+}
+
 long packbits_row_length(const uint8_t* source, size_t count, uint8_t* output, size_t capacity) {
   if (capacity < packbits_bound(count)) return -1;
   uint8_t* out = output;
   packbits_encode(source, out, count);
   return long(out - output);
 }
+#endif  // HWY_ONCE

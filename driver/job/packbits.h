@@ -12,9 +12,10 @@
 constexpr size_t packbits_bound(size_t count) { return count + (count + 127) / 128; }
 
 // Encodes count source bytes; both cursors end after what they read and wrote. The output
-// must have room for packbits_bound(count) bytes.
+// must have room for packbits_bound(count) bytes; those past the encoded ones may be overwritten.
 void packbits_encode(const uint8_t*& source, uint8_t*& output, size_t count);
 
 // Encodes count source bytes into output, which holds capacity bytes. Answers the number of
-// bytes written, or -1 (nothing written) when capacity is below packbits_bound(count).
+// encoded bytes, or -1 (nothing written) when capacity is below packbits_bound(count). Bytes past
+// the encoded ones, up to packbits_bound(count), may be overwritten.
 long packbits_row_length(const uint8_t* source, size_t count, uint8_t* output, size_t capacity);

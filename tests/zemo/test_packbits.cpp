@@ -1,10 +1,13 @@
 // PackBits: the known vectors, the worst case and its bound, and the fast kernel against the
-// byte-by-byte rules it must reproduce, decoded back by jobinspect's strict decoder.
+// byte-by-byte rules it must reproduce, decoded back by jobinspect's strict decoder. Every case
+// runs on each kernel the build holds (one per instruction set, the portable one among them)
+// that this processor can run.
 #include "driver/job/packbits.h"
 #include "hex_bytes.h"
 #include "tools/jobcheck/packbits.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <random>
 #include <string>
@@ -15,10 +18,28 @@ using orlw::test::operator+;
 
 namespace {
 
+// Runs check once with each kernel picked in turn, then leaves the choice to the processor again.
+template <class Check>
+void on_every_kernel(Check check) {
+  const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+  ASSERT_FALSE(targets.empty());
+  for (int64_t target : targets) {
+    SCOPED_TRACE(hwy::TargetName(target));
+    hwy::SetSupportedTargetsForTest(target);
+    check();
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+// Encodes into a buffer of exactly the bound, followed by guard bytes that must stay untouched.
 std::vector<uint8_t> encode(const std::vector<uint8_t>& src) {
-  std::vector<uint8_t> out(packbits_bound(src.size()));
-  const long n = packbits_row_length(src.data(), src.size(), out.data(), out.size());
+  constexpr size_t kGuard = 256;
+  const size_t bound = packbits_bound(src.size());
+  std::vector<uint8_t> out(bound + kGuard, 0xA5);
+  const long n = packbits_row_length(src.data(), src.size(), out.data(), bound);
   EXPECT_GE(n, 0);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin() + long(bound), out.end()), std::vector<uint8_t>(kGuard, 0xA5))
+      << "wrote past the bound, length " << src.size();
   out.resize(size_t(n));
   return out;
 }
@@ -114,81 +135,91 @@ std::vector<uint8_t> random_row(std::mt19937& rng, size_t length) {
 }  // namespace
 
 TEST(PackBits, KnownVectors) {
-  const uint8_t v = 0x5A;
-  const std::vector<uint8_t> d200 = distinct(200);
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> in, out;
-  } cases[] = {
-      {"nothing", {}, {}},
-      {"one byte", {v}, hex("00 5A")},
-      {"two equal bytes stay literal", times(2, v), hex("01 5A 5A")},
-      {"three equal bytes", times(3, v), hex("FE 5A")},
-      {"eight equal bytes", times(8, v), hex("F9 5A")},
-      {"130 equal bytes", times(130, v), hex("81 5A 01 5A 5A")},
-      {"pair inside a literal", hex("01 02 02 03"), hex("03 01 02 02 03")},
-      {"literal then run then literal", hex("01 02 07 07 07 07 03"), hex("01 01 02 FD 07 00 03")},
-      {"200 distinct bytes", d200,
-       hex("7F") + std::vector<uint8_t>(d200.begin(), d200.begin() + 128) + hex("47") +
-           std::vector<uint8_t>(d200.begin() + 128, d200.end())},
-  };
-  for (const Case& c : cases) EXPECT_EQ(encode(c.in), c.out) << c.name;
+  on_every_kernel([&] {
+    const uint8_t v = 0x5A;
+    const std::vector<uint8_t> d200 = distinct(200);
+    struct Case {
+      const char* name;
+      std::vector<uint8_t> in, out;
+    } cases[] = {
+        {"nothing", {}, {}},
+        {"one byte", {v}, hex("00 5A")},
+        {"two equal bytes stay literal", times(2, v), hex("01 5A 5A")},
+        {"three equal bytes", times(3, v), hex("FE 5A")},
+        {"eight equal bytes", times(8, v), hex("F9 5A")},
+        {"130 equal bytes", times(130, v), hex("81 5A 01 5A 5A")},
+        {"pair inside a literal", hex("01 02 02 03"), hex("03 01 02 02 03")},
+        {"literal then run then literal", hex("01 02 07 07 07 07 03"), hex("01 01 02 FD 07 00 03")},
+        {"200 distinct bytes", d200,
+         hex("7F") + std::vector<uint8_t>(d200.begin(), d200.begin() + 128) + hex("47") +
+             std::vector<uint8_t>(d200.begin() + 128, d200.end())},
+    };
+    for (const Case& c : cases) EXPECT_EQ(encode(c.in), c.out) << c.name;
+  });
 }
 
 TEST(PackBits, StretchOf128EndsRunsAndLiterals) {
-  // A run whose third byte falls past the 128th byte of a stretch is not a run in it.
-  std::vector<uint8_t> in = distinct(126);
-  in.insert(in.end(), 5, 0xEE);  // bytes 126..130
-  EXPECT_EQ(encode(in), hex("7F") + std::vector<uint8_t>(in.begin(), in.begin() + 128) + hex("FE EE"));
-  // A run open at the 128th byte is cut there; its rest starts the next stretch.
-  in = distinct(120);
-  in.insert(in.end(), 10, 0xEE);  // bytes 120..129
-  EXPECT_EQ(encode(in), hex("77") + distinct(120) + hex("F9 EE 01 EE EE"));
-  // A long run: full repeats, then what is left.
-  EXPECT_EQ(encode(times(128 * 3 + 2, 0)), hex("81 00 81 00 81 00 01 00 00"));
-  EXPECT_EQ(encode(times(128 * 2 + 3, 0)), hex("81 00 81 00 FE 00"));
+  on_every_kernel([&] {
+    // A run whose third byte falls past the 128th byte of a stretch is not a run in it.
+    std::vector<uint8_t> in = distinct(126);
+    in.insert(in.end(), 5, 0xEE);  // bytes 126..130
+    EXPECT_EQ(encode(in), hex("7F") + std::vector<uint8_t>(in.begin(), in.begin() + 128) + hex("FE EE"));
+    // A run open at the 128th byte is cut there; its rest starts the next stretch.
+    in = distinct(120);
+    in.insert(in.end(), 10, 0xEE);  // bytes 120..129
+    EXPECT_EQ(encode(in), hex("77") + distinct(120) + hex("F9 EE 01 EE EE"));
+    // A long run: full repeats, then what is left.
+    EXPECT_EQ(encode(times(128 * 3 + 2, 0)), hex("81 00 81 00 81 00 01 00 00"));
+    EXPECT_EQ(encode(times(128 * 2 + 3, 0)), hex("81 00 81 00 FE 00"));
+  });
 }
 
 TEST(PackBits, WorstCaseMeetsTheBoundAndOnlyThat) {
-  // Alternating bytes hold no run: every 128 bytes cost one header.
-  for (size_t n : {1u, 127u, 128u, 129u, 256u, 21600u}) {
-    std::vector<uint8_t> in(n);
-    for (size_t i = 0; i < n; ++i) in[i] = uint8_t(i & 1);
-    const size_t bound = packbits_bound(n);
-    EXPECT_EQ(bound, n + (n + 127) / 128);
-    std::vector<uint8_t> out(bound + 16, 0xA5);
-    EXPECT_EQ(packbits_row_length(in.data(), n, out.data(), bound), long(bound)) << n;
-    EXPECT_EQ(out[bound], 0xA5) << "wrote past the bound, n = " << n;
-    std::vector<uint8_t> small(bound, 0xA5);
-    EXPECT_EQ(packbits_row_length(in.data(), n, small.data(), bound - 1), -1) << n;
-    EXPECT_EQ(small, std::vector<uint8_t>(bound, 0xA5)) << "wrote into a buffer below the bound";
-  }
+  on_every_kernel([&] {
+    // Alternating bytes hold no run: every 128 bytes cost one header.
+    for (size_t n : {1u, 127u, 128u, 129u, 256u, 21600u}) {
+      std::vector<uint8_t> in(n);
+      for (size_t i = 0; i < n; ++i) in[i] = uint8_t(i & 1);
+      const size_t bound = packbits_bound(n);
+      EXPECT_EQ(bound, n + (n + 127) / 128);
+      std::vector<uint8_t> out(bound + 16, 0xA5);
+      EXPECT_EQ(packbits_row_length(in.data(), n, out.data(), bound), long(bound)) << n;
+      EXPECT_EQ(out[bound], 0xA5) << "wrote past the bound, n = " << n;
+      std::vector<uint8_t> small(bound, 0xA5);
+      EXPECT_EQ(packbits_row_length(in.data(), n, small.data(), bound - 1), -1) << n;
+      EXPECT_EQ(small, std::vector<uint8_t>(bound, 0xA5)) << "wrote into a buffer below the bound";
+    }
+  });
 }
 
 TEST(PackBits, KernelFollowsTheStepwiseRulesAndDecodes) {
-  std::mt19937 rng(20240611);
-  std::vector<size_t> lengths;
-  for (size_t n = 0; n <= 300; ++n) lengths.push_back(n);
-  for (int i = 0; i < 400; ++i) lengths.push_back(std::uniform_int_distribution<size_t>(300, 3000)(rng));
-  lengths.push_back(21600);
-  for (size_t n : lengths) {
-    const std::vector<uint8_t> in = random_row(rng, n);
-    const std::vector<uint8_t> out = encode(in);
-    ASSERT_EQ(out, stepwise(in)) << "length " << n;
-    ASSERT_LE(out.size(), packbits_bound(n));
-    std::vector<uint8_t> back;
-    jobinspect::UnpackError error;
-    ASSERT_TRUE(jobinspect::unpack_row(out.data(), out.size(), back, n, &error)) << error.message;
-    ASSERT_EQ(back, in);
-  }
+  on_every_kernel([&] {
+    std::mt19937 rng(20240611);
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+    for (int i = 0; i < 400; ++i) lengths.push_back(std::uniform_int_distribution<size_t>(300, 3000)(rng));
+    lengths.push_back(21600);
+    for (size_t n : lengths) {
+      const std::vector<uint8_t> in = random_row(rng, n);
+      const std::vector<uint8_t> out = encode(in);
+      ASSERT_EQ(out, stepwise(in)) << "length " << n;
+      ASSERT_LE(out.size(), packbits_bound(n));
+      std::vector<uint8_t> back;
+      jobinspect::UnpackError error;
+      ASSERT_TRUE(jobinspect::unpack_row(out.data(), out.size(), back, n, &error)) << error.message;
+      ASSERT_EQ(back, in);
+    }
+  });
 }
 
 TEST(PackBits, EncodeAdvancesBothCursors) {
-  const std::vector<uint8_t> in = hex("01 02 02 03") + times(5, 9);
-  std::vector<uint8_t> out(packbits_bound(in.size()));
-  const uint8_t* src = in.data();
-  uint8_t* dst = out.data();
-  packbits_encode(src, dst, in.size());
-  EXPECT_EQ(src, in.data() + in.size());
-  EXPECT_EQ(std::vector<uint8_t>(out.data(), dst), hex("03 01 02 02 03 FC 09"));
+  on_every_kernel([&] {
+    const std::vector<uint8_t> in = hex("01 02 02 03") + times(5, 9);
+    std::vector<uint8_t> out(packbits_bound(in.size()));
+    const uint8_t* src = in.data();
+    uint8_t* dst = out.data();
+    packbits_encode(src, dst, in.size());
+    EXPECT_EQ(src, in.data() + in.size());
+    EXPECT_EQ(std::vector<uint8_t>(out.data(), dst), hex("03 01 02 02 03 FC 09"));
+  });
 }
