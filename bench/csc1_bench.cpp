@@ -1,7 +1,8 @@
 // csc1 conversion of one 21600-pixel row (36 inches at 600 dpi), random pixels and a CAD-like
 // page, N = 17 and 33, 8-bit and 14-bit grids; LittleCMS 2 converts the same pixels through a
-// device link built from the same nodes, in the same run. Prints both rates and the ratio,
-// and the largest difference between the two results.
+// device link built from the same nodes on the same N-point grid, in the same run. Each case
+// runs five times; the summary prints the median rates, their ratio, and the largest difference
+// between the two results.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -134,14 +135,20 @@ int max_difference(unsigned n, uint32_t flags) {
   return worst;
 }
 
-// Keeps every run's pixel rate for the summary.
+constexpr int kRepetitions = 5;
+
+// Keeps each case's median pixel rate for the summary (a single run's rate when the case ran
+// only once).
 class Collect : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> rate;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type == Run::RT_Aggregate && !median) continue;
       auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) rate[r.benchmark_name()] = it->second;
+      if (it != r.counters.end() && (median || !rate.count(r.run_name.function_name)))
+        rate[r.run_name.function_name] = it->second;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -157,15 +164,19 @@ std::string name(const char* who, bool cad, unsigned n, const char* grid = nullp
 int main(int argc, char** argv) {
   for (bool cad : {false, true})
     for (unsigned n : {17u, 33u}) {
-      benchmark::RegisterBenchmark(name("lcms2", cad, n).c_str(), BM_lcms, cad, n);
-      benchmark::RegisterBenchmark(name("csc1", cad, n, "grid8").c_str(), BM_csc1, cad, n, 0u);
-      benchmark::RegisterBenchmark(name("csc1", cad, n, "grid14").c_str(), BM_csc1, cad, n, 4u);
+      for (benchmark::internal::Benchmark* b :
+           {benchmark::RegisterBenchmark(name("lcms2", cad, n).c_str(), BM_lcms, cad, n),
+            benchmark::RegisterBenchmark(name("csc1", cad, n, "grid8").c_str(), BM_csc1, cad, n, 0u),
+            benchmark::RegisterBenchmark(name("csc1", cad, n, "grid14").c_str(), BM_csc1, cad, n, 4u)})
+        b->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
     }
   benchmark::Initialize(&argc, argv);
   Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\ncsc1 beside LittleCMS 2 (Mpixel/s, one thread, %u-pixel rows)\n", kRow);
+  std::printf("\ncsc1 beside LittleCMS 2 (Mpixel/s, one thread, %u-pixel rows, median of %d runs;\n", kRow,
+              kRepetitions);
+  std::printf("LittleCMS 2 converts through a 16-bit table of the same nodes on the same N-point grid)\n");
   std::printf("%-8s %-4s %-7s %10s %10s %7s %9s\n", "page", "N", "grid", "csc1", "lcms2", "ratio", "max diff");
   for (bool cad : {false, true})
     for (unsigned n : {17u, 33u})

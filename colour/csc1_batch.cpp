@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "colour/csc1_grid.h"
 #include "colour/csc1_object.h"
@@ -38,6 +39,21 @@ template <bool Hi>
 HWY_INLINE void load_slot(const uint8_t* nodes, VU offset, VU& lo, VU& hi) {
   const DU du;
   const DI di;
+#if HWY_TARGET != HWY_SCALAR
+  if constexpr (Hi) {
+    // A 14-bit slot is gathered as one 64-bit word, half the lanes at a time, and its two
+    // halves sorted back into the lanes of lo and hi.
+    const hn::Half<DU> dh;
+    const hn::Repartition<uint64_t, DU> d64;
+    const hn::RebindToSigned<decltype(d64)> di64;
+    const uint64_t* base = reinterpret_cast<const uint64_t*>(nodes);
+    const auto first = hn::GatherOffset(d64, base, hn::BitCast(di64, hn::PromoteTo(d64, hn::LowerHalf(dh, offset))));
+    const auto second = hn::GatherOffset(d64, base, hn::BitCast(di64, hn::PromoteTo(d64, hn::UpperHalf(dh, offset))));
+    lo = hn::ConcatEven(du, hn::BitCast(du, second), hn::BitCast(du, first));
+    hi = hn::ConcatOdd(du, hn::BitCast(du, second), hn::BitCast(du, first));
+    return;
+  }
+#endif
   const uint32_t* base = reinterpret_cast<const uint32_t*>(nodes);
   lo = hn::GatherOffset(du, base, hn::BitCast(di, offset));
   if constexpr (Hi) hi = hn::GatherOffset(du, base, hn::BitCast(di, hn::Add(offset, hn::Set(du, 4))));
@@ -86,13 +102,14 @@ HWY_INLINE VU interpolate(const Corners& k, VU f1, VU f2, VU f3) {
       hn::And(hn::Add(c0, hn::BitCast(du, hn::ShiftRight < Hi ? 10 : 7 > (hn::BitCast(di, sum)))), hn::Set(du, 0xFFFF));
   if constexpr (!Hi) return hn::And(v, hn::Set(du, 0xFF));
   else if constexpr (Out16) return hn::And(hn::Or(hn::ShiftLeft<2>(v), hn::ShiftRight<12>(v)), hn::Set(du, 0xFFFF));
-  else return hn::ShiftRight<6>(v);
+  else return hn::And(hn::ShiftRight<6>(v), hn::Set(du, 0xFF));
 }
 
 template <bool In16, bool Hi, bool Out16>
 int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_t count, void* out_v) {
   using G = csc1::Grid<Hi>;
   const DU du;
+  const DI di;
   const uint32_t lanes = uint32_t(hn::Lanes(du));
   constexpr size_t kMaxLanes = HWY_LANES(uint32_t);
 
@@ -109,12 +126,21 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
   const uint8_t* in = static_cast<const uint8_t*>(in_v);
   uint8_t* out = static_cast<uint8_t*>(out_v);
 
+  // A full level carries a flag above the node offsets (which stay below 2^29), one bit per
+  // axis, so that the sum of a pixel's three offsets tells white input by its top three bits.
+  constexpr uint32_t full = In16 ? 16383 : 255;
+  constexpr uint32_t kOffsetBits = 29;
+  auto level = [&](int a, uint32_t v) {
+    csc1::Level l = g.level(a, Hi && !In16 ? hbc::w8_to_14(v) : v);
+    if (v == full) l.offset |= 1u << (kOffsetBits + a);
+    return l;
+  };
   // 8-bit input has 256 levels per channel: their cells and products are worked out once
   // per line instead of once per pixel.
   csc1::Level table[In16 ? 1 : 3][In16 ? 1 : 256];
   if constexpr (!In16) {
     for (int a = 0; a < 3; ++a)
-      for (uint32_t x = 0; x < 256; ++x) table[a][x] = g.level(a, Hi ? hbc::w8_to_14(x) : x);
+      for (uint32_t x = 0; x < 256; ++x) table[a][x] = level(a, x);
   }
   // Node strides along R, G and B in bytes: the second corner lies one stride along the axis
   // moved first, the third all strides but the one of the axis moved last.
@@ -123,7 +149,6 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
   const VU stride_b = hn::Set(du, g.stride[2] * node_bytes);
   const uint32_t corner3 = (g.stride[0] + g.stride[1] + g.stride[2]) * node_bytes;
 
-  constexpr uint32_t full = In16 ? 16383 : 255;
   const uint32_t white[3] = {h.white[0], h.white[1], h.white[2]};
 
   // Batches of one input on layouts without padding and without a mask: compared bytewise
@@ -134,8 +159,7 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
   uint64_t prev_key = ~uint64_t(0);
   uint32_t prev[3] = {0, 0, 0};
 
-  HWY_ALIGN uint32_t r_of[kMaxLanes], g_of[kMaxLanes], b_of[kMaxLanes];
-  HWY_ALIGN uint32_t pr_of[kMaxLanes], pg_of[kMaxLanes], pb_of[kMaxLanes], base_of[kMaxLanes];
+  HWY_ALIGN uint32_t work[4][kMaxLanes];  // products of R, G, B and flagged cell offsets by lane
   HWY_ALIGN uint32_t result[3][kMaxLanes];
 
   auto read = [&](const uint8_t* p, uint32_t& r, uint32_t& gr, uint32_t& b) {
@@ -154,7 +178,7 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
   for (uint32_t px = 0; px < count;) {
     const uint32_t n = std::min(lanes, count - px);
 
-    if (runs && n == lanes && std::memcmp(in + run_in, in, (n - 1) * run_in) == 0) {
+    if (runs && n == lanes && in[run_in] == in[0] && std::memcmp(in + run_in, in, (n - 1) * run_in) == 0) {
       uint32_t r, gr, b;
       read(in, r, gr, b);
       const uint32_t* value = (r & gr & b) == full ? white : key_of(r, gr, b) == prev_key ? prev : nullptr;
@@ -174,31 +198,32 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
       }
     }
 
-    // Lanes past the end of the line repeat its last pixel.
+    // Each lane's three products and cell offset; lanes past the end of the line repeat its
+    // last pixel.
+    const uint8_t* p = in;
     for (uint32_t k = 0; k < lanes; ++k) {
       uint32_t r, gr, b;
-      read(in + std::min(k, n - 1) * in_px, r, gr, b);
-      r_of[k] = r;
-      g_of[k] = gr;
-      b_of[k] = b;
+      read(p, r, gr, b);
+      if (k + 1 < n) p += in_px;
       csc1::Level lr, lg, lb;
       if constexpr (In16) {
-        lr = g.level(0, r);
-        lg = g.level(1, gr);
-        lb = g.level(2, b);
+        lr = level(0, r);
+        lg = level(1, gr);
+        lb = level(2, b);
       } else {
         lr = table[0][r];
         lg = table[1][gr];
         lb = table[2][b];
       }
-      pr_of[k] = lr.product;
-      pg_of[k] = lg.product;
-      pb_of[k] = lb.product;
-      base_of[k] = lr.offset + lg.offset + lb.offset;
+      work[0][k] = lr.product;
+      work[1][k] = lg.product;
+      work[2][k] = lb.product;
+      work[3][k] = lr.offset + lg.offset + lb.offset;
     }
-    const VU r = hn::Load(du, r_of), gr = hn::Load(du, g_of), b = hn::Load(du, b_of);
-    const VU pr = hn::Load(du, pr_of), pg = hn::Load(du, pg_of), pb = hn::Load(du, pb_of);
-    const VU base = hn::Load(du, base_of);
+    const VU pr = hn::Load(du, work[0]), pg = hn::Load(du, work[1]), pb = hn::Load(du, work[2]);
+    const VU flagged = hn::Load(du, work[3]);
+    const auto is_white = hn::ShiftRight<kOffsetBits>(flagged) == hn::Set(du, 7);
+    const VU base = hn::And(flagged, hn::Set(du, (1u << kOffsetBits) - 1));
     // Tetrahedron code (pR < pG, pR < pB, pG < pB) as in the per-pixel kernel. The axis moved
     // first is B when pR < pB and pG < pB, else G when pR < pG, else R; the axis moved last is
     // R when pR < pG and pR < pB, else G when pG < pB, else B.
@@ -234,18 +259,38 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
       load_slot<Hi>(nodes, hn::Add(o0, hn::Set(du, corner3)), k.lo[3], k.hi[3]);
     }
     // White input takes the white output, whatever the interpolation gives.
-    const auto is_white = hn::And(hn::And(r, gr), b) == hn::Set(du, full);
-    hn::Store(hn::IfThenElse(is_white, hn::Set(du, white[0]), interpolate<Hi, Out16, 0>(k, f1, f2, f3)), du, result[0]);
-    hn::Store(hn::IfThenElse(is_white, hn::Set(du, white[1]), interpolate<Hi, Out16, 1>(k, f1, f2, f3)), du, result[1]);
-    hn::Store(hn::IfThenElse(is_white, hn::Set(du, white[2]), interpolate<Hi, Out16, 2>(k, f1, f2, f3)), du, result[2]);
+    const VU v0 = hn::IfThenElse(is_white, hn::Set(du, white[0]), interpolate<Hi, Out16, 0>(k, f1, f2, f3));
+    const VU v1 = hn::IfThenElse(is_white, hn::Set(du, white[1]), interpolate<Hi, Out16, 1>(k, f1, f2, f3));
+    const VU v2 = hn::IfThenElse(is_white, hn::Set(du, white[2]), interpolate<Hi, Out16, 2>(k, f1, f2, f3));
+    hn::Store(v0, du, result[0]);
+    hn::Store(v1, du, result[1]);
+    hn::Store(v2, du, result[2]);
 
-    for (uint32_t j = 0; j < n; ++j, out += out_px) {
-      const bool masked = mask && (mask[(px + j) >> 3] & (0x80u >> ((px + j) & 7)));
-      csc1::put_sample(out + orr, masked ? 0 : result[0][j], Out16);
-      csc1::put_sample(out + og, masked ? 0 : result[1][j], Out16);
-      csc1::put_sample(out + ob, masked ? 0 : result[2][j], Out16);
+    // 16-bit samples are stored little-endian, as the lanes hold them on such a processor.
+    constexpr bool kLanesAsStored = !Out16 || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    if (kLanesAsStored && runs && n == lanes) {
+      // A whole batch on a layout without padding: narrowed and interleaved in the lanes.
+      using Sample = std::conditional_t<Out16, uint16_t, uint8_t>;
+      const hn::Rebind<Sample, DI> ds;
+      const auto s0 = hn::DemoteTo(ds, hn::BitCast(di, v0)), s1 = hn::DemoteTo(ds, hn::BitCast(di, v1));
+      const auto s2 = hn::DemoteTo(ds, hn::BitCast(di, v2));
+      Sample* dst = reinterpret_cast<Sample*>(out);
+      if (lay.r == 0) hn::StoreInterleaved3(s0, s1, s2, ds, dst);
+      else hn::StoreInterleaved3(s2, s1, s0, ds, dst);
+      out += n * out_px;
+    } else {
+      for (uint32_t j = 0; j < n; ++j, out += out_px) {
+        const bool masked = mask && (mask[(px + j) >> 3] & (0x80u >> ((px + j) & 7)));
+        csc1::put_sample(out + orr, masked ? 0 : result[0][j], Out16);
+        csc1::put_sample(out + og, masked ? 0 : result[1][j], Out16);
+        csc1::put_sample(out + ob, masked ? 0 : result[2][j], Out16);
+      }
     }
-    prev_key = key_of(r_of[n - 1], g_of[n - 1], b_of[n - 1]);
+    {
+      uint32_t r, gr, b;
+      read(in + (n - 1) * in_px, r, gr, b);
+      prev_key = key_of(r, gr, b);
+    }
     for (int c = 0; c < 3; ++c) prev[c] = result[c][n - 1];
     px += n;
     in += n * in_px;
