@@ -136,11 +136,14 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
     return l;
   };
   // 8-bit input has 256 levels per channel: their cells and products are worked out once
-  // per line instead of once per pixel.
-  csc1::Level table[In16 ? 1 : 3][In16 ? 1 : 256];
+  // per line instead of once per pixel, each kept as one word (product | offset << 32).
+  uint64_t table[In16 ? 1 : 3][In16 ? 1 : 256];
   if constexpr (!In16) {
     for (int a = 0; a < 3; ++a)
-      for (uint32_t x = 0; x < 256; ++x) table[a][x] = level(a, x);
+      for (uint32_t x = 0; x < 256; ++x) {
+        const csc1::Level l = level(a, x);
+        table[a][x] = l.product | (uint64_t(l.offset) << 32);
+      }
   }
   // Node strides along R, G and B in bytes: the second corner lies one stride along the axis
   // moved first, the third all strides but the one of the axis moved last.
@@ -205,20 +208,19 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
       uint32_t r, gr, b;
       read(p, r, gr, b);
       if (k + 1 < n) p += in_px;
-      csc1::Level lr, lg, lb;
       if constexpr (In16) {
-        lr = level(0, r);
-        lg = level(1, gr);
-        lb = level(2, b);
+        const csc1::Level lr = level(0, r), lg = level(1, gr), lb = level(2, b);
+        work[0][k] = lr.product;
+        work[1][k] = lg.product;
+        work[2][k] = lb.product;
+        work[3][k] = lr.offset + lg.offset + lb.offset;
       } else {
-        lr = table[0][r];
-        lg = table[1][gr];
-        lb = table[2][b];
+        const uint64_t lr = table[0][r], lg = table[1][gr], lb = table[2][b];
+        work[0][k] = uint32_t(lr);
+        work[1][k] = uint32_t(lg);
+        work[2][k] = uint32_t(lb);
+        work[3][k] = uint32_t((lr >> 32) + (lg >> 32) + (lb >> 32));
       }
-      work[0][k] = lr.product;
-      work[1][k] = lg.product;
-      work[2][k] = lb.product;
-      work[3][k] = lr.offset + lg.offset + lb.offset;
     }
     const VU pr = hn::Load(du, work[0]), pg = hn::Load(du, work[1]), pb = hn::Load(du, work[2]);
     const VU flagged = hn::Load(du, work[3]);
