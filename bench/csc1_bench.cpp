@@ -1,7 +1,8 @@
 // csc1 conversion of one 21600-pixel row (36 inches at 600 dpi), random pixels and a CAD-like
 // page, N = 17 and 33, 8-bit and 14-bit grids; LittleCMS 2 converts the same pixels through a
-// device link built from the same nodes, in the same run. Prints both rates and the ratio,
-// and the largest difference between the two results.
+// device link built from the same nodes on the same N-point grid, in the same run. Each case
+// runs five times; the summary prints the median rates, their ratio, and the largest difference
+// between the two results. The per-pixel kernel (the portable path) runs beside them too.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/csc1_object.h"
 #include "colour/csc1_table.h"
 #include "tools/tablegen/table_writer.h"
 
@@ -68,10 +70,15 @@ const std::vector<uint8_t>& page(bool cad) {
 
 struct Csc1Object {
   std::vector<uint8_t> block;
-  Csc1Object(unsigned n, uint32_t flags) {
+  Csc1Object(unsigned n, uint32_t flags, bool per_pixel = false) {
     const tablegen::Bytes rec = tablegen::write_csc1(make_table(n));
     block.resize(hbc2_create_csc1(uint32_t(rec.size()), rec.data(), flags, nullptr));
     hbc2_create_csc1(uint32_t(rec.size()), rec.data(), flags, block.data());
+    if (per_pixel) {
+      csc1::Header h = csc1::load_header(block.data());
+      h.line = csc1_select_kernels(h, false);
+      csc1::store_header(block.data(), h);
+    }
   }
 };
 
@@ -93,8 +100,8 @@ cmsHTRANSFORM make_lcms(unsigned n) {
   return xf;
 }
 
-void BM_csc1(benchmark::State& state, bool cad, unsigned n, uint32_t flags) {
-  Csc1Object obj(n, flags);
+void BM_csc1(benchmark::State& state, bool cad, unsigned n, uint32_t flags, bool per_pixel) {
+  Csc1Object obj(n, flags, per_pixel);
   const std::vector<uint8_t>& in = page(cad);
   std::vector<uint8_t> out(size_t(kRow) * 3);
   int row = 0;
@@ -134,14 +141,20 @@ int max_difference(unsigned n, uint32_t flags) {
   return worst;
 }
 
-// Keeps every run's pixel rate for the summary.
+constexpr int kRepetitions = 5;
+
+// Keeps each case's median pixel rate for the summary (a single run's rate when the case ran
+// only once).
 class Collect : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> rate;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type == Run::RT_Aggregate && !median) continue;
       auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) rate[r.benchmark_name()] = it->second;
+      if (it != r.counters.end() && (median || !rate.count(r.run_name.function_name)))
+        rate[r.run_name.function_name] = it->second;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -157,24 +170,33 @@ std::string name(const char* who, bool cad, unsigned n, const char* grid = nullp
 int main(int argc, char** argv) {
   for (bool cad : {false, true})
     for (unsigned n : {17u, 33u}) {
-      benchmark::RegisterBenchmark(name("lcms2", cad, n).c_str(), BM_lcms, cad, n);
-      benchmark::RegisterBenchmark(name("csc1", cad, n, "grid8").c_str(), BM_csc1, cad, n, 0u);
-      benchmark::RegisterBenchmark(name("csc1", cad, n, "grid14").c_str(), BM_csc1, cad, n, 4u);
+      for (benchmark::internal::Benchmark* b :
+           {benchmark::RegisterBenchmark(name("lcms2", cad, n).c_str(), BM_lcms, cad, n),
+            benchmark::RegisterBenchmark(name("csc1", cad, n, "grid8").c_str(), BM_csc1, cad, n, 0u, false),
+            benchmark::RegisterBenchmark(name("csc1", cad, n, "grid14").c_str(), BM_csc1, cad, n, 4u, false),
+            benchmark::RegisterBenchmark(name("csc1-pixel", cad, n, "grid8").c_str(), BM_csc1, cad, n, 0u, true),
+            benchmark::RegisterBenchmark(name("csc1-pixel", cad, n, "grid14").c_str(), BM_csc1, cad, n, 4u, true)})
+        b->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
     }
   benchmark::Initialize(&argc, argv);
   Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\ncsc1 beside LittleCMS 2 (Mpixel/s, one thread, %u-pixel rows)\n", kRow);
-  std::printf("%-8s %-4s %-7s %10s %10s %7s %9s\n", "page", "N", "grid", "csc1", "lcms2", "ratio", "max diff");
+  std::printf("\ncsc1 beside LittleCMS 2 (Mpixel/s, one thread, %u-pixel rows, median of %d runs;\n", kRow,
+              kRepetitions);
+  std::printf("LittleCMS 2 converts through a 16-bit table of the same nodes on the same N-point grid)\n");
+  std::printf("%-8s %-4s %-7s %10s %10s %7s %10s %7s %9s\n", "page", "N", "grid", "csc1", "lcms2", "ratio", "per-pixel",
+              "ratio", "max diff");
   for (bool cad : {false, true})
     for (unsigned n : {17u, 33u})
       for (const char* grid : {"grid8", "grid14"}) {
         const auto ours = reporter.rate.find(name("csc1", cad, n, grid));
+        const auto pixel = reporter.rate.find(name("csc1-pixel", cad, n, grid));
         const auto anchor = reporter.rate.find(name("lcms2", cad, n));
-        if (ours == reporter.rate.end() || anchor == reporter.rate.end()) continue;
-        std::printf("%-8s %-4u %-7s %10.1f %10.1f %6.2fx %9d\n", cad ? "cad" : "random", n, grid, ours->second / 1e6,
-                    anchor->second / 1e6, ours->second / anchor->second, max_difference(n, grid[4] == '1' ? 4u : 0u));
+        if (ours == reporter.rate.end() || pixel == reporter.rate.end() || anchor == reporter.rate.end()) continue;
+        std::printf("%-8s %-4u %-7s %10.1f %10.1f %6.2fx %10.1f %6.2fx %9d\n", cad ? "cad" : "random", n, grid,
+                    ours->second / 1e6, anchor->second / 1e6, ours->second / anchor->second, pixel->second / 1e6,
+                    pixel->second / anchor->second, max_difference(n, grid[4] == '1' ? 4u : 0u));
       }
   benchmark::Shutdown();
   return 0;

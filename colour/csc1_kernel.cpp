@@ -9,64 +9,20 @@
 #include <emmintrin.h>
 #endif
 
+#include "colour/csc1_grid.h"
 #include "colour/csc1_object.h"
 #include "colour/hbc_common.h"
 #include "common/byte_reader.h"
 
 namespace {
 
+using csc1::Grid;
+using csc1::Level;
+using csc1::put_sample;
 using Lanes = int32_t __attribute__((vector_size(16)));  // R, G, B, unused
 using ULanes = uint32_t __attribute__((vector_size(16)));
 using Slot8 = uint8_t __attribute__((vector_size(4)));    // node slot of an 8-bit grid
 using Slot14 = uint16_t __attribute__((vector_size(8)));  // node slot of a 14-bit grid
-
-// A level's place in the grid: its product (offset within the cell times the reciprocal step,
-// modulo 2^32) and the node offset of its cell along the axis.
-struct Level {
-  uint32_t product;
-  uint32_t offset;
-};
-
-template <bool Hi>
-struct Grid {
-  using Node = std::conditional_t<Hi, uint16_t, uint8_t>;
-  static constexpr unsigned kFracShift = Hi ? 12 : 9;
-
-  const Node* axis[3];
-  const uint8_t* index[3];
-  const int32_t* step[3];
-  const Node* nodes;
-  uint32_t stride[3];  // node offsets of one step along R, G, B
-  uint32_t corner1[8], corner2[8];
-
-  Grid(const csc1::Header& h, const uint8_t* block) {
-    const uint32_t n = h.grid;
-    stride[0] = 4 * n * n;
-    stride[1] = 4 * n;
-    stride[2] = 4;
-    for (int a = 0; a < 3; ++a) {
-      axis[a] = reinterpret_cast<const Node*>(block + h.axis[a]);
-      index[a] = block + h.index[a];
-      step[a] = reinterpret_cast<const int32_t*>(block + h.step[a]);
-    }
-    nodes = reinterpret_cast<const Node*>(block + h.nodes);
-    // Tetrahedron code (pR < pG, pR < pB, pG < pB) to the axes moved first and second:
-    // XYZ, XZY, XYZ, ZXY, YXZ, YXZ, YZX, ZYX (codes 2 and 5 cannot occur).
-    static constexpr uint8_t first[8] = {0, 0, 0, 2, 1, 1, 1, 2};
-    static constexpr uint8_t second[8] = {1, 2, 1, 0, 0, 0, 2, 1};
-    for (int t = 0; t < 8; ++t) {
-      corner1[t] = stride[first[t]];
-      corner2[t] = stride[first[t]] + stride[second[t]];
-    }
-  }
-
-  // An input below the axis's first point is taken as that point.
-  Level level(int a, uint32_t v) const {
-    v = std::max<uint32_t>(v, axis[a][0]);
-    const uint32_t i = index[a][v];
-    return {(v - axis[a][i]) * uint32_t(step[a][i]), i * stride[a]};
-  }
-};
 
 // Corner 0 and the three edge differences of the current tetrahedron, and the interpolation
 // over them: result = c0 + ((d1 * f1 + d2 * f2 + d3 * f3) >> shift), differences read as
@@ -135,11 +91,6 @@ class Tetra {
   Lanes c0_ = {0, 0, 0, 0}, d1_ = c0_, d2_ = c0_, d3_ = c0_;
 #endif
 };
-
-inline void put_sample(uint8_t* p, uint32_t v, bool wide) {
-  if (wide) orlw::store_u16le(p, uint16_t(v));
-  else *p = uint8_t(v);
-}
 
 template <bool In16, bool Hi, bool Out16>
 int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_t count, void* out_v) {

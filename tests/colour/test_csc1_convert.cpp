@@ -1,9 +1,12 @@
 // csc1 conversion: grid transforms against the cache-free reference, shortcuts, masks,
-// layouts, and the special kinds.
+// layouts, and the special kinds. The grid transforms are checked on the per-pixel kernel and
+// on the batch kernel of every SIMD target this processor runs.
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <random>
 
+#include "colour/csc1_object.h"
 #include "colour/csc1_table.h"
 #include "common/byte_reader.h"
 #include "csc1_reference.h"
@@ -62,6 +65,40 @@ std::vector<std::array<uint32_t, 3>> stress_pixels(std::mt19937& rng, size_t cou
   return px;
 }
 
+// A way through the grid transforms: the per-pixel kernel, or the batch kernel on one target.
+struct KernelPath {
+  std::string name;
+  int64_t target;  // 0 for the per-pixel kernel
+};
+
+std::vector<KernelPath> kernel_paths() {
+  std::vector<KernelPath> paths = {{"per-pixel", 0}};
+  for (int64_t t : hwy::SupportedAndGeneratedTargets())
+    paths.push_back({std::string("batch ") + hwy::TargetName(t), t});
+  return paths;
+}
+
+// Holds the batch kernels to one target while in scope.
+class OnTarget {
+ public:
+  explicit OnTarget(int64_t target) { select(target); }
+  ~OnTarget() { select(0); }
+
+ private:
+  static void select(int64_t target) {
+    hwy::SetSupportedTargetsForTest(target);
+    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+  }
+};
+
+// After set_format, which picks the batch kernel again: the per-pixel kernel when the path asks.
+void pin_kernel(void* obj, const KernelPath& path) {
+  if (path.target != 0) return;
+  csc1::Header h = csc1::load_header(obj);
+  h.line = csc1_select_kernels(h, false);
+  csc1::store_header(obj, h);
+}
+
 // Runs one line through the object and through the reference; masked pixels come out 0,
 // padding samples are left as they were.
 void check_line(void* obj, const Csc1Reference& ref, const std::vector<std::array<uint32_t, 3>>& px,
@@ -100,40 +137,100 @@ void check_line(void* obj, const Csc1Reference& ref, const std::vector<std::arra
 }  // namespace
 
 TEST(Csc1Convert, GridTransformsMatchTheReferenceBitForBit) {
-  std::mt19937 rng(2024);
-  // Flags per line transform: 8_8, 8_8_hi, 8_16, 16_16, 16_8.
-  for (uint32_t flags : {0u, 4u, 2u, 3u, 1u})
-    for (unsigned n : {2u, 5u, 17u, 33u})
-      for (bool full_axes : {true, false}) {
-        SCOPED_TRACE("flags " + std::to_string(flags) + " N " + std::to_string(n) + (full_axes ? "" : " short axes"));
-        const uint8_t coding = uint8_t(std::array<uint8_t, 5>{0, 1, 2, 3, 7}[rng() % 5]);
-        const Csc1Table t = random_table(n, coding, rng, full_axes);
-        Object obj(tablegen::write_csc1(t), flags);
-        const Csc1Reference ref(t, flags);
-        for (uint32_t layout = 0; layout < 4; ++layout) {
-          hbc2_set_csc1_format(obj.get(), layout);
-          const auto px = stress_pixels(rng, 3000, flags & 1);
-          std::vector<uint8_t> mask;
-          if (layout == 1) {
-            mask.resize((px.size() + 7) / 8);
-            for (auto& m : mask) m = uint8_t(rng() & rng());
+  for (const KernelPath& path : kernel_paths()) {
+    SCOPED_TRACE(path.name);
+    const OnTarget on(path.target);
+    std::mt19937 rng(2024);
+    // Flags per line transform: 8_8, 8_8_hi, 8_16, 16_16, 16_8.
+    for (uint32_t flags : {0u, 4u, 2u, 3u, 1u})
+      for (unsigned n : {2u, 5u, 17u, 33u})
+        for (bool full_axes : {true, false}) {
+          SCOPED_TRACE("flags " + std::to_string(flags) + " N " + std::to_string(n) + (full_axes ? "" : " short axes"));
+          const uint8_t coding = uint8_t(std::array<uint8_t, 5>{0, 1, 2, 3, 7}[rng() % 5]);
+          const Csc1Table t = random_table(n, coding, rng, full_axes);
+          Object obj(tablegen::write_csc1(t), flags);
+          const Csc1Reference ref(t, flags);
+          for (uint32_t layout = 0; layout < 4; ++layout) {
+            hbc2_set_csc1_format(obj.get(), layout);
+            pin_kernel(obj.get(), path);
+            const auto px = stress_pixels(rng, 3000, flags & 1);
+            std::vector<uint8_t> mask;
+            if (layout == 1) {
+              mask.resize((px.size() + 7) / 8);
+              for (auto& m : mask) m = uint8_t(rng() & rng());
+            }
+            check_line(obj.get(), ref, px, mask, flags, layout);
           }
-          check_line(obj.get(), ref, px, mask, flags, layout);
         }
-      }
+  }
 }
 
 TEST(Csc1Convert, SteepCellsFarBeyondTheLastPointMatchTheReference) {
   // Axes ending at 1/64 of full scale: inputs above them get fractions of 15 bits and more,
   // and sums that wrap; the arithmetic must still be the reference's.
-  std::mt19937 rng(77);
-  for (uint32_t flags : {0u, 4u, 2u, 3u, 1u}) {
-    SCOPED_TRACE("flags " + std::to_string(flags));
-    Csc1Table t = random_table(3, 0, rng, true);
-    for (auto& a : t.axes) a = {0, 0x200, 0x400};
-    Object obj(tablegen::write_csc1(t), flags);
-    const auto px = stress_pixels(rng, 4000, flags & 1);
-    check_line(obj.get(), Csc1Reference(t, flags), px, {}, flags, 0);
+  for (const KernelPath& path : kernel_paths()) {
+    SCOPED_TRACE(path.name);
+    const OnTarget on(path.target);
+    std::mt19937 rng(77);
+    for (uint32_t flags : {0u, 4u, 2u, 3u, 1u}) {
+      SCOPED_TRACE("flags " + std::to_string(flags));
+      Csc1Table t = random_table(3, 0, rng, true);
+      for (auto& a : t.axes) a = {0, 0x200, 0x400};
+      Object obj(tablegen::write_csc1(t), flags);
+      pin_kernel(obj.get(), path);
+      const auto px = stress_pixels(rng, 4000, flags & 1);
+      check_line(obj.get(), Csc1Reference(t, flags), px, {}, flags, 0);
+    }
+  }
+}
+
+TEST(Csc1Convert, RandomPagesMatchTheReferenceOnEveryKernel) {
+  // Lines of any length (batch tails), runs of one colour and of white that start and end
+  // anywhere in a batch, gradients inside one cell, random grids, codings, layouts and masks.
+  for (const KernelPath& path : kernel_paths()) {
+    SCOPED_TRACE(path.name);
+    const OnTarget on(path.target);
+    std::mt19937 rng(1919);
+    for (int page = 0; page < 120; ++page) {
+      const uint32_t flags = std::array<uint32_t, 5>{0, 4, 2, 3, 1}[rng() % 5];
+      const unsigned n = 2 + rng() % 32;
+      const uint8_t coding = uint8_t(std::array<uint8_t, 5>{0, 1, 2, 3, 7}[rng() % 5]);
+      const uint32_t layout = rng() % 4;
+      const bool in16 = flags & 1;
+      SCOPED_TRACE("page " + std::to_string(page) + " flags " + std::to_string(flags) + " N " + std::to_string(n) +
+                   " layout " + std::to_string(layout));
+      const Csc1Table t = random_table(n, coding, rng, rng() % 2);
+      Object obj(tablegen::write_csc1(t), flags);
+      hbc2_set_csc1_format(obj.get(), layout);
+      pin_kernel(obj.get(), path);
+      const Csc1Reference ref(t, flags);
+      for (int line = 0; line < 4; ++line) {
+        const uint32_t max = in16 ? 65535 : 255;
+        const size_t count = 1 + rng() % 300;
+        std::vector<std::array<uint32_t, 3>> px;
+        while (px.size() < count) {
+          const size_t len = 1 + rng() % 70;
+          switch (rng() % 4) {
+            case 0: px.insert(px.end(), len, {max, max, max}); break;
+            case 1:
+              px.insert(px.end(), len,
+                        {uint32_t(rng() % (max + 1)), uint32_t(rng() % (max + 1)), uint32_t(rng() % (max + 1))});
+              break;
+            default: {
+              const auto more = stress_pixels(rng, len, in16);
+              px.insert(px.end(), more.begin(), more.end());
+            }
+          }
+        }
+        px.resize(count);
+        std::vector<uint8_t> mask;
+        if (rng() % 3 == 0) {
+          mask.resize((count + 7) / 8);
+          for (auto& m : mask) m = uint8_t(rng() % 4 == 0 ? rng() : 0);
+        }
+        check_line(obj.get(), ref, px, mask, flags, layout);
+      }
+    }
   }
 }
 

@@ -1,0 +1,347 @@
+// Batch kernel of the csc1 grid transforms: a line goes through the cell lookup, the choice of
+// tetrahedron and the interpolation one SIMD vector of pixels at a time, with the integer
+// arithmetic of the per-pixel kernel (csc1_kernel.cpp), so both give the same bits. The
+// shortcuts are taken per batch: a batch of one input (paper white, flat fills) is written from
+// the white output or the previous result without any lookup, and a batch inside one cell and
+// tetrahedron reads its four nodes once instead of gathering them per lane. Compiled for each
+// SIMD target Highway knows; the first call picks the best one the processor runs.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "colour/csc1_batch.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+// Each target's pass includes the rest of the file again.
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "colour/csc1_grid.h"
+#include "colour/csc1_object.h"
+#include "colour/hbc_common.h"
+#include "common/byte_reader.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace csc1_batch {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DU = hn::ScalableTag<uint32_t>;
+using DI = hn::RebindToSigned<DU>;
+using VU = decltype(hn::Zero(DU()));
+
+// The four node slots of each lane's tetrahedron, as loaded: an 8-bit grid's slot is one
+// 32-bit word (R, G, B, 0), a 14-bit grid's two (R | G << 16, B).
+struct Corners {
+  VU lo[4], hi[4];
+};
+
+template <bool Hi>
+HWY_INLINE void load_slot(const uint8_t* nodes, VU offset, VU& lo, VU& hi) {
+  const DU du;
+  const DI di;
+#if HWY_TARGET != HWY_SCALAR
+  if constexpr (Hi) {
+    // A 14-bit slot is gathered as one 64-bit word, half the lanes at a time, and its two
+    // halves sorted back into the lanes of lo and hi.
+    const hn::Half<DU> dh;
+    const hn::Repartition<uint64_t, DU> d64;
+    const hn::RebindToSigned<decltype(d64)> di64;
+    const uint64_t* base = reinterpret_cast<const uint64_t*>(nodes);
+    const auto first = hn::GatherOffset(d64, base, hn::BitCast(di64, hn::PromoteTo(d64, hn::LowerHalf(dh, offset))));
+    const auto second = hn::GatherOffset(d64, base, hn::BitCast(di64, hn::PromoteTo(d64, hn::UpperHalf(dh, offset))));
+    lo = hn::ConcatEven(du, hn::BitCast(du, second), hn::BitCast(du, first));
+    hi = hn::ConcatOdd(du, hn::BitCast(du, second), hn::BitCast(du, first));
+    return;
+  }
+#endif
+  const uint32_t* base = reinterpret_cast<const uint32_t*>(nodes);
+  lo = hn::GatherOffset(du, base, hn::BitCast(di, offset));
+  if constexpr (Hi) hi = hn::GatherOffset(du, base, hn::BitCast(di, hn::Add(offset, hn::Set(du, 4))));
+}
+
+template <bool Hi>
+HWY_INLINE void broadcast_slot(const uint8_t* nodes, uint32_t offset, VU& lo, VU& hi) {
+  const DU du;
+  uint32_t w[2];
+  std::memcpy(w, nodes + offset, Hi ? 8 : 4);
+  lo = hn::Set(du, w[0]);
+  if constexpr (Hi) hi = hn::Set(du, w[1]);
+}
+
+// Channel C of a slot.
+template <bool Hi, int C>
+HWY_INLINE VU channel(VU lo, VU hi) {
+  const DU du;
+  if constexpr (Hi) {
+    if constexpr (C == 0) return hn::And(lo, hn::Set(du, 0xFFFF));
+    else if constexpr (C == 1) return hn::ShiftRight<16>(lo);
+    else return hn::And(hi, hn::Set(du, 0xFFFF));
+  } else {
+    (void)hi;
+    return hn::And(hn::ShiftRight<8 * C>(lo), hn::Set(du, 0xFF));
+  }
+}
+
+// A difference of two node values read as signed 16-bit.
+HWY_INLINE VU signed16(VU v) {
+  const DI di;
+  return hn::BitCast(DU(), hn::ShiftRight<16>(hn::BitCast(di, hn::ShiftLeft<16>(v))));
+}
+
+// One channel: c0 + ((d1 * f1 + d2 * f2 + d3 * f3) >> shift), the sum modulo 2^32 and shifted
+// as signed, then brought to the output width.
+template <bool Hi, bool Out16, int C>
+HWY_INLINE VU interpolate(const Corners& k, VU f1, VU f2, VU f3) {
+  const DU du;
+  const DI di;
+  const VU c0 = channel<Hi, C>(k.lo[0], k.hi[0]), c1 = channel<Hi, C>(k.lo[1], k.hi[1]);
+  const VU c2 = channel<Hi, C>(k.lo[2], k.hi[2]), c3 = channel<Hi, C>(k.lo[3], k.hi[3]);
+  const VU sum = hn::Add(hn::Add(hn::Mul(signed16(hn::Sub(c1, c0)), f1), hn::Mul(signed16(hn::Sub(c2, c1)), f2)),
+                         hn::Mul(signed16(hn::Sub(c3, c2)), f3));
+  const VU v =
+      hn::And(hn::Add(c0, hn::BitCast(du, hn::ShiftRight < Hi ? 10 : 7 > (hn::BitCast(di, sum)))), hn::Set(du, 0xFFFF));
+  if constexpr (!Hi) return hn::And(v, hn::Set(du, 0xFF));
+  else if constexpr (Out16) return hn::And(hn::Or(hn::ShiftLeft<2>(v), hn::ShiftRight<12>(v)), hn::Set(du, 0xFFFF));
+  else return hn::And(hn::ShiftRight<6>(v), hn::Set(du, 0xFF));
+}
+
+template <bool In16, bool Hi, bool Out16>
+int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_t count, void* out_v) {
+  using G = csc1::Grid<Hi>;
+  const DU du;
+  const DI di;
+  const uint32_t lanes = uint32_t(hn::Lanes(du));
+  constexpr size_t kMaxLanes = HWY_LANES(uint32_t);
+
+  const csc1::Header h = csc1::load_header(object);
+  const uint8_t* block = static_cast<const uint8_t*>(object);
+  const G g(h, block);
+  const uint8_t* nodes = block + h.nodes;
+
+  const hbc::LayoutInfo& lay = csc1::layout_info(h.layout);
+  constexpr uint32_t in_w = In16 ? 2 : 1, out_w = Out16 ? 2 : 1;
+  const uint32_t in_px = lay.samples * in_w, out_px = lay.samples * out_w;
+  const uint32_t ir = lay.r * in_w, ig = lay.g * in_w, ib = lay.b * in_w;
+  const uint32_t orr = lay.r * out_w, og = lay.g * out_w, ob = lay.b * out_w;
+  const uint8_t* in = static_cast<const uint8_t*>(in_v);
+  uint8_t* out = static_cast<uint8_t*>(out_v);
+
+  // A full level carries a flag above the node offsets (which stay below 2^29), one bit per
+  // axis, so that the sum of a pixel's three offsets tells white input by its top three bits.
+  constexpr uint32_t full = In16 ? 16383 : 255;
+  constexpr uint32_t kOffsetBits = 29;
+  auto level = [&](int a, uint32_t v) {
+    csc1::Level l = g.level(a, Hi && !In16 ? hbc::w8_to_14(v) : v);
+    if (v == full) l.offset |= 1u << (kOffsetBits + a);
+    return l;
+  };
+  // 8-bit input has 256 levels per channel: their cells and products are worked out once
+  // per line instead of once per pixel, each kept as one word (product | offset << 32).
+  uint64_t table[In16 ? 1 : 3][In16 ? 1 : 256];
+  if constexpr (!In16) {
+    for (int a = 0; a < 3; ++a)
+      for (uint32_t x = 0; x < 256; ++x) {
+        const csc1::Level l = level(a, x);
+        table[a][x] = l.product | (uint64_t(l.offset) << 32);
+      }
+  }
+  // Node strides along R, G and B in bytes: the second corner lies one stride along the axis
+  // moved first, the third all strides but the one of the axis moved last.
+  constexpr uint32_t node_bytes = sizeof(typename G::Node);
+  const VU stride_r = hn::Set(du, g.stride[0] * node_bytes), stride_g = hn::Set(du, g.stride[1] * node_bytes);
+  const VU stride_b = hn::Set(du, g.stride[2] * node_bytes);
+  const uint32_t corner3 = (g.stride[0] + g.stride[1] + g.stride[2]) * node_bytes;
+
+  const uint32_t white[3] = {h.white[0], h.white[1], h.white[2]};
+
+  // Batches of one input on layouts without padding and without a mask: compared bytewise
+  // with the batch before and written from a pattern of the output pixel.
+  const bool runs = !mask && lay.samples == 3;
+  constexpr uint32_t run_in = 3 * in_w, run_out = 3 * out_w;
+  uint8_t pattern[kMaxLanes * run_out];
+  uint64_t prev_key = ~uint64_t(0);
+  uint32_t prev[3] = {0, 0, 0};
+
+  HWY_ALIGN uint32_t work[4][kMaxLanes];  // products of R, G, B and flagged cell offsets by lane
+  HWY_ALIGN uint32_t result[3][kMaxLanes];
+
+  auto read = [&](const uint8_t* p, uint32_t& r, uint32_t& gr, uint32_t& b) {
+    if constexpr (In16) {
+      r = orlw::load_u16le(p + ir) >> 2;
+      gr = orlw::load_u16le(p + ig) >> 2;
+      b = orlw::load_u16le(p + ib) >> 2;
+    } else {
+      r = p[ir];
+      gr = p[ig];
+      b = p[ib];
+    }
+  };
+  auto key_of = [](uint32_t r, uint32_t gr, uint32_t b) { return (uint64_t(r) << 32) | (gr << 16) | b; };
+
+  for (uint32_t px = 0; px < count;) {
+    const uint32_t n = std::min(lanes, count - px);
+
+    if (runs && n == lanes && in[run_in] == in[0] && std::memcmp(in + run_in, in, (n - 1) * run_in) == 0) {
+      uint32_t r, gr, b;
+      read(in, r, gr, b);
+      const uint32_t* value = (r & gr & b) == full ? white : key_of(r, gr, b) == prev_key ? prev : nullptr;
+      if (value) {
+        for (uint32_t k = 0; k < n; ++k) {
+          csc1::put_sample(pattern + k * run_out + orr, value[0], Out16);
+          csc1::put_sample(pattern + k * run_out + og, value[1], Out16);
+          csc1::put_sample(pattern + k * run_out + ob, value[2], Out16);
+        }
+        do {
+          std::memcpy(out, pattern, n * run_out);
+          px += n;
+          in += n * run_in;
+          out += n * run_out;
+        } while (count - px >= n && std::memcmp(in, in - n * run_in, n * run_in) == 0);
+        continue;
+      }
+    }
+
+    // Each lane's three products and cell offset; lanes past the end of the line repeat its
+    // last pixel.
+    const uint8_t* p = in;
+    for (uint32_t k = 0; k < lanes; ++k) {
+      uint32_t r, gr, b;
+      read(p, r, gr, b);
+      if (k + 1 < n) p += in_px;
+      if constexpr (In16) {
+        const csc1::Level lr = level(0, r), lg = level(1, gr), lb = level(2, b);
+        work[0][k] = lr.product;
+        work[1][k] = lg.product;
+        work[2][k] = lb.product;
+        work[3][k] = lr.offset + lg.offset + lb.offset;
+      } else {
+        const uint64_t lr = table[0][r], lg = table[1][gr], lb = table[2][b];
+        work[0][k] = uint32_t(lr);
+        work[1][k] = uint32_t(lg);
+        work[2][k] = uint32_t(lb);
+        work[3][k] = uint32_t((lr >> 32) + (lg >> 32) + (lb >> 32));
+      }
+    }
+    const VU pr = hn::Load(du, work[0]), pg = hn::Load(du, work[1]), pb = hn::Load(du, work[2]);
+    const VU flagged = hn::Load(du, work[3]);
+    const auto is_white = hn::ShiftRight<kOffsetBits>(flagged) == hn::Set(du, 7);
+    const VU base = hn::And(flagged, hn::Set(du, (1u << kOffsetBits) - 1));
+    // Tetrahedron code (pR < pG, pR < pB, pG < pB) as in the per-pixel kernel. The axis moved
+    // first is B when pR < pB and pG < pB, else G when pR < pG, else R; the axis moved last is
+    // R when pR < pG and pR < pB, else G when pG < pB, else B.
+    const auto r_lt_g = pr < pg, r_lt_b = pr < pb, g_lt_b = pg < pb;
+    const VU tetra =
+        hn::Or(hn::Or(hn::IfThenElseZero(r_lt_g, hn::Set(du, 4)), hn::IfThenElseZero(r_lt_b, hn::Set(du, 2))),
+               hn::IfThenElseZero(g_lt_b, hn::Set(du, 1)));
+    const VU corner1 = hn::IfThenElse(hn::And(r_lt_b, g_lt_b), stride_b, hn::IfThenElse(r_lt_g, stride_g, stride_r));
+    const VU corner2 = hn::Sub(hn::Set(du, corner3), hn::IfThenElse(hn::And(r_lt_g, r_lt_b), stride_r,
+                                                                    hn::IfThenElse(g_lt_b, stride_g, stride_b)));
+    // The axes moved first, second and third are those of the largest, middle and smallest
+    // product, so their fractions follow from the products' order alone.
+    const VU hi_p = hn::Max(hn::Max(pr, pg), pb), lo_p = hn::Min(hn::Min(pr, pg), pb);
+    const VU mid_p = hn::Xor(hn::Xor(hn::Xor(pr, pg), hn::Xor(pb, hi_p)), lo_p);
+    const VU frac = hn::Set(du, 0xFFFF);
+    const VU f1 = hn::And(hn::ShiftRight<G::kFracShift>(hi_p), frac);
+    const VU f2 = hn::And(hn::ShiftRight<G::kFracShift>(mid_p), frac);
+    const VU f3 = hn::And(hn::ShiftRight<G::kFracShift>(lo_p), frac);
+
+    Corners k;
+    const VU cell = hn::Or(hn::ShiftLeft<3>(base), tetra);
+    if (hn::AllTrue(du, cell == hn::Set(du, hn::GetLane(cell)))) {
+      const uint32_t o0 = hn::GetLane(base) * node_bytes;
+      broadcast_slot<Hi>(nodes, o0, k.lo[0], k.hi[0]);
+      broadcast_slot<Hi>(nodes, o0 + hn::GetLane(corner1), k.lo[1], k.hi[1]);
+      broadcast_slot<Hi>(nodes, o0 + hn::GetLane(corner2), k.lo[2], k.hi[2]);
+      broadcast_slot<Hi>(nodes, o0 + corner3, k.lo[3], k.hi[3]);
+    } else {
+      const VU o0 = Hi ? hn::ShiftLeft<1>(base) : base;
+      load_slot<Hi>(nodes, o0, k.lo[0], k.hi[0]);
+      load_slot<Hi>(nodes, hn::Add(o0, corner1), k.lo[1], k.hi[1]);
+      load_slot<Hi>(nodes, hn::Add(o0, corner2), k.lo[2], k.hi[2]);
+      load_slot<Hi>(nodes, hn::Add(o0, hn::Set(du, corner3)), k.lo[3], k.hi[3]);
+    }
+    // White input takes the white output, whatever the interpolation gives.
+    const VU v0 = hn::IfThenElse(is_white, hn::Set(du, white[0]), interpolate<Hi, Out16, 0>(k, f1, f2, f3));
+    const VU v1 = hn::IfThenElse(is_white, hn::Set(du, white[1]), interpolate<Hi, Out16, 1>(k, f1, f2, f3));
+    const VU v2 = hn::IfThenElse(is_white, hn::Set(du, white[2]), interpolate<Hi, Out16, 2>(k, f1, f2, f3));
+    hn::Store(v0, du, result[0]);
+    hn::Store(v1, du, result[1]);
+    hn::Store(v2, du, result[2]);
+
+    // 16-bit samples are stored little-endian, as the lanes hold them on such a processor.
+    constexpr bool kLanesAsStored = !Out16 || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    if (kLanesAsStored && runs && n == lanes) {
+      // A whole batch on a layout without padding: narrowed and interleaved in the lanes.
+      using Sample = std::conditional_t<Out16, uint16_t, uint8_t>;
+      const hn::Rebind<Sample, DI> ds;
+      const auto s0 = hn::DemoteTo(ds, hn::BitCast(di, v0)), s1 = hn::DemoteTo(ds, hn::BitCast(di, v1));
+      const auto s2 = hn::DemoteTo(ds, hn::BitCast(di, v2));
+      Sample* dst = reinterpret_cast<Sample*>(out);
+      if (lay.r == 0) hn::StoreInterleaved3(s0, s1, s2, ds, dst);
+      else hn::StoreInterleaved3(s2, s1, s0, ds, dst);
+      out += n * out_px;
+    } else {
+      for (uint32_t j = 0; j < n; ++j, out += out_px) {
+        const bool masked = mask && (mask[(px + j) >> 3] & (0x80u >> ((px + j) & 7)));
+        csc1::put_sample(out + orr, masked ? 0 : result[0][j], Out16);
+        csc1::put_sample(out + og, masked ? 0 : result[1][j], Out16);
+        csc1::put_sample(out + ob, masked ? 0 : result[2][j], Out16);
+      }
+    }
+    {
+      uint32_t r, gr, b;
+      read(in + (n - 1) * in_px, r, gr, b);
+      prev_key = key_of(r, gr, b);
+    }
+    for (int c = 0; c < 3; ++c) prev[c] = result[c][n - 1];
+    px += n;
+    in += n * in_px;
+  }
+  return 1;
+}
+
+int line_8_8(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
+  return grid_line<false, false, false>(o, in, m, n, out);
+}
+int line_8_8_hi(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
+  return grid_line<false, true, false>(o, in, m, n, out);
+}
+int line_8_16(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
+  return grid_line<false, true, true>(o, in, m, n, out);
+}
+int line_16_16(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
+  return grid_line<true, true, true>(o, in, m, n, out);
+}
+int line_16_8(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
+  return grid_line<true, true, false>(o, in, m, n, out);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace csc1_batch
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace csc1_batch {
+HWY_EXPORT(line_8_8);
+HWY_EXPORT(line_8_8_hi);
+HWY_EXPORT(line_8_16);
+HWY_EXPORT(line_16_16);
+HWY_EXPORT(line_16_8);
+}  // namespace csc1_batch
+
+int csc1_batch_line_8_8(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
+  return HWY_DYNAMIC_DISPATCH(csc1_batch::line_8_8)(o, in, m, n, out);
+}
+int csc1_batch_line_8_8_hi(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
+  return HWY_DYNAMIC_DISPATCH(csc1_batch::line_8_8_hi)(o, in, m, n, out);
+}
+int csc1_batch_line_8_16(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
+  return HWY_DYNAMIC_DISPATCH(csc1_batch::line_8_16)(o, in, m, n, out);
+}
+int csc1_batch_line_16_16(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
+  return HWY_DYNAMIC_DISPATCH(csc1_batch::line_16_16)(o, in, m, n, out);
+}
+int csc1_batch_line_16_8(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
+  return HWY_DYNAMIC_DISPATCH(csc1_batch::line_16_8)(o, in, m, n, out);
+}
+#endif  // HWY_ONCE
