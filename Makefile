@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 30
 WERROR    ?= OFF
 CONFIGURE_FLAGS := -DORLW_WERROR=$(WERROR)
 
-BASE_PKGS  := cmake ninja-build g++ pkg-config libgtest-dev libpng-dev zlib1g-dev
+BASE_PKGS  := cmake ninja-build g++ pkg-config libgtest-dev libpng-dev zlib1g-dev libhwy-dev
 FUZZ_PKGS  := clang
 FORMAT_PKGS := clang-format
 BENCH_PKGS := libbenchmark-dev liblcms2-dev libtiff-dev

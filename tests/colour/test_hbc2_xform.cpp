@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hbc2_fixture.h"
+#include "hwy/targets.h"
 
 namespace {
 
@@ -278,8 +279,9 @@ TEST(Hbc2Xform, FoldedTablesGiveTheChainsResults) {
 // object's adjust kernel, and the chain of the same settings works each stage on its own (with
 // 14-bit internal values, as folding has them).
 // Random settings, layouts and widths; lines of random pixels, short runs and long flat runs
-// that fill whole batches, with lengths on and off the batch size.
-TEST(Hbc2Xform, UnmaskedFoldedLinesMatchTheCachedLoopAndTheChain) {
+// that fill whole batches, with lengths on and off the batch size. Every instruction set the
+// loop is compiled for and this processor has, the portable one included.
+void check_unmasked_folded_lines() {
   static uint16_t curve[4096];
   for (int i = 0; i < 4096; ++i) curve[i] = uint16_t(65535 - 15 * i - i % 7);
   const uint16_t* const curves[4] = {nullptr, nullptr, curve, nullptr};
@@ -324,4 +326,15 @@ TEST(Hbc2Xform, UnmaskedFoldedLinesMatchTheCachedLoopAndTheChain) {
       EXPECT_EQ(out, run(chain.obj, in, nullptr, count, count * opb));
     }
   }
+}
+
+TEST(Hbc2Xform, UnmaskedFoldedLinesMatchTheCachedLoopAndTheChain) {
+  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    SCOPED_TRACE(hwy::TargetName(target));
+    hwy::SetSupportedTargetsForTest(target);
+    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+    check_unmasked_folded_lines();
+  }
+  hwy::SetSupportedTargetsForTest(0);
+  hwy::GetChosenTarget().Update(hwy::SupportedTargets());
 }
