@@ -132,6 +132,8 @@ struct Hbc2 {
 
 void BM_hbc2_folded_brightness(benchmark::State& state) { side_by_side(state, Hbc2(0, 0, 10, 0, 8), 3); }
 void BM_hbc2_folded_saturation_brightness(benchmark::State& state) { side_by_side(state, Hbc2(-15, 0, 10, 0, 8), 3); }
+// Saturation alone is never folded: the arithmetic with no table, the strong-colour page of the driver.
+void BM_hbc2_saturation(benchmark::State& state) { side_by_side(state, Hbc2(-15, 0, 0, 0, 12), 3); }
 void BM_hbc2_chained_brightness(benchmark::State& state) { side_by_side(state, Hbc2(0, 0, 10, 0, 0), 3); }
 void BM_hbc2_chained_three_stages(benchmark::State& state) { side_by_side(state, Hbc2(0, 12, 10, -8, 4), 3); }
 
@@ -156,6 +158,7 @@ void BM_grey_brightness_14bit_to_grey(benchmark::State& state) { side_by_side(st
 
 BENCHMARK(BM_hbc2_folded_brightness)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
 BENCHMARK(BM_hbc2_folded_saturation_brightness)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(BM_hbc2_saturation)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
 BENCHMARK(BM_hbc2_chained_brightness)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
 BENCHMARK(BM_hbc2_chained_three_stages)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
 BENCHMARK(BM_grey_brightness_to_grey)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);

@@ -72,12 +72,12 @@ namespace hbc2 {
 namespace HWY_NAMESPACE {
 namespace {
 
-// Folded objects without a mask: each pixel is the saturation arithmetic (when on) and one lookup
-// per channel, cheaper than testing it against its predecessor, so there is no previous-pixel
-// cache. Without saturation the lookups go straight from line to line. With it, batches go
-// planar so the arithmetic runs on whole vectors, and a batch of one colour (the paper and
-// flat fills of drawings) is worked out once.
-template <uint8_t L, bool In16, bool Out16>
+// Unmasked lines of folded objects and of objects with saturation alone (no tables): each pixel
+// is the saturation arithmetic (when on) and one lookup per channel, cheaper than testing it
+// against its predecessor, so there is no previous-pixel cache. Without saturation the lookups
+// go straight from line to line. With it, batches go planar so the arithmetic runs on whole
+// vectors, and a batch of one colour (the paper and flat fills of drawings) is worked out once.
+template <uint8_t L, bool In16, bool Out16, bool Tables>
 void folded_line(const hbc2_preproc* obj, const uint8_t* in, const uint8_t*, uint32_t count, uint8_t* out) {
   using Fetch = Pixel<L, In16>;
   using Store = Pixel<L, Out16>;
@@ -110,6 +110,14 @@ void folded_line(const hbc2_preproc* obj, const uint8_t* in, const uint8_t*, uin
     for (uint32_t i = 1; i < n; ++i) differ |= (r[i] ^ r[0]) | (g[i] ^ g[0]) | (b[i] ^ b[0]);
     const uint32_t work = differ ? n : 1;
     hbc2::saturate_planar(obj->sat_coeffs, limit, r, g, b, work);
+    if constexpr (!Tables) {
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t k = differ ? i : 0;
+        const uint16_t v[3] = {uint16_t(r[k]), uint16_t(g[k]), uint16_t(b[k])};
+        Store::store(out, size_t(base) + i, v);
+      }
+      continue;
+    }
     if (!differ) {
       const uint16_t v[3] = {tr[r[0]], tg[g[0]], tb[b[0]]};
       for (uint32_t i = 0; i < n; ++i) Store::store(out, size_t(base) + i, v);
@@ -122,24 +130,30 @@ void folded_line(const hbc2_preproc* obj, const uint8_t* in, const uint8_t*, uin
   }
 }
 
-template <uint8_t L>
+template <uint8_t L, bool Tables>
 constexpr LineFn folded_for(bool in16, bool out16) {
-  if (in16) return out16 ? folded_line<L, true, true> : folded_line<L, true, false>;
-  return out16 ? folded_line<L, false, true> : folded_line<L, false, false>;
+  if (in16) return out16 ? folded_line<L, true, true, Tables> : folded_line<L, true, false, Tables>;
+  return out16 ? folded_line<L, false, true, Tables> : folded_line<L, false, false, Tables>;
+}
+
+template <bool Tables>
+LineFn choose_folded(uint8_t layout, bool in16, bool out16) {
+  switch (layout) {
+    case hbc::kLayoutRGB: return folded_for<hbc::kLayoutRGB, Tables>(in16, out16);
+    case hbc::kLayoutBGR: return folded_for<hbc::kLayoutBGR, Tables>(in16, out16);
+    case hbc::kLayoutBGRx: return folded_for<hbc::kLayoutBGRx, Tables>(in16, out16);
+    default: return folded_for<hbc::kLayoutxRGB, Tables>(in16, out16);
+  }
 }
 
 }  // namespace
 
-// One unmasked line of a folded object, in the object's layout and widths.
+// One unmasked line of a folded object or of one with saturation alone, in the object's layout
+// and widths.
 void FoldedLine(const hbc2_preproc* obj, const uint8_t* in, uint32_t count, uint8_t* out) {
   const bool in16 = obj->flags & hbc::kFlagIn16, out16 = obj->flags & hbc::kFlagOut16;
-  LineFn line;
-  switch (obj->layout) {
-    case hbc::kLayoutRGB: line = folded_for<hbc::kLayoutRGB>(in16, out16); break;
-    case hbc::kLayoutBGR: line = folded_for<hbc::kLayoutBGR>(in16, out16); break;
-    case hbc::kLayoutBGRx: line = folded_for<hbc::kLayoutBGRx>(in16, out16); break;
-    default: line = folded_for<hbc::kLayoutxRGB>(in16, out16); break;
-  }
+  const LineFn line = obj->compose ? choose_folded<true>(obj->layout, in16, out16)
+                                   : choose_folded<false>(obj->layout, in16, out16);
   line(obj, in, nullptr, count, out);
 }
 
@@ -234,7 +248,8 @@ void hbc2_set_preproc_format(hbc2_preproc* obj, uint8_t layout) { obj->layout = 
 
 int hbc_xform_preproc3(hbc2_preproc* obj, const void* in, const uint8_t* mask, uint32_t count, void* out) {
   const bool in16 = obj->flags & hbc::kFlagIn16, out16 = obj->flags & hbc::kFlagOut16;
-  if (!mask && obj->compose) {
+  const bool saturation_alone = obj->saturate && obj->first_stage == 1 && obj->last_stage == 1;
+  if (!mask && (obj->compose || saturation_alone)) {
     HWY_DYNAMIC_DISPATCH(hbc2::FoldedLine)(obj, static_cast<const uint8_t*>(in), count, static_cast<uint8_t*>(out));
     return 1;
   }

@@ -258,7 +258,8 @@ TEST(Hbc2Xform, FoldedTablesGiveTheChainsResults) {
       auto folded = make_hbc2(s);
       ASSERT_TRUE(chain.obj && folded.obj);
       ASSERT_FALSE(chain.obj->compose);
-      ASSERT_TRUE(folded.obj->compose);
+      const bool tables = s.brightness || s.balance || s.curves || s.contrast || s.temperature;
+    ASSERT_EQ(bool(folded.obj->compose), tables || !s.saturation);  // saturation alone is never folded
       const bool in16 = flags & 1;
       std::vector<std::array<uint16_t, 3>> px(2000);
       for (auto& p : px)
@@ -274,8 +275,8 @@ TEST(Hbc2Xform, FoldedTablesGiveTheChainsResults) {
 
 }  // namespace
 
-// Unmasked lines of folded objects take their own loop (no previous-pixel cache, a batch of one
-// colour adjusted once); a mask of zeros sends the same line through the cached loop and the
+// Unmasked lines of folded objects and of saturation alone take their own loop (no previous-pixel
+// cache, a batch of one colour adjusted once); a mask of zeros sends the same line through the cached loop and the
 // object's adjust kernel, and the chain of the same settings works each stage on its own (with
 // 14-bit internal values, as folding has them).
 // Random settings, layouts and widths; lines of random pixels, short runs and long flat runs
@@ -294,14 +295,15 @@ void check_unmasked_folded_lines() {
                    .curves = round % 4 == 1 ? curves : nullptr,
                    .saturation = round % 2 ? setting(-30, 30) : int8_t(0),
                    .contrast = round % 5 == 2 ? setting(-30, 30) : int8_t(0),
-                   .brightness = int8_t(setting(1, 30) * (round % 3 ? 1 : -1)),
+                   .brightness = round % 6 == 5 ? int8_t(0) : int8_t(setting(1, 30) * (round % 3 ? 1 : -1)),
                    .temperature = round % 3 == 1 ? setting(-30, 30) : int8_t(0),
                    .flags = width | 4u};
     auto chain = make_hbc2(s);
     s.flags |= 8;
     auto folded = make_hbc2(s);
     ASSERT_TRUE(chain.obj && folded.obj);
-    ASSERT_TRUE(folded.obj->compose);
+    const bool tables = s.brightness || s.balance || s.curves || s.contrast || s.temperature;
+    ASSERT_EQ(bool(folded.obj->compose), tables || !s.saturation);  // saturation alone is never folded
     const bool in16 = width & 1;
     const uint8_t code = uint8_t(rng() % 5);
     hbc2_set_preproc_format(chain.obj, code);
