@@ -152,8 +152,8 @@ LineFn choose_folded(uint8_t layout, bool in16, bool out16) {
 // and widths.
 void FoldedLine(const hbc2_preproc* obj, const uint8_t* in, uint32_t count, uint8_t* out) {
   const bool in16 = obj->flags & hbc::kFlagIn16, out16 = obj->flags & hbc::kFlagOut16;
-  const LineFn line = obj->compose ? choose_folded<true>(obj->layout, in16, out16)
-                                   : choose_folded<false>(obj->layout, in16, out16);
+  const LineFn line =
+      obj->compose ? choose_folded<true>(obj->layout, in16, out16) : choose_folded<false>(obj->layout, in16, out16);
   line(obj, in, nullptr, count, out);
 }
 

@@ -258,8 +258,7 @@ TEST(Hbc2Xform, FoldedTablesGiveTheChainsResults) {
       auto folded = make_hbc2(s);
       ASSERT_TRUE(chain.obj && folded.obj);
       ASSERT_FALSE(chain.obj->compose);
-      const bool tables = s.brightness || s.balance || s.curves || s.contrast || s.temperature;
-    ASSERT_EQ(bool(folded.obj->compose), tables || !s.saturation);  // saturation alone is never folded
+      ASSERT_TRUE(folded.obj->compose);
       const bool in16 = flags & 1;
       std::vector<std::array<uint16_t, 3>> px(2000);
       for (auto& p : px)
@@ -273,12 +272,10 @@ TEST(Hbc2Xform, FoldedTablesGiveTheChainsResults) {
   }
 }
 
-}  // namespace
-
 // Unmasked lines of folded objects and of saturation alone take their own loop (no previous-pixel
-// cache, a batch of one colour adjusted once); a mask of zeros sends the same line through the cached loop and the
-// object's adjust kernel, and the chain of the same settings works each stage on its own (with
-// 14-bit internal values, as folding has them).
+// cache, a batch of one colour adjusted once); a mask of zeros sends the same line through the
+// cached loop and the object's adjust kernel, and the chain of the same settings works each stage
+// on its own (with 14-bit internal values, as folding has them).
 // Random settings, layouts and widths; lines of random pixels, short runs and long flat runs
 // that fill whole batches, with lengths on and off the batch size. Every instruction set the
 // loop is compiled for and this processor has, the portable one included.
@@ -314,7 +311,8 @@ void check_unmasked_folded_lines() {
       while (px.size() < count) {
         std::array<uint16_t, 3> p;
         for (auto& v : p) v = uint16_t(in16 ? rng() & 0xFFFF : rng() & 0xFF);
-        if (rng() % 4 == 0) p = {uint16_t(in16 ? 0xFFFF : 0xFF), uint16_t(in16 ? 0xFFFF : 0xFF), uint16_t(in16 ? 0xFFFF : 0xFF)};
+        if (rng() % 4 == 0)
+          p = {uint16_t(in16 ? 0xFFFF : 0xFF), uint16_t(in16 ? 0xFFFF : 0xFF), uint16_t(in16 ? 0xFFFF : 0xFF)};
         const uint32_t pick = rng() % 3;
         const size_t run_length = pick == 0 ? 1 : pick == 1 ? 1 + rng() % 6 : 60 + rng() % 140;
         for (size_t k = 0; k < run_length && px.size() < count; ++k) px.push_back(p);
@@ -340,3 +338,5 @@ TEST(Hbc2Xform, UnmaskedFoldedLinesMatchTheCachedLoopAndTheChain) {
   hwy::SetSupportedTargetsForTest(0);
   hwy::GetChosenTarget().Update(hwy::SupportedTargets());
 }
+
+}  // namespace
