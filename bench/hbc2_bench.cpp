@@ -1,7 +1,9 @@
 // Line transforms of the preprocessing objects on 21600-pixel rows (a 36-inch row at 600 dpi),
 // random and CAD-like, each timed beside a plain three-lookup loop over the same rows in the
-// same iteration. Counters: Mpix_s (subject), anchor_Mpix_s and ratio (subject / anchor), each
-// from the fastest iteration, which is what stays steady on a shared machine.
+// same iteration. The anchor is given the same rows and writes the same 8-bit samples; its three
+// tables are small enough to stay in the first-level cache. Counters, each the median over the
+// kIterations iterations of the run: Mpix_s (subject), anchor_Mpix_s, and ratio (the
+// subject's speed over the anchor's, taken per iteration so both sides see the same load).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +19,8 @@ namespace {
 
 constexpr uint32_t kWidth = 21600;
 constexpr int kRows = 16;
+// Iterations of each run, the runs the medians are taken over.
+constexpr int kIterations = 51;
 
 using Rows = std::vector<std::vector<uint8_t>>;
 
@@ -79,13 +83,18 @@ struct Anchor {
   }
 };
 
+double median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
 template <class Subject>
 void side_by_side(benchmark::State& state, Subject&& subject, size_t out_per_pixel) {
   const Rows& rows = rows_of(state.range(0));
   static const Anchor anchor;
   std::vector<uint8_t> out(out_per_pixel * kWidth), anchor_out(3 * kWidth);
   using clock = std::chrono::steady_clock;
-  double subject_s = 1e30, anchor_s = 1e30;
+  std::vector<double> subject_s, anchor_s, ratio;
   for (auto _ : state) {
     auto t0 = clock::now();
     for (const auto& r : rows) subject(r.data(), out.data());
@@ -95,14 +104,15 @@ void side_by_side(benchmark::State& state, Subject&& subject, size_t out_per_pix
     benchmark::DoNotOptimize(out.data());
     benchmark::DoNotOptimize(anchor_out.data());
     benchmark::ClobberMemory();
-    subject_s = std::min(subject_s, std::chrono::duration<double>(t1 - t0).count());
-    anchor_s = std::min(anchor_s, std::chrono::duration<double>(t2 - t1).count());
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    subject_s.push_back(std::chrono::duration<double>(t1 - t0).count());
+    anchor_s.push_back(std::chrono::duration<double>(t2 - t1).count());
+    ratio.push_back(anchor_s.back() / subject_s.back());
+    state.SetIterationTime(subject_s.back());
   }
   const double pixels = double(kRows) * kWidth;
-  state.counters["Mpix_s"] = pixels / subject_s / 1e6;
-  state.counters["anchor_Mpix_s"] = pixels / anchor_s / 1e6;
-  state.counters["ratio"] = anchor_s / subject_s;
+  state.counters["Mpix_s"] = pixels / median(subject_s) / 1e6;
+  state.counters["anchor_Mpix_s"] = pixels / median(anchor_s) / 1e6;
+  state.counters["ratio"] = median(ratio);
   state.SetLabel(state.range(0) ? "cad" : "random");
 }
 
@@ -122,6 +132,8 @@ struct Hbc2 {
 
 void BM_hbc2_folded_brightness(benchmark::State& state) { side_by_side(state, Hbc2(0, 0, 10, 0, 8), 3); }
 void BM_hbc2_folded_saturation_brightness(benchmark::State& state) { side_by_side(state, Hbc2(-15, 0, 10, 0, 8), 3); }
+// Saturation alone is never folded: the arithmetic with no table, the strong-colour page of the driver.
+void BM_hbc2_saturation(benchmark::State& state) { side_by_side(state, Hbc2(-15, 0, 0, 0, 12), 3); }
 void BM_hbc2_chained_brightness(benchmark::State& state) { side_by_side(state, Hbc2(0, 0, 10, 0, 0), 3); }
 void BM_hbc2_chained_three_stages(benchmark::State& state) { side_by_side(state, Hbc2(0, 12, 10, -8, 4), 3); }
 
@@ -144,12 +156,13 @@ void BM_grey_brightness_14bit_to_grey(benchmark::State& state) { side_by_side(st
 
 }  // namespace
 
-BENCHMARK(BM_hbc2_folded_brightness)->Arg(0)->Arg(1)->UseManualTime();
-BENCHMARK(BM_hbc2_folded_saturation_brightness)->Arg(0)->Arg(1)->UseManualTime();
-BENCHMARK(BM_hbc2_chained_brightness)->Arg(0)->Arg(1)->UseManualTime();
-BENCHMARK(BM_hbc2_chained_three_stages)->Arg(0)->Arg(1)->UseManualTime();
-BENCHMARK(BM_grey_brightness_to_grey)->Arg(0)->Arg(1)->UseManualTime();
-BENCHMARK(BM_grey_brightness_to_rgb)->Arg(0)->Arg(1)->UseManualTime();
-BENCHMARK(BM_grey_brightness_14bit_to_grey)->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(BM_hbc2_folded_brightness)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(BM_hbc2_folded_saturation_brightness)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(BM_hbc2_saturation)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(BM_hbc2_chained_brightness)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(BM_hbc2_chained_three_stages)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(BM_grey_brightness_to_grey)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(BM_grey_brightness_to_rgb)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(BM_grey_brightness_14bit_to_grey)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
 
 BENCHMARK_MAIN();

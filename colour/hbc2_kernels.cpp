@@ -2,18 +2,13 @@
 // pixels, so the line loop makes one indirect call per run rather than one per pixel.
 #include "colour/hbc2_kernels.h"
 
-#include <algorithm>
-
 #include "colour/hbc_common.h"
 
 namespace hbc2 {
 namespace {
 
-// diag * x + off * (the other two) == (diag - off) * x + off * (r + g + b), exactly. The pixels
-// go through planar scratch rows so the arithmetic runs on whole vectors.
 template <int32_t Limit>
 void saturate_limited(const int32_t* coeffs, uint16_t* px, uint32_t count) {
-  const int32_t own = coeffs[0] - coeffs[1], off = coeffs[1];
   constexpr uint32_t kBatch = 64;
   int32_t r[kBatch], g[kBatch], b[kBatch];
   for (uint32_t base = 0; base < count; base += kBatch) {
@@ -24,13 +19,7 @@ void saturate_limited(const int32_t* coeffs, uint16_t* px, uint32_t count) {
       g[i] = p[3 * i + 1];
       b[i] = p[3 * i + 2];
     }
-    for (uint32_t i = 0; i < n; ++i) {
-      const int32_t shared = off * (r[i] + g[i] + b[i]);
-      // Arithmetic shift of a signed value; the products stay far below 2^31 for every format.
-      r[i] = std::min(std::max((own * r[i] + shared) >> 10, 0), Limit);
-      g[i] = std::min(std::max((own * g[i] + shared) >> 10, 0), Limit);
-      b[i] = std::min(std::max((own * b[i] + shared) >> 10, 0), Limit);
-    }
+    saturate_planar(coeffs, Limit, r, g, b, n);
     for (uint32_t i = 0; i < n; ++i) {
       p[3 * i] = uint16_t(r[i]);
       p[3 * i + 1] = uint16_t(g[i]);
@@ -74,6 +63,13 @@ void apply_stage_tables(const hbc2_preproc* obj, uint16_t* px, uint32_t count) {
 void saturate8(const int32_t* coeffs, uint16_t* px, uint32_t count) { saturate_limited<255>(coeffs, px, count); }
 void saturate14(const int32_t* coeffs, uint16_t* px, uint32_t count) { saturate_limited<16383>(coeffs, px, count); }
 void saturate16(const int32_t* coeffs, uint16_t* px, uint32_t count) { saturate_limited<65535>(coeffs, px, count); }
+
+int32_t saturation_limit(const hbc2_preproc* obj) {
+  if (obj->saturate == saturate8) return 255;
+  if (obj->saturate == saturate14) return 16383;
+  if (obj->saturate == saturate16) return 65535;
+  return 0;
+}
 
 void adjust_chain(const hbc2_preproc* obj, uint16_t* px, uint32_t count) {
   if (obj->saturate) obj->saturate(obj->sat_coeffs, px, count);

@@ -1,12 +1,17 @@
 // The hbc2 line transform: fetch and store kernels of every layout and width, the previous-pixel
-// cache of 8-bit input, the mask, and the call into the object's adjust kernel.
+// cache of 8-bit input, the mask, and the call into the object's adjust kernel. The loop of
+// unmasked folded lines is compiled for each instruction set Highway knows (this file is included
+// once per target) and the best one the processor has is picked at run time.
 #include <cstddef>
 #include <cstring>
 
+#include "colour/hbc2_kernels.h"
 #include "colour/hbc2_preproc.h"
 #include "colour/hbc_common.h"
 #include "common/byte_reader.h"
 
+#ifndef COLOUR_HBC2_XFORM_ONCE_
+#define COLOUR_HBC2_XFORM_ONCE_
 namespace {
 
 // Fetch and store of one pixel of a layout and sample width; byte loads only, so a line may
@@ -51,6 +56,117 @@ struct Pixel {
     if constexpr (kInfo.pad >= 0) put(p, kInfo.pad, 0);
   }
 };
+
+using LineFn = void (*)(const hbc2_preproc*, const uint8_t*, const uint8_t*, uint32_t, uint8_t*);
+
+}  // namespace
+#endif
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "colour/hbc2_xform.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace hbc2 {
+namespace HWY_NAMESPACE {
+namespace {
+
+// Unmasked lines of folded objects and of objects with saturation alone (no tables): each pixel
+// is the saturation arithmetic (when on) and one lookup per channel, cheaper than testing it
+// against its predecessor, so there is no previous-pixel cache. Without saturation the lookups
+// go straight from line to line. With it, batches go planar so the arithmetic runs on whole
+// vectors, and a batch of one colour (the paper and flat fills of drawings) is worked out once.
+template <uint8_t L, bool In16, bool Out16, bool Tables>
+void folded_line(const hbc2_preproc* obj, const uint8_t* in, const uint8_t*, uint32_t count, uint8_t* out) {
+  using Fetch = Pixel<L, In16>;
+  using Store = Pixel<L, Out16>;
+  const uint16_t* __restrict tr = obj->final_tables[0];
+  const uint16_t* __restrict tg = obj->final_tables[1];
+  const uint16_t* __restrict tb = obj->final_tables[2];
+  const int32_t limit = hbc2::saturation_limit(obj);
+  if (!limit) {
+    for (size_t i = 0; i < count; ++i) {
+      uint16_t v[3];
+      Fetch::fetch(in, i, v);
+      const uint16_t w[3] = {tr[v[0]], tg[v[1]], tb[v[2]]};
+      Store::store(out, i, w);
+    }
+    return;
+  }
+
+  constexpr uint32_t kBatch = 64;
+  int32_t r[kBatch], g[kBatch], b[kBatch];
+  for (uint32_t base = 0; base < count; base += kBatch) {
+    const uint32_t n = count - base < kBatch ? count - base : kBatch;
+    int32_t differ = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      uint16_t v[3];
+      Fetch::fetch(in, size_t(base) + i, v);
+      r[i] = v[0];
+      g[i] = v[1];
+      b[i] = v[2];
+    }
+    for (uint32_t i = 1; i < n; ++i) differ |= (r[i] ^ r[0]) | (g[i] ^ g[0]) | (b[i] ^ b[0]);
+    const uint32_t work = differ ? n : 1;
+    hbc2::saturate_planar(obj->sat_coeffs, limit, r, g, b, work);
+    if constexpr (!Tables) {
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t k = differ ? i : 0;
+        const uint16_t v[3] = {uint16_t(r[k]), uint16_t(g[k]), uint16_t(b[k])};
+        Store::store(out, size_t(base) + i, v);
+      }
+      continue;
+    }
+    if (!differ) {
+      const uint16_t v[3] = {tr[r[0]], tg[g[0]], tb[b[0]]};
+      for (uint32_t i = 0; i < n; ++i) Store::store(out, size_t(base) + i, v);
+      continue;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint16_t v[3] = {tr[r[i]], tg[g[i]], tb[b[i]]};
+      Store::store(out, size_t(base) + i, v);
+    }
+  }
+}
+
+template <uint8_t L, bool Tables>
+constexpr LineFn folded_for(bool in16, bool out16) {
+  if (in16) return out16 ? folded_line<L, true, true, Tables> : folded_line<L, true, false, Tables>;
+  return out16 ? folded_line<L, false, true, Tables> : folded_line<L, false, false, Tables>;
+}
+
+template <bool Tables>
+LineFn choose_folded(uint8_t layout, bool in16, bool out16) {
+  switch (layout) {
+    case hbc::kLayoutRGB: return folded_for<hbc::kLayoutRGB, Tables>(in16, out16);
+    case hbc::kLayoutBGR: return folded_for<hbc::kLayoutBGR, Tables>(in16, out16);
+    case hbc::kLayoutBGRx: return folded_for<hbc::kLayoutBGRx, Tables>(in16, out16);
+    default: return folded_for<hbc::kLayoutxRGB, Tables>(in16, out16);
+  }
+}
+
+}  // namespace
+
+// One unmasked line of a folded object or of one with saturation alone, in the object's layout
+// and widths.
+void FoldedLine(const hbc2_preproc* obj, const uint8_t* in, uint32_t count, uint8_t* out) {
+  const bool in16 = obj->flags & hbc::kFlagIn16, out16 = obj->flags & hbc::kFlagOut16;
+  const LineFn line =
+      obj->compose ? choose_folded<true>(obj->layout, in16, out16) : choose_folded<false>(obj->layout, in16, out16);
+  line(obj, in, nullptr, count, out);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace hbc2
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace hbc2 {
+HWY_EXPORT(FoldedLine);
+}  // namespace hbc2
+
+namespace {
 
 // Pixels are handled in runs: fetch a run (skipping masked pixels and, for 8-bit input, pixels
 // equal to their predecessor), adjust the distinct ones in one call, then store the run.
@@ -110,8 +226,6 @@ void xform_line(const hbc2_preproc* obj, const uint8_t* in, const uint8_t* mask,
   }
 }
 
-using LineFn = void (*)(const hbc2_preproc*, const uint8_t*, const uint8_t*, uint32_t, uint8_t*);
-
 template <uint8_t L, bool Masked>
 constexpr LineFn line_for(bool in16, bool out16) {
   if (in16) return out16 ? xform_line<L, true, true, Masked> : xform_line<L, true, false, Masked>;
@@ -134,7 +248,13 @@ void hbc2_set_preproc_format(hbc2_preproc* obj, uint8_t layout) { obj->layout = 
 
 int hbc_xform_preproc3(hbc2_preproc* obj, const void* in, const uint8_t* mask, uint32_t count, void* out) {
   const bool in16 = obj->flags & hbc::kFlagIn16, out16 = obj->flags & hbc::kFlagOut16;
+  const bool saturation_alone = obj->saturate && obj->first_stage == 1 && obj->last_stage == 1;
+  if (!mask && (obj->compose || saturation_alone)) {
+    HWY_DYNAMIC_DISPATCH(hbc2::FoldedLine)(obj, static_cast<const uint8_t*>(in), count, static_cast<uint8_t*>(out));
+    return 1;
+  }
   const LineFn line = mask ? choose_line<true>(obj->layout, in16, out16) : choose_line<false>(obj->layout, in16, out16);
   line(obj, static_cast<const uint8_t*>(in), mask, count, static_cast<uint8_t*>(out));
   return 1;
 }
+#endif  // HWY_ONCE

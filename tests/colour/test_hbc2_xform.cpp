@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hbc2_fixture.h"
+#include "hwy/targets.h"
 
 namespace {
 
@@ -269,6 +270,73 @@ TEST(Hbc2Xform, FoldedTablesGiveTheChainsResults) {
           << "flags " << flags << " saturation " << int(sat);
     }
   }
+}
+
+// Unmasked lines of folded objects and of saturation alone take their own loop (no previous-pixel
+// cache, a batch of one colour adjusted once); a mask of zeros sends the same line through the
+// cached loop and the object's adjust kernel, and the chain of the same settings works each stage
+// on its own (with 14-bit internal values, as folding has them).
+// Random settings, layouts and widths; lines of random pixels, short runs and long flat runs
+// that fill whole batches, with lengths on and off the batch size. Every instruction set the
+// loop is compiled for and this processor has, the portable one included.
+void check_unmasked_folded_lines() {
+  static uint16_t curve[4096];
+  for (int i = 0; i < 4096; ++i) curve[i] = uint16_t(65535 - 15 * i - i % 7);
+  const uint16_t* const curves[4] = {nullptr, nullptr, curve, nullptr};
+  std::mt19937 rng(19);
+  auto setting = [&](int lo, int hi) { return int8_t(lo + int(rng() % uint32_t(hi - lo + 1))); };
+  for (int round = 0; round < 48; ++round) {
+    const int16_t bal[3] = {int16_t(setting(-30, 30)), 0, int16_t(setting(-30, 30))};
+    const uint32_t width = rng() % 4;
+    Hbc2Settings s{.balance = round % 3 == 0 ? bal : nullptr,
+                   .curves = round % 4 == 1 ? curves : nullptr,
+                   .saturation = round % 2 ? setting(-30, 30) : int8_t(0),
+                   .contrast = round % 5 == 2 ? setting(-30, 30) : int8_t(0),
+                   .brightness = round % 6 == 5 ? int8_t(0) : int8_t(setting(1, 30) * (round % 3 ? 1 : -1)),
+                   .temperature = round % 3 == 1 ? setting(-30, 30) : int8_t(0),
+                   .flags = width | 4u};
+    auto chain = make_hbc2(s);
+    s.flags |= 8;
+    auto folded = make_hbc2(s);
+    ASSERT_TRUE(chain.obj && folded.obj);
+    const bool tables = s.brightness || s.balance || s.curves || s.contrast || s.temperature;
+    ASSERT_EQ(bool(folded.obj->compose), tables || !s.saturation);  // saturation alone is never folded
+    const bool in16 = width & 1;
+    const uint8_t code = uint8_t(rng() % 5);
+    hbc2_set_preproc_format(chain.obj, code);
+    hbc2_set_preproc_format(folded.obj, code);
+    const size_t opb = out_pixel_bytes(folded.obj);
+    for (uint32_t count : {1u, 63u, 64u, 65u, 200u, 1000u}) {
+      std::vector<std::array<uint16_t, 3>> px;
+      while (px.size() < count) {
+        std::array<uint16_t, 3> p;
+        for (auto& v : p) v = uint16_t(in16 ? rng() & 0xFFFF : rng() & 0xFF);
+        if (rng() % 4 == 0)
+          p = {uint16_t(in16 ? 0xFFFF : 0xFF), uint16_t(in16 ? 0xFFFF : 0xFF), uint16_t(in16 ? 0xFFFF : 0xFF)};
+        const uint32_t pick = rng() % 3;
+        const size_t run_length = pick == 0 ? 1 : pick == 1 ? 1 + rng() % 6 : 60 + rng() % 140;
+        for (size_t k = 0; k < run_length && px.size() < count; ++k) px.push_back(p);
+      }
+      const auto in = pack_line(px, code, in16);
+      const std::vector<uint8_t> zeros((count + 7) / 8, 0);
+      const auto out = run(folded.obj, in, nullptr, count, count * opb);
+      SCOPED_TRACE(testing::Message() << "round " << round << " flags " << s.flags << " layout " << int(code)
+                                      << " saturation " << int(s.saturation) << " count " << count);
+      EXPECT_EQ(out, run(folded.obj, in, zeros.data(), count, count * opb));
+      EXPECT_EQ(out, run(chain.obj, in, nullptr, count, count * opb));
+    }
+  }
+}
+
+TEST(Hbc2Xform, UnmaskedFoldedLinesMatchTheCachedLoopAndTheChain) {
+  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    SCOPED_TRACE(hwy::TargetName(target));
+    hwy::SetSupportedTargetsForTest(target);
+    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+    check_unmasked_folded_lines();
+  }
+  hwy::SetSupportedTargetsForTest(0);
+  hwy::GetChosenTarget().Update(hwy::SupportedTargets());
 }
 
 }  // namespace
