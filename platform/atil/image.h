@@ -42,9 +42,11 @@ class ImageImpl {
   uint32_t pixel(int x, int y) const;
   // Writes one pixel; false (and nothing written) outside the image.
   bool setPixel(int x, int y, uint32_t value);
+  // Row y's bytes for writing (0 <= y < height), filled with the fill pixel when the row is
+  // first written; null when its band cannot be allocated.
+  uint8_t* writableRow(int y);
 
  private:
-  uint8_t* writableRow(int y);
   void fillRow(uint8_t* row) const;
   // Row y's bytes when its row has been written, else null.
   const uint8_t* storedRow(int y) const;
@@ -63,7 +65,7 @@ class ImageImpl {
   int m_band_rows = 1;
   size_t m_band_bytes = 0;
   std::vector<std::unique_ptr<uint8_t, FreeBand>> m_bands;
-  std::vector<bool> m_stored;  // per row: written since the last fill
+  std::vector<uint8_t*> m_rows;  // per row: its bytes once written since the last fill, else null
 };
 
 class Image {
