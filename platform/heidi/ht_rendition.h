@@ -101,13 +101,17 @@ class HT_Contour_Set_Data : public HT_Counted {
   mutable int m_root = -1;
 
   // The rows asked last, found by their y; the next row gathered replaces the one at
-  // m_next_row. m_kept counts the crossings, edges and spans they hold.
+  // m_next_row. m_kept counts the crossings, edges and spans they hold. The two rows used
+  // last are tried before the map: a device that draws dots of two pixels' height asks two
+  // rows by turns.
   mutable std::vector<Row> m_rows;
   mutable std::unordered_map<double, int> m_row_of;
-  mutable int m_last_row = -1, m_next_row = 0;
+  mutable int m_last_row = -1, m_other_row = -1, m_next_row = 0;
   mutable size_t m_kept = 0;
-  mutable bool m_asked = false;  // m_asked_y: the row of the question before
-  mutable double m_asked_y = 0;
+  // The rows of the last two questions (m_asked of them so far, at most 2), latest first: a
+  // row asked again while it is one of them is gathered.
+  mutable int m_asked = 0;
+  mutable double m_asked_y[2] = {0, 0};
 };
 
 class HT_Rendition {

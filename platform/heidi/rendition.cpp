@@ -62,7 +62,7 @@ void HT_Contour_Set_Data::build_index() const {
   m_root = -1;
   m_rows.assign(kKeptRows, Row());
   m_row_of.clear();
-  m_last_row = -1;
+  m_last_row = m_other_row = -1;
   m_next_row = 0;
   m_kept = 0;
   m_finite = std::all_of(m_points.begin(), m_points.end(),
@@ -133,12 +133,19 @@ void HT_Contour_Set_Data::for_each_edge_at(double y, F&& f) const {
 
 const HT_Contour_Set_Data::Row* HT_Contour_Set_Data::kept_row(double y) const {
   if (m_last_row >= 0 && m_rows[size_t(m_last_row)].y == y) return &m_rows[size_t(m_last_row)];
+  if (m_other_row >= 0 && m_rows[size_t(m_other_row)].valid && m_rows[size_t(m_other_row)].y == y) {
+    std::swap(m_last_row, m_other_row);
+    return &m_rows[size_t(m_last_row)];
+  }
   auto kept = m_row_of.find(y);
-  return kept == m_row_of.end() ? nullptr : &m_rows[size_t(m_last_row = kept->second)];
+  if (kept == m_row_of.end()) return nullptr;
+  m_other_row = m_last_row;
+  return &m_rows[size_t(m_last_row = kept->second)];
 }
 
 // Gathers row y into the next slot.
 const HT_Contour_Set_Data::Row& HT_Contour_Set_Data::new_row(double y) const {
+  m_other_row = m_last_row;
   m_last_row = m_next_row;
   m_next_row = (m_next_row + 1) % kKeptRows;
   Row& row = m_rows[size_t(m_last_row)];
@@ -218,9 +225,12 @@ bool HT_Contour_Set_Data::point_inside(float x, float y, float) const {
   if (!m_indexed) build_index();
   if (!m_finite || !std::isfinite(x) || !std::isfinite(y)) return inside_by_every_edge(m_points, m_sizes, x, y);
   const double px = x, py = y;
-  const bool same_row = m_asked && py == m_asked_y;
-  m_asked = true;
-  m_asked_y = py;
+  const bool same_row = (m_asked > 0 && py == m_asked_y[0]) || (m_asked > 1 && py == m_asked_y[1]);
+  if (m_asked == 0 || py != m_asked_y[0]) {
+    m_asked_y[1] = m_asked_y[0];
+    m_asked_y[0] = py;
+    m_asked = std::min(m_asked + 1, 2);
+  }
   const Row* kept = kept_row(py);
   if (!kept && !same_row) return inside_by_row_edges(px, py);
   const Row& row = kept ? *kept : new_row(py);
