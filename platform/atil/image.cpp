@@ -94,7 +94,36 @@ ImageImpl::ImageImpl(const Size& size, const DataModel& model, const ImagePixel&
 
 ImageImpl::~ImageImpl() = default;
 
-void ImageImpl::FreeBand::operator()(uint8_t* band) const { std::free(band); }
+void ImageImpl::FreeBand::operator()(uint8_t* band) const {
+  if (mapped) munmap(band, mapped);
+  else std::free(band);
+}
+
+// Whether a row of the fill pixel is all zero bytes.
+bool ImageImpl::fillIsZero() const {
+  switch (m_bits) {
+    case 1: return (m_fill & 1u) == 0;
+    case 8: return (m_fill & 0xFFu) == 0;
+    default: return m_fill == 0;
+  }
+}
+
+namespace {
+
+// bytes (whole huge pages) mapped from the system at a huge page boundary, zeroed, with huge
+// pages asked for; null when the system has no room.
+uint8_t* map_huge(size_t bytes) {
+  void* p = mmap(nullptr, bytes + kBandBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t aligned = (start + kBandBytes - 1) / kBandBytes * kBandBytes;
+  if (aligned > start) munmap(p, aligned - start);
+  if (start + kBandBytes > aligned) munmap(reinterpret_cast<void*>(aligned + bytes), start + kBandBytes - aligned);
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  return reinterpret_cast<uint8_t*>(aligned);
+}
+
+}  // namespace
 
 void ImageImpl::setFillPixel(const ImagePixel& pixel) { m_fill = pixel.value(); }
 
@@ -127,15 +156,16 @@ uint8_t* ImageImpl::writableRow(int y) {
   if (m_rows[size_t(y)]) return m_rows[size_t(y)];
   auto& band = m_bands[size_t(y / m_band_rows)];
   if (!band) {
-    // A band of a huge page or more is taken aligned to huge pages, and asks for them.
+    // A band of half a huge page or more is mapped from the system in whole huge pages.
     const bool huge = m_band_bytes >= kBandBytes / 2;
     const size_t bytes = huge ? (m_band_bytes + kBandBytes - 1) / kBandBytes * kBandBytes : m_band_bytes;
-    band.reset(static_cast<uint8_t*>(huge ? std::aligned_alloc(kBandBytes, bytes) : std::malloc(bytes)));
-    if (!band) return nullptr;
-    if (huge) madvise(band.get(), bytes, MADV_HUGEPAGE);
+    uint8_t* taken = huge ? map_huge(bytes) : static_cast<uint8_t*>(std::malloc(bytes));
+    if (!taken) return nullptr;
+    band = std::unique_ptr<uint8_t, FreeBand>(taken, FreeBand{huge ? bytes : 0});
   }
   uint8_t* row = band.get() + size_t(y % m_band_rows) * m_row_bytes;
-  fillRow(row);
+  // A row of a mapped band is still zero until it is first written.
+  if (!band.get_deleter().mapped || !fillIsZero()) fillRow(row);
   return m_rows[size_t(y)] = row;
 }
 

@@ -52,9 +52,12 @@ class ImageImpl {
   const uint8_t* storedRow(int y) const;
   void releaseBands();
 
+  // Frees a band: one mapped from the system (mapped bytes) or taken from the heap (0).
   struct FreeBand {
+    size_t mapped = 0;
     void operator()(uint8_t* band) const;
   };
+  bool fillIsZero() const;
 
   Size m_size;
   std::unique_ptr<DataModel> m_model;
@@ -64,7 +67,7 @@ class ImageImpl {
   bool m_valid = false;
   int m_band_rows = 1;
   size_t m_band_bytes = 0;
-  std::vector<std::unique_ptr<uint8_t, FreeBand>> m_bands;
+  std::vector<std::unique_ptr<uint8_t, FreeBand>> m_bands;  // a mapped band comes zeroed
   std::vector<uint8_t*> m_rows;  // per row: its bytes once written since the last fill, else null
 };
 
