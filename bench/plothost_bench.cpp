@@ -97,6 +97,9 @@ bool print_once(const plothost::Plugin& plugin, const hoststub::PlotSetup& setup
         const auto t1 = std::chrono::steady_clock::now();
         device->end_picture_all();
         run.end_picture_seconds = seconds_since(t1);
+        // The plotter output goes with the device.
+        const HT_Plotter_IO* io = hoststub::last_plotter_io();
+        printed = io && io->total_written() > 0;
       } catch (const HT_Exception& e) {
         plothost::show_exception(e, stderr);
         printed = false;
@@ -105,7 +108,7 @@ bool print_once(const plothost::Plugin& plugin, const hoststub::PlotSetup& setup
   }
   delete device;
   run.print_seconds = seconds_since(t0);
-  return printed && hoststub::last_plotter_io() && hoststub::last_plotter_io()->total_written() > 0;
+  return printed;
 }
 
 double median(std::vector<double> v) {
@@ -161,6 +164,8 @@ int main(int argc, char** argv) {
     for (auto _ : state) {
       Run run;
       if (!print_once(plugin, setup, given, sheet, run)) {
+        for (const auto& box : hoststub::message_boxes())
+          std::fprintf(stderr, "plothost bench: %s\n", wintext::to_utf8(box.text).c_str());
         state.SkipWithError("the print failed");
         return;
       }

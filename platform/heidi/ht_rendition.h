@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "heidi/ht_object.h"
@@ -75,17 +73,8 @@ class HT_Contour_Set_Data : public HT_Counted {
     double near_gap = 0;
     std::vector<Span> flat;
   };
-  // A row's y as a key of the kept rows: its bits mixed by a multiplication (the library's
-  // hash of a double runs a byte hash); both zeros are one key, as they compare equal.
-  struct Row_Key_Hash {
-    size_t operator()(double y) const {
-      if (y == 0) return 0;
-      uint64_t bits;
-      std::memcpy(&bits, &y, sizeof bits);
-      return size_t((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ull >> 16);
-    }
-  };
   static constexpr int kKeptRows = 256;
+  static constexpr size_t kRowSlots = 1024;  // of the table that finds kept rows by their y
   static constexpr size_t kKeptEntries = size_t(1) << 20;
 
   void build_index() const;
@@ -111,12 +100,13 @@ class HT_Contour_Set_Data : public HT_Counted {
   mutable std::vector<int> m_by_low, m_by_high;
   mutable int m_root = -1;
 
-  // The rows asked last, found by their y; the next row gathered replaces the one at
-  // m_next_row. m_kept counts the crossings, edges and spans they hold. The two rows used
-  // last are tried before the map: a device that draws dots of two pixels' height asks two
-  // rows by turns.
+  // The rows asked last; the next row gathered replaces the one at m_next_row. m_kept counts
+  // the crossings, edges and spans they hold. A row is found through the slot its y hashes to
+  // (m_row_slot, -1 or the row gathered there last; a row whose slot another took is gathered
+  // again when asked). The two rows used last are tried first: a device that draws dots of two
+  // pixels' height asks two rows by turns.
   mutable std::vector<Row> m_rows;
-  mutable std::unordered_map<double, int, Row_Key_Hash> m_row_of;
+  mutable std::vector<int> m_row_slot;
   mutable int m_last_row = -1, m_other_row = -1, m_next_row = 0;
   mutable size_t m_kept = 0;
   // The rows of the last two questions (m_asked of them so far, at most 2), latest first: a
