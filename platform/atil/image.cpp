@@ -191,9 +191,14 @@ uint32_t ImageImpl::pixel(int x, int y) const {
 
 bool ImageImpl::setPixel(int x, int y, uint32_t value) {
   if (!m_valid || x < 0 || y < 0 || x >= m_size.width || y >= m_size.height) return false;
-  uint8_t* row = writableRow(y);
-  if (!row) return false;
-  write_bits(row, m_bits, x, value);
+  uint8_t* row = m_rows[size_t(y)];
+  if (!row && !(row = writableRow(y))) return false;
+  if (m_bits == 32) {
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    std::memcpy(row + size_t(x) * 4, bytes, 4);
+  } else {
+    write_bits(row, m_bits, x, value);
+  }
   return true;
 }
 

@@ -73,8 +73,8 @@ class HT_Contour_Set_Data : public HT_Counted {
     double near_gap = 0;
     std::vector<Span> flat;
   };
-  static constexpr int kKeptRows = 256;
-  static constexpr size_t kRowSlots = 1024;  // of the table that finds kept rows by their y
+  static constexpr int kKeptRows = 4096;  // as many rows as a hatch across a room covers at 600 dpi
+  static constexpr size_t kRowSlots = 16384;  // of the table that finds kept rows by their y
   static constexpr size_t kKeptEntries = size_t(1) << 20;
 
   void build_index() const;
