@@ -81,8 +81,9 @@ void raster_plotter_draw_over400dpi_dci_dot(HT_Renderer_Data* renderer, const HT
   }
   const HT_Contour_Set_Data* region = rendition.visible_region();
   Page_Writer page(*d);
-  for (int i = 0; i < side; ++i)
-    for (int j = 0; j < side; ++j) {
+  // Row by row, so the visible region is asked about one row after another.
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i) {
       long long x = c0 + i, y = r0 + j;
       if (!page.inside(x, y)) continue;
       if (region && !region->point_inside(float(x), float(bh - y), float(point->z))) continue;
