@@ -2,7 +2,8 @@
 // Color (CAD) mode): the whole print, from configuring the plot to the device's last byte, beside
 // its own end_picture (the device turning the finished page raster into the job), measured in the
 // same run. The sheet is examples/floor_plan.drw (an A3 plan) laid out two across and four up;
-// the job goes to the plotter output only (no job file), so both figures leave the disk out.
+// the job goes to the plotter output only (no job file), so both figures leave the disk out; the
+// plug-in module is loaded once, before the runs. Five runs; medians of each figure and of the ratio.
 // The whole print should take at most twice its end_picture.
 #include <benchmark/benchmark.h>
 
@@ -111,6 +112,29 @@ bool print_once(const plothost::Plugin& plugin, const hoststub::PlotSetup& setup
   return printed;
 }
 
+// What every run prints.
+struct Print {
+  const plothost::Plugin& plugin;
+  const hoststub::PlotSetup& setup;
+  const std::vector<plothost::GivenSetting>& given;
+  const plothost::Drawing& sheet;
+};
+const Print* the_print = nullptr;
+
+void BM_print(benchmark::State& state) {
+  for (auto _ : state) {
+    Run run;
+    if (!print_once(the_print->plugin, the_print->setup, the_print->given, the_print->sheet, run)) {
+      for (const auto& box : hoststub::message_boxes())
+        std::fprintf(stderr, "plothost bench: %s\n", wintext::to_utf8(box.text).c_str());
+      state.SkipWithError("the print failed");
+      return;
+    }
+    state.SetIterationTime(run.print_seconds);
+    runs.push_back(run);
+  }
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -142,12 +166,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const plothost::Drawing sheet = laid_out(plan, 2, 4);
-  std::vector<std::string> args = {"--size",        "ISO_A0_(841.00_x_1189.00_MM)",
-                                   "--colour",      "0",
-                                   "--resolution",  "1",
-                                   "--set",         "QuixID=0x0100",
-                                   "--set",         "QuixOptMode=2",
-                                   "--set",         "SelectedColor=1"};
+  std::vector<std::string> args = {"--size",       "ISO_A0_(841.00_x_1189.00_MM)",
+                                   "--colour",     "0",
+                                   "--resolution", "1",
+                                   "--set",        "QuixID=0x0100",
+                                   "--set",        "QuixOptMode=2",
+                                   "--set",        "SelectedColor=1"};
   hoststub::PlotSetup setup;
   std::vector<plothost::GivenSetting> given;
   if (!plothost::take_plot_options(args, setup, given, error)) {
@@ -160,19 +184,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  benchmark::RegisterBenchmark("plothost/cad_sheet/a0_600dpi", [&](benchmark::State& state) {
-    for (auto _ : state) {
-      Run run;
-      if (!print_once(plugin, setup, given, sheet, run)) {
-        for (const auto& box : hoststub::message_boxes())
-          std::fprintf(stderr, "plothost bench: %s\n", wintext::to_utf8(box.text).c_str());
-        state.SkipWithError("the print failed");
-        return;
-      }
-      state.SetIterationTime(run.print_seconds);
-      runs.push_back(run);
-    }
-  })
+  const Print job{plugin, setup, given, sheet};
+  the_print = &job;
+  benchmark::RegisterBenchmark("plothost/cad_sheet/a0_600dpi", BM_print)
       ->Iterations(1)
       ->Repetitions(5)
       ->UseManualTime()

@@ -193,8 +193,8 @@ void raster_plotter_draw_rgb32_image(HT_Renderer_Data* renderer, const HT_Rendit
     const uint8_t* source = data + size_t(y - r.y1) * size_t(n) * 4;
     for (long long j = first_col; j <= last_col; ++j) {
       const uint8_t* p = source + size_t(j) * 4;
-      uint32_t word = orlw::buffer_pixel_of(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                            uint32_t(p[3]) << 24);
+      uint32_t word =
+          orlw::buffer_pixel_of(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
       uint8_t* q = pixels + size_t(j) * 4;
       q[0] = uint8_t(word), q[1] = uint8_t(word >> 8), q[2] = uint8_t(word >> 16), q[3] = uint8_t(word >> 24);
     }

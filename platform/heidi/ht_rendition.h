@@ -73,7 +73,7 @@ class HT_Contour_Set_Data : public HT_Counted {
     double near_gap = 0;
     std::vector<Span> flat;
   };
-  static constexpr int kKeptRows = 4096;  // as many rows as a hatch across a room covers at 600 dpi
+  static constexpr int kKeptRows = 4096;      // as many rows as a hatch across a room covers at 600 dpi
   static constexpr size_t kRowSlots = 16384;  // of the table that finds kept rows by their y
   static constexpr size_t kKeptEntries = size_t(1) << 20;
 

@@ -169,9 +169,7 @@ TEST_F(AtilImage, PasteCutsToTheImageAndHonoursPaletteAlpha) {
 // A row written at once lands as the same pixels written one by one would, in each depth, at
 // bit offsets within a byte and across the image's edges, with each pixel outside refused.
 TEST_F(AtilImage, RowWritesLandAsPixelWritesDo) {
-  const struct {
-    int code, bits;
-  } depths[] = {{0, 1}, {1, 8}, {3, 32}};
+  const struct { int code, bits; } depths[] = {{0, 1}, {1, 8}, {3, 32}};
   const int kWidth = 21;
   std::vector<uint8_t> data(64 * 4);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 37 + 11);
@@ -192,8 +190,9 @@ TEST_F(AtilImage, RowWritesLandAsPixelWritesDo) {
           if (depth.bits == 1) p->put1(x, 1, (data[size_t(i >> 3)] >> (7 - (i & 7))) & 1);
           else if (depth.bits == 8) p->put8(x, 1, data[size_t(i)]);
           else
-            p->put32(x, 1, uint32_t(data[size_t(i) * 4]) | uint32_t(data[size_t(i) * 4 + 1]) << 8 |
-                               uint32_t(data[size_t(i) * 4 + 2]) << 16 | uint32_t(data[size_t(i) * 4 + 3]) << 24);
+            p->put32(x, 1,
+                     uint32_t(data[size_t(i) * 4]) | uint32_t(data[size_t(i) * 4 + 1]) << 8 |
+                         uint32_t(data[size_t(i) * 4 + 2]) << 16 | uint32_t(data[size_t(i) * 4 + 3]) << 24);
         }
         EXPECT_EQ(refused_by_row, hoststub::refused_pixel_writes()) << depth.bits << " " << first << " " << count;
         for (int y = 0; y < 2; ++y)
