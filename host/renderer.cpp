@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "heidi/ht_exception.h"
 #include "host/png_source.h"
@@ -291,6 +293,8 @@ void Renderer::picture(const Statement& s, const RgbaImage& image) {
 
 bool Renderer::prepare(const Drawing& drawing, std::string& error) {
   m_pictures.clear();
+  // Each picture file is read once, however many image statements show it.
+  std::map<std::string, RgbaImage> read;
   for (const Statement& s : drawing.statements) {
     // Hatch lines closer than a pixel would draw the same pixels over and over.
     if (s.kind == Statement::kHatch && s.numbers[0] * m_scale < 1) {
@@ -303,11 +307,16 @@ bool Renderer::prepare(const Drawing& drawing, std::string& error) {
     if (s.kind != Statement::kImage) continue;
     std::filesystem::path file(s.text);
     if (file.is_relative()) file = drawing.folder / file;
-    RgbaImage image;
-    if (!load_png(file.string(), image, error)) {
-      error = "line " + std::to_string(s.line) + ": " + error;
-      return false;
+    auto known = read.find(file.string());
+    if (known == read.end()) {
+      RgbaImage image;
+      if (!load_png(file.string(), image, error)) {
+        error = "line " + std::to_string(s.line) + ": " + error;
+        return false;
+      }
+      known = read.emplace(file.string(), std::move(image)).first;
     }
+    const RgbaImage& image = known->second;
     double w = std::round(s.numbers[2] * m_scale), h = std::round(s.numbers[3] * m_scale);
     if (w < 1 || h < 1 || w * h > double(kMaxImagePixels)) {
       error = "line " + std::to_string(s.line) + ": the picture would be " + std::to_string((long long)w) + " x " +

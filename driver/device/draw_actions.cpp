@@ -81,8 +81,9 @@ void raster_plotter_draw_over400dpi_dci_dot(HT_Renderer_Data* renderer, const HT
   }
   const HT_Contour_Set_Data* region = rendition.visible_region();
   Page_Writer page(*d);
-  for (int i = 0; i < side; ++i)
-    for (int j = 0; j < side; ++j) {
+  // Row by row, so the visible region is asked about one row after another.
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i) {
       long long x = c0 + i, y = r0 + j;
       if (!page.inside(x, y)) continue;
       if (region && !region->point_inside(float(x), float(bh - y), float(point->z))) continue;
@@ -170,10 +171,8 @@ void raster_plotter_draw_index8_image(HT_Renderer_Data* renderer, const HT_Rendi
   if (r.y1 < 0 || r.y1 > d->m_buffer_height || r.x1 < 0 || r.x1 > d->m_buffer_width) return;
   Page_Writer page(*d);
   long long bottom = std::min(r.y2, page.max_y()), right = std::min(r.x2, page.max_x());
-  for (long long y = r.y1; y <= bottom; ++y) {
-    const uint8_t* row = data + size_t(y - r.y1) * size_t(row_length);
-    for (long long x = r.x1; x <= right; ++x) page.put8(x, y, row[x - r.x1]);
-  }
+  for (long long y = r.y1; y <= bottom; ++y)
+    page.put_pixels(8, y, r.x1, right - r.x1 + 1, data + size_t(y - r.y1) * size_t(row_length));
 }
 
 void raster_plotter_draw_rgb32_image(HT_Renderer_Data* renderer, const HT_Rendition&, const HT_DCI_Point* first,
@@ -186,7 +185,7 @@ void raster_plotter_draw_rgb32_image(HT_Renderer_Data* renderer, const HT_Rendit
   if (!row)
     throw HT_Severe_Error(get_resource_instance(), orlw::kErrDeviceInit, L"raster_plotter_draw_rgb32_image",
                           orlw::load_error_text(orlw::kErrMemory).c_str(), orlw::kWorkfileRasterDraw);
-  uint32_t* pixels = row.as<uint32_t>();
+  uint8_t* pixels = row.as<uint8_t>();
   Page_Writer page(*d);
   long long top = std::max(r.y1, 0LL), bottom = std::min(r.y2, page.max_y());
   long long first_col = std::max(-r.x1, 0LL), last_col = std::min(n - 1, page.max_x() - r.x1);
@@ -194,10 +193,12 @@ void raster_plotter_draw_rgb32_image(HT_Renderer_Data* renderer, const HT_Rendit
     const uint8_t* source = data + size_t(y - r.y1) * size_t(n) * 4;
     for (long long j = first_col; j <= last_col; ++j) {
       const uint8_t* p = source + size_t(j) * 4;
-      uint32_t word = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-      pixels[j] = orlw::buffer_pixel_of(word);
-      page.put32(r.x1 + j, y, pixels[j]);
+      uint32_t word =
+          orlw::buffer_pixel_of(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+      uint8_t* q = pixels + size_t(j) * 4;
+      q[0] = uint8_t(word), q[1] = uint8_t(word >> 8), q[2] = uint8_t(word >> 16), q[3] = uint8_t(word >> 24);
     }
+    page.put_pixels(32, y, r.x1 + first_col, last_col - first_col + 1, pixels + size_t(first_col) * 4);
   }
 }
 

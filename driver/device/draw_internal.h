@@ -46,7 +46,8 @@ class Page_Writer {
   explicit Page_Writer(const RASTER_Driver& device)
       : m_context(device.m_raster_buffer.image() ? device.m_raster_buffer.context() : nullptr),
         m_max_x(std::min<long long>(device.m_buffer_width, (long long)device.m_raster_buffer.width() - 1)),
-        m_max_y(std::min<long long>(device.m_buffer_height, (long long)device.m_raster_buffer.height() - 1)) {}
+        m_max_y(std::min<long long>(device.m_buffer_height, (long long)device.m_raster_buffer.height() - 1)),
+        m_image(device.m_raster_buffer.image()) {}
 
   bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x <= m_max_x && y <= m_max_y; }
   long long max_x() const { return m_max_x; }
@@ -60,6 +61,21 @@ class Page_Writer {
   }
   void put32(long long x, long long y, uint32_t pixel) const {
     if (m_context && inside(x, y)) m_context->put32(int(x), int(y), pixel);
+  }
+  // count pixels of `bits` (8: bytes, 32: words of bytes red, green, blue, alpha) of a row from
+  // column x on, all inside the page: one row write when the page has pixels of that size,
+  // else pixel by pixel (each refused by the page, as put8 and put32 are).
+  void put_pixels(int bits, long long y, long long x, long long count, const uint8_t* pixels) const {
+    if (!m_context || count <= 0) return;
+    if (bits == m_image->dataModel().bitsPerPixel()) {
+      m_context->putRow(int(y), int(x), int(count), pixels);
+      return;
+    }
+    for (long long k = 0; k < count; ++k) {
+      const uint8_t* p = pixels + size_t(k) * size_t(bits / 8);
+      if (bits == 8) put8(x + k, y, p[0]);
+      else put32(x + k, y, uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    }
   }
   // count bits (most significant first) of a row from column x on.
   void put_bits(long long y, long long x, long long count, const uint8_t* bits) const {
@@ -75,6 +91,7 @@ class Page_Writer {
  private:
   Atil::ImageContext* m_context;
   long long m_max_x, m_max_y;
+  const Atil::Image* m_image;
 };
 
 // A block from the host allocator, freed when the holder goes; null when the allocator says no.

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -46,6 +47,22 @@ void write_bits(uint8_t* row, int bits, int x, uint32_t value) {
   }
 }
 
+// Copies count pixels from pixel `from` of src to pixel `to` of dst, both rows of `bits` per pixel.
+void copy_pixels(uint8_t* dst, int to, const uint8_t* src, int from, int count, int bits) {
+  if (bits == 8 || bits == 32) {
+    const size_t bytes = size_t(bits / 8);
+    std::memmove(dst + size_t(to) * bytes, src + size_t(from) * bytes, size_t(count) * bytes);
+    return;
+  }
+  if (bits != 1) return;
+  int k = 0;
+  if ((to & 7) == 0 && (from & 7) == 0) {  // whole bytes, then the bits of the last one
+    std::memcpy(dst + (to >> 3), src + (from >> 3), size_t(count >> 3));
+    k = count & ~7;
+  }
+  for (; k < count; ++k) write_bits(dst, 1, to + k, read_bits(src, 1, from + k));
+}
+
 size_t row_bytes_of(int bits, int width) {
   switch (bits) {
     case 1: return (size_t(width) + 31) / 32 * 4;
@@ -72,12 +89,41 @@ ImageImpl::ImageImpl(const Size& size, const DataModel& model, const ImagePixel&
   if (m_band_rows > size.height) m_band_rows = size.height;
   m_band_bytes = m_row_bytes * size_t(m_band_rows);
   m_bands.resize((size_t(size.height) + size_t(m_band_rows) - 1) / size_t(m_band_rows));
-  m_stored.assign(size_t(size.height), false);
+  m_rows.assign(size_t(size.height), nullptr);
 }
 
 ImageImpl::~ImageImpl() = default;
 
-void ImageImpl::FreeBand::operator()(uint8_t* band) const { std::free(band); }
+void ImageImpl::FreeBand::operator()(uint8_t* band) const {
+  if (mapped) munmap(band, mapped);
+  else std::free(band);
+}
+
+// Whether a row of the fill pixel is all zero bytes.
+bool ImageImpl::fillIsZero() const {
+  switch (m_bits) {
+    case 1: return (m_fill & 1u) == 0;
+    case 8: return (m_fill & 0xFFu) == 0;
+    default: return m_fill == 0;
+  }
+}
+
+namespace {
+
+// bytes (whole huge pages) mapped from the system at a huge page boundary, zeroed, with huge
+// pages asked for; null when the system has no room.
+uint8_t* map_huge(size_t bytes) {
+  void* p = mmap(nullptr, bytes + kBandBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t aligned = (start + kBandBytes - 1) / kBandBytes * kBandBytes;
+  if (aligned > start) munmap(p, aligned - start);
+  if (start + kBandBytes > aligned) munmap(reinterpret_cast<void*>(aligned + bytes), start + kBandBytes - aligned);
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  return reinterpret_cast<uint8_t*>(aligned);
+}
+
+}  // namespace
 
 void ImageImpl::setFillPixel(const ImagePixel& pixel) { m_fill = pixel.value(); }
 
@@ -87,41 +133,43 @@ void ImageImpl::fill() { releaseBands(); }
 
 void ImageImpl::releaseBands() {
   for (auto& band : m_bands) band.reset();
-  m_stored.assign(m_stored.size(), false);
+  m_rows.assign(m_rows.size(), nullptr);
 }
 
 void ImageImpl::fillRow(uint8_t* row) const {
   switch (m_bits) {
     case 1: std::memset(row, (m_fill & 1u) ? 0xFF : 0x00, m_row_bytes); break;
     case 8: std::memset(row, int(m_fill & 0xFFu), m_row_bytes); break;
-    case 32:
-      for (int x = 0; x < m_size.width; ++x) write_bits(row, 32, x, m_fill);
+    case 32: {
+      uint8_t pixel[4];
+      write_bits(pixel, 32, 0, m_fill);
+      uint32_t word;
+      std::memcpy(&word, pixel, 4);
+      for (int x = 0; x < m_size.width; ++x) std::memcpy(row + size_t(x) * 4, &word, 4);
       break;
+    }
     default: break;
   }
 }
 
 uint8_t* ImageImpl::writableRow(int y) {
+  if (m_rows[size_t(y)]) return m_rows[size_t(y)];
   auto& band = m_bands[size_t(y / m_band_rows)];
   if (!band) {
-    // A band of a huge page or more is taken aligned to huge pages, and asks for them.
+    // A band of half a huge page or more is mapped from the system in whole huge pages.
     const bool huge = m_band_bytes >= kBandBytes / 2;
     const size_t bytes = huge ? (m_band_bytes + kBandBytes - 1) / kBandBytes * kBandBytes : m_band_bytes;
-    band.reset(static_cast<uint8_t*>(huge ? std::aligned_alloc(kBandBytes, bytes) : std::malloc(bytes)));
-    if (!band) return nullptr;
-    if (huge) madvise(band.get(), bytes, MADV_HUGEPAGE);
+    uint8_t* taken = huge ? map_huge(bytes) : static_cast<uint8_t*>(std::malloc(bytes));
+    if (!taken) return nullptr;
+    band = std::unique_ptr<uint8_t, FreeBand>(taken, FreeBand{huge ? bytes : 0});
   }
   uint8_t* row = band.get() + size_t(y % m_band_rows) * m_row_bytes;
-  if (!m_stored[size_t(y)]) {
-    fillRow(row);
-    m_stored[size_t(y)] = true;
-  }
-  return row;
+  // A row of a mapped band is still zero until it is first written.
+  if (!band.get_deleter().mapped || !fillIsZero()) fillRow(row);
+  return m_rows[size_t(y)] = row;
 }
 
-const uint8_t* ImageImpl::storedRow(int y) const {
-  return m_stored[size_t(y)] ? m_bands[size_t(y / m_band_rows)].get() + size_t(y % m_band_rows) * m_row_bytes : nullptr;
-}
+const uint8_t* ImageImpl::storedRow(int y) const { return m_rows[size_t(y)]; }
 
 void ImageImpl::readRow(int y, uint8_t* out) const {
   if (!m_valid) return;
@@ -143,9 +191,14 @@ uint32_t ImageImpl::pixel(int x, int y) const {
 
 bool ImageImpl::setPixel(int x, int y, uint32_t value) {
   if (!m_valid || x < 0 || y < 0 || x >= m_size.width || y >= m_size.height) return false;
-  uint8_t* row = writableRow(y);
-  if (!row) return false;
-  write_bits(row, m_bits, x, value);
+  uint8_t* row = m_rows[size_t(y)];
+  if (!row && !(row = writableRow(y))) return false;
+  if (m_bits == 32) {
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    std::memcpy(row + size_t(x) * 4, bytes, 4);
+  } else {
+    write_bits(row, m_bits, x, value);
+  }
   return true;
 }
 
@@ -185,20 +238,27 @@ bool Image::paste(RowProvider* rows, const Offset& at, bool respectAlpha) {
   const RgbColor* palette = source.colors();
   int palette_size = source.numColors();
   int width = rows->size().width;
+  // The provider's columns that land inside this image.
+  const long long first = std::max(0LL, -(long long)at.x);
+  const long long last = std::min<long long>(width, (long long)m_impl->size().width - at.x);
   DataBuffer buffer;
   for (int r = 0; rows->rowsRemaining() > 0; ++r) {
     rows->getNextRow(buffer);
     long long y = (long long)at.y + r;
-    if (y < 0 || y >= m_impl->size().height) continue;
-    for (int k = 0; k < width; ++k) {
-      long long x = (long long)at.x + k;
-      if (x < 0 || x >= m_impl->size().width) continue;
-      uint32_t v = read_bits(buffer.dataPtr(), bits, k);
-      if (respectAlpha) {
-        if (bits == 8 && palette && int(v) < palette_size && palette[v].alpha == 0) continue;
-        if (bits == 32 && (v >> 24) == 0) continue;
-      }
-      m_impl->setPixel(int(x), int(y), v);
+    if (y < 0 || y >= m_impl->size().height || first >= last) continue;
+    uint8_t* row = m_impl->writableRow(int(y));
+    if (!row) continue;
+    const uint8_t* from = buffer.dataPtr();
+    const int to = int(at.x + first);
+    if (!respectAlpha || bits == 1) {
+      copy_pixels(row, to, from, int(first), int(last - first), bits);
+      continue;
+    }
+    for (long long k = first; k < last; ++k) {
+      uint32_t v = read_bits(from, bits, int(k));
+      if (bits == 8 && palette && int(v) < palette_size && palette[v].alpha == 0) continue;
+      if (bits == 32 && (v >> 24) == 0) continue;
+      write_bits(row, bits, int(at.x + k), v);
     }
   }
   return true;
@@ -227,7 +287,15 @@ void ImageContext::putRow(int row, int firstColumn, int count, const void* data)
   if (!impl || !data || count <= 0) return;
   int bits = impl->bitsPerPixel();
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  for (int i = 0; i < count; ++i) put(bits, int((long long)firstColumn + i), row, read_bits(bytes, bits, i));
+  // The pixels that land inside the image go in as one copy; each of the others is refused.
+  const long long first = std::max(0LL, -(long long)firstColumn);
+  const long long last = std::min<long long>(count, (long long)impl->size().width - firstColumn);
+  uint8_t* target = nullptr;
+  if (m_access == 1 && impl->isValid() && row >= 0 && row < impl->size().height && first < last)
+    target = impl->writableRow(row);
+  const long long written = target ? last - first : 0;
+  for (long long i = written; i < count; ++i) hoststub::internal::count_refused_pixel_write();
+  if (target) copy_pixels(target, int(firstColumn + first), bytes, int(first), int(written), bits);
 }
 
 // ---- RowProvider ----

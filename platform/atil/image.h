@@ -42,17 +42,22 @@ class ImageImpl {
   uint32_t pixel(int x, int y) const;
   // Writes one pixel; false (and nothing written) outside the image.
   bool setPixel(int x, int y, uint32_t value);
+  // Row y's bytes for writing (0 <= y < height), filled with the fill pixel when the row is
+  // first written; null when its band cannot be allocated.
+  uint8_t* writableRow(int y);
 
  private:
-  uint8_t* writableRow(int y);
   void fillRow(uint8_t* row) const;
   // Row y's bytes when its row has been written, else null.
   const uint8_t* storedRow(int y) const;
   void releaseBands();
 
+  // Frees a band: one mapped from the system (mapped bytes) or taken from the heap (0).
   struct FreeBand {
+    size_t mapped = 0;
     void operator()(uint8_t* band) const;
   };
+  bool fillIsZero() const;
 
   Size m_size;
   std::unique_ptr<DataModel> m_model;
@@ -62,8 +67,8 @@ class ImageImpl {
   bool m_valid = false;
   int m_band_rows = 1;
   size_t m_band_bytes = 0;
-  std::vector<std::unique_ptr<uint8_t, FreeBand>> m_bands;
-  std::vector<bool> m_stored;  // per row: written since the last fill
+  std::vector<std::unique_ptr<uint8_t, FreeBand>> m_bands;  // a mapped band comes zeroed
+  std::vector<uint8_t*> m_rows;  // per row: its bytes once written since the last fill, else null
 };
 
 class Image {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "heidi/ht_object.h"
@@ -74,7 +73,8 @@ class HT_Contour_Set_Data : public HT_Counted {
     double near_gap = 0;
     std::vector<Span> flat;
   };
-  static constexpr int kKeptRows = 256;
+  static constexpr int kKeptRows = 4096;      // as many rows as a hatch across a room covers at 600 dpi
+  static constexpr size_t kRowSlots = 16384;  // of the table that finds kept rows by their y
   static constexpr size_t kKeptEntries = size_t(1) << 20;
 
   void build_index() const;
@@ -100,14 +100,19 @@ class HT_Contour_Set_Data : public HT_Counted {
   mutable std::vector<int> m_by_low, m_by_high;
   mutable int m_root = -1;
 
-  // The rows asked last, found by their y; the next row gathered replaces the one at
-  // m_next_row. m_kept counts the crossings, edges and spans they hold.
+  // The rows asked last; the next row gathered replaces the one at m_next_row. m_kept counts
+  // the crossings, edges and spans they hold. A row is found through the slot its y hashes to
+  // (m_row_slot, -1 or the row gathered there last; a row whose slot another took is gathered
+  // again when asked). The two rows used last are tried first: a device that draws dots of two
+  // pixels' height asks two rows by turns.
   mutable std::vector<Row> m_rows;
-  mutable std::unordered_map<double, int> m_row_of;
-  mutable int m_last_row = -1, m_next_row = 0;
+  mutable std::vector<int> m_row_slot;
+  mutable int m_last_row = -1, m_other_row = -1, m_next_row = 0;
   mutable size_t m_kept = 0;
-  mutable bool m_asked = false;  // m_asked_y: the row of the question before
-  mutable double m_asked_y = 0;
+  // The rows of the last two questions (m_asked of them so far, at most 2), latest first: a
+  // row asked again while it is one of them is gathered.
+  mutable int m_asked = 0;
+  mutable double m_asked_y[2] = {0, 0};
 };
 
 class HT_Rendition {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 void HT_Contour_Set_Data::add_contour(const Point* points, int n) {
   if (!points || n < 3) return;
@@ -52,6 +54,15 @@ bool inside_by_every_edge(const std::vector<Point>& points, const std::vector<in
 // |a.x| + |b.x| (over 500 units) are not asked.
 const double kNearShare = std::ldexp(1.0, -44);
 
+// The slot of row y among `slots` (a power of two): its bits mixed by a multiplication; both
+// zeros share one, as they compare equal.
+size_t slot_of(double y, size_t slots) {
+  if (y == 0) return 0;
+  uint64_t bits;
+  std::memcpy(&bits, &y, sizeof bits);
+  return size_t((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ull >> 40) & (slots - 1);
+}
+
 }  // namespace
 
 void HT_Contour_Set_Data::build_index() const {
@@ -61,8 +72,8 @@ void HT_Contour_Set_Data::build_index() const {
   m_by_high.clear();
   m_root = -1;
   m_rows.assign(kKeptRows, Row());
-  m_row_of.clear();
-  m_last_row = -1;
+  m_row_slot.assign(kRowSlots, -1);
+  m_last_row = m_other_row = -1;
   m_next_row = 0;
   m_kept = 0;
   m_finite = std::all_of(m_points.begin(), m_points.end(),
@@ -133,18 +144,25 @@ void HT_Contour_Set_Data::for_each_edge_at(double y, F&& f) const {
 
 const HT_Contour_Set_Data::Row* HT_Contour_Set_Data::kept_row(double y) const {
   if (m_last_row >= 0 && m_rows[size_t(m_last_row)].y == y) return &m_rows[size_t(m_last_row)];
-  auto kept = m_row_of.find(y);
-  return kept == m_row_of.end() ? nullptr : &m_rows[size_t(m_last_row = kept->second)];
+  if (m_other_row >= 0 && m_rows[size_t(m_other_row)].valid && m_rows[size_t(m_other_row)].y == y) {
+    std::swap(m_last_row, m_other_row);
+    return &m_rows[size_t(m_last_row)];
+  }
+  const int kept = m_row_slot[slot_of(y, kRowSlots)];
+  if (kept < 0 || !m_rows[size_t(kept)].valid || m_rows[size_t(kept)].y != y) return nullptr;
+  m_other_row = m_last_row;
+  return &m_rows[size_t(m_last_row = kept)];
 }
 
 // Gathers row y into the next slot.
 const HT_Contour_Set_Data::Row& HT_Contour_Set_Data::new_row(double y) const {
+  m_other_row = m_last_row;
   m_last_row = m_next_row;
   m_next_row = (m_next_row + 1) % kKeptRows;
   Row& row = m_rows[size_t(m_last_row)];
   forget_row(row);
   gather_row(y, row);
-  m_row_of[y] = m_last_row;
+  m_row_slot[slot_of(y, kRowSlots)] = m_last_row;
   m_kept += row.crossings.size() + row.near.size() + row.flat.size();
   // Rows of many crossings: the oldest others go.
   for (int others = kKeptRows - 1; m_kept > kKeptEntries && others > 0; --others) {
@@ -169,7 +187,6 @@ bool HT_Contour_Set_Data::inside_by_row_edges(double x, double y) const {
 
 void HT_Contour_Set_Data::forget_row(Row& row) const {
   if (!row.valid) return;
-  m_row_of.erase(row.y);
   m_kept -= row.crossings.size() + row.near.size() + row.flat.size();
   row = Row();
 }
@@ -218,9 +235,12 @@ bool HT_Contour_Set_Data::point_inside(float x, float y, float) const {
   if (!m_indexed) build_index();
   if (!m_finite || !std::isfinite(x) || !std::isfinite(y)) return inside_by_every_edge(m_points, m_sizes, x, y);
   const double px = x, py = y;
-  const bool same_row = m_asked && py == m_asked_y;
-  m_asked = true;
-  m_asked_y = py;
+  const bool same_row = (m_asked > 0 && py == m_asked_y[0]) || (m_asked > 1 && py == m_asked_y[1]);
+  if (m_asked == 0 || py != m_asked_y[0]) {
+    m_asked_y[1] = m_asked_y[0];
+    m_asked_y[0] = py;
+    m_asked = std::min(m_asked + 1, 2);
+  }
   const Row* kept = kept_row(py);
   if (!kept && !same_row) return inside_by_row_edges(px, py);
   const Row& row = kept ? *kept : new_row(py);

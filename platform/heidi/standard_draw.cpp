@@ -1,6 +1,7 @@
 // The host's way of calling a device's actions, and its standard polygon routines.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "heidi/ht_draw_routines.h"
@@ -104,9 +105,52 @@ Window window_of(const HT_Renderer_Data* renderer) {
   return {std::max(requested.window_width(), 0), std::max(requested.window_height(), 0)};
 }
 
-// The lattice points of a segment, cut to the window first.
-void draw_edge(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const Window& w, double x0, double y0,
-               double x1, double y1) {
+// The renderer's dot action, looked up once for the many dots of a fill; every dot has the
+// rendition's colour.
+class Dots {
+ public:
+  Dots(HT_Renderer_Data* renderer, const HT_Rendition& rendition)
+      : m_action(ht_actions::action_of<HT_Draw_DCI_Dot_Action>(renderer, HT_ACTION_DRAW_DCI_DOT, &m_target)),
+        m_rendition(rendition) {}
+  void operator()(long long x, long long y) const {
+    const HT_DCI_Point point{int32_t(x), int32_t(y), 0};
+    if (m_action) m_action(m_target, m_rendition, &point, nullptr);
+  }
+
+ private:
+  HT_Renderer_Data* m_target = nullptr;
+  HT_Draw_DCI_Dot_Action m_action;
+  const HT_Rendition& m_rendition;
+};
+
+// The runs of columns a fill has drawn, row by row from its first row.
+class Runs {
+ public:
+  void start(long long first_row) {
+    m_first_row = first_row;
+    m_row_start.clear();
+    m_runs.clear();
+  }
+  void next_row() { m_row_start.push_back(m_runs.size()); }
+  void add(long long from, long long to) { m_runs.push_back({from, to}); }
+  bool holds(long long x, long long y) const {
+    long long r = y - m_first_row;
+    if (r < 0 || r >= (long long)m_row_start.size()) return false;
+    size_t end = size_t(r) + 1 < m_row_start.size() ? m_row_start[size_t(r) + 1] : m_runs.size();
+    for (size_t k = m_row_start[size_t(r)]; k < end; ++k)
+      if (x >= m_runs[k].first && x <= m_runs[k].second) return true;
+    return false;
+  }
+
+ private:
+  long long m_first_row = 0;
+  std::vector<size_t> m_row_start;
+  std::vector<std::pair<long long, long long>> m_runs;
+};
+
+// The lattice points of a segment, cut to the window first; those the fill has drawn already
+// are left out (a dot drawn twice in one colour is the same dot).
+void draw_edge(const Dots& dot, const Runs& filled, const Window& w, double x0, double y0, double x1, double y1) {
   double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
   auto clip = [&](double p, double q) {
     if (p == 0) return q >= 0;
@@ -128,8 +172,7 @@ void draw_edge(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const 
   long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
   long long ex = std::llabs(bx - ax), ey = -std::llabs(by - ay), err = ex + ey;
   for (;;) {
-    if (ax >= 0 && ay >= 0 && ax <= w.width && ay <= w.height)
-      ht_actions::draw_dci_dot(renderer, rendition, HT_DCI_Point{int32_t(ax), int32_t(ay), 0}, nullptr);
+    if (ax >= 0 && ay >= 0 && ax <= w.width && ay <= w.height && !filled.holds(ax, ay)) dot(ax, ay);
     if (ax == bx && ay == by) break;
     long long e2 = 2 * err;
     if (e2 >= ey) {
@@ -154,8 +197,12 @@ void fill_polygon(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int
   }
   min_y = std::max<long long>(min_y, 0);
   max_y = std::min<long long>(max_y, w.height);
+  const Dots dot(renderer, rendition);
+  Runs filled;
+  filled.start(min_y);
   std::vector<double> xs;
   for (long long y = min_y; y <= max_y; ++y) {
+    filled.next_row();
     xs.clear();
     for (int i = 0, j = count - 1; i < count; j = i++) {
       const HT_DCI_Point& a = p[j];
@@ -167,11 +214,11 @@ void fill_polygon(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int
     for (size_t k = 0; k + 1 < xs.size(); k += 2) {
       long long from = std::max<long long>((long long)std::ceil(xs[k]), 0);
       long long to = std::min<long long>((long long)std::floor(xs[k + 1]), w.width);
-      for (long long x = from; x <= to; ++x)
-        ht_actions::draw_dci_dot(renderer, rendition, HT_DCI_Point{int32_t(x), int32_t(y), 0}, nullptr);
+      if (from <= to) filled.add(from, to);
+      for (long long x = from; x <= to; ++x) dot(x, y);
     }
   }
-  for (int i = 0, j = count - 1; i < count; j = i++) draw_edge(renderer, rendition, w, p[j].x, p[j].y, p[i].x, p[i].y);
+  for (int i = 0, j = count - 1; i < count; j = i++) draw_edge(dot, filled, w, p[j].x, p[j].y, p[i].x, p[i].y);
 }
 
 }  // namespace

@@ -166,6 +166,42 @@ TEST_F(AtilImage, PasteCutsToTheImageAndHonoursPaletteAlpha) {
   EXPECT_FALSE(wide->paste(p.get(), Offset(0, 0), false));
 }
 
+// A row written at once lands as the same pixels written one by one would, in each depth, at
+// bit offsets within a byte and across the image's edges, with each pixel outside refused.
+TEST_F(AtilImage, RowWritesLandAsPixelWritesDo) {
+  const struct { int code, bits; } depths[] = {{0, 1}, {1, 8}, {3, 32}};
+  const int kWidth = 21;
+  std::vector<uint8_t> data(64 * 4);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 37 + 11);
+  for (const auto& depth : depths)
+    for (int first : {-9, -1, 0, 3, 8, 13, 20, 21})
+      for (int count : {1, 7, 8, 9, 16, 30}) {
+        hoststub::reset();
+        auto by_row = make(kWidth, 2, depth.code, depth.bits, depth.bits == 1 ? 1 : 0x55);
+        std::unique_ptr<ImageContext> c(by_row->createContext(1, 4));
+        c->putRow(1, first, count, data.data());
+        const long refused_by_row = hoststub::refused_pixel_writes();
+
+        hoststub::reset();
+        auto by_pixel = make(kWidth, 2, depth.code, depth.bits, depth.bits == 1 ? 1 : 0x55);
+        std::unique_ptr<ImageContext> p(by_pixel->createContext(1, 4));
+        for (int i = 0; i < count; ++i) {
+          const int x = first + i;
+          if (depth.bits == 1) p->put1(x, 1, (data[size_t(i >> 3)] >> (7 - (i & 7))) & 1);
+          else if (depth.bits == 8) p->put8(x, 1, data[size_t(i)]);
+          else
+            p->put32(x, 1,
+                     uint32_t(data[size_t(i) * 4]) | uint32_t(data[size_t(i) * 4 + 1]) << 8 |
+                         uint32_t(data[size_t(i) * 4 + 2]) << 16 | uint32_t(data[size_t(i) * 4 + 3]) << 24);
+        }
+        EXPECT_EQ(refused_by_row, hoststub::refused_pixel_writes()) << depth.bits << " " << first << " " << count;
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(by_row->impl()->pixel(x, y), by_pixel->impl()->pixel(x, y))
+                << depth.bits << " bits, from " << first << ", " << count << " pixels, at " << x << "," << y;
+      }
+}
+
 TEST_F(AtilImage, UnusableSizesAndModelsAndInjectedFailures) {
   for (Size s : {Size(0, 5), Size(5, -1), Size(kMaxImageSide + 1, 1)})
     EXPECT_FALSE(make(s.width, s.height, 1, 8)->impl()->isValid());

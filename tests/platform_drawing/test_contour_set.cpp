@@ -191,4 +191,25 @@ TEST(ContourSetRows, ManyCornersAreGatheredOncePerRow) {
       ASSERT_EQ(region.point_inside(x, y, 0), inside_by_every_edge(set, x, y)) << x << "," << y;
 }
 
+// Dots two pixels high ask two rows by turns, column by column: each row is still gathered
+// once, and answers as a row asked pixel by pixel does.
+TEST(ContourSetRows, TwoRowsAskedByTurnsAreGatheredOnceEach) {
+  std::vector<Point> comb;
+  for (int i = 0; i < 25000; ++i) {
+    float x = float(i) / 64;
+    comb.push_back({x, 0.25f});
+    comb.push_back({x, 499.75f});
+    comb.push_back({x + 1.0f / 128, 499.75f});
+    comb.push_back({x + 1.0f / 128, 0.25f});
+  }
+  HT_Contour_Set_Data region;
+  region.add_contour(comb.data(), int(comb.size()));
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x)
+      for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+          ASSERT_EQ(region.point_inside(float(x + i), float(y + j), 0), y + j >= 1) << x + i << "," << y + j;
+  EXPECT_EQ(region.rows_gathered(), 101);
+}
+
 }  // namespace

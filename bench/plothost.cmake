@@ -1,0 +1,8 @@
+# plothost printing a CAD sheet on ISO A0 at 600 dpi beside the same print's end_picture.
+orlw_add_bench(plothost_print
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/plothost_bench.cpp
+  LIBS plothost_lib qxfgen_lib)
+target_include_directories(plothost_print PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+target_compile_definitions(plothost_print PRIVATE ORLW_BUILD_DIR="${PROJECT_BINARY_DIR}"
+  ORLW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_dependencies(plothost_print orlw10e10_10)
