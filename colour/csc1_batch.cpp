@@ -181,7 +181,9 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
   for (uint32_t px = 0; px < count;) {
     const uint32_t n = std::min(lanes, count - px);
 
-    if (runs && n == lanes && in[run_in] == in[0] && std::memcmp(in + run_in, in, (n - 1) * run_in) == 0) {
+    // (A batch of one pixel is one input as it stands; the next pixel may lie past the line.)
+    if (runs && n == lanes &&
+        (n == 1 || (in[run_in] == in[0] && std::memcmp(in + run_in, in, (n - 1) * run_in) == 0))) {
       uint32_t r, gr, b;
       read(in, r, gr, b);
       const uint32_t* value = (r & gr & b) == full ? white : key_of(r, gr, b) == prev_key ? prev : nullptr;
