@@ -1,16 +1,36 @@
 // The whole print job of an ISO A0 page at 600 dpi on the 24-bit colour path: end_picture from
 // the finished page raster to the last byte sent to the plotter output (colour table, image
-// adjustment, PackBits, job stream file, wrapping, sending). Beside it, in the same run, the
-// physical floor: the same page raster streamed once through memory. CAD-like and photo-like
-// pages; seconds, Mpixel/s, and the peak resident memory against the page raster.
+// adjustment, PackBits, job stream file, wrapping, sending). CAD-like and photo-like pages.
+//
+// Beside it, in the same run and on the same page, the floor: what the job has to move at the
+// least, done the plainest fast way.
+//   1. the page raster read once, row by row, through the image's own row reader;
+//   2. a file of exactly the size of the job stream file the job just wrote (Zemo.dat),
+//      written from one 1 MiB buffer with write();
+//   3. that file copied into a second file with copy_file_range (read/write through a 1 MiB
+//      buffer where the file system refuses it);
+//   4. the second file read back in 1 MiB reads and handed to the device's plotter output
+//      (RASTER_Driver::write_output, the sink the job sends through) in chunks of 65536 bytes.
+// Parts 2 to 4 run after the job (its files are deleted first, as a job folder goes with its
+// job); the floor is the sum of parts 1 and 2 to 4. The floor moves the stream bytes where the
+// job's file carries them wrapped in packets (0.03 % more), and it computes nothing.
+//
+// Each page kind runs kRuns times (page drawn afresh each time); the figures are the medians
+// of the job and of the floor, the ratio of the medians, and the ratio of every run. The peak
+// resident set is taken over the job alone against the resident set just before it, which
+// holds the page raster.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -36,6 +56,10 @@ namespace {
 // ISO A0, 841 x 1189 mm, at 600 dpi.
 constexpr int kWidth = 19866, kHeight = 28087;
 constexpr double kMiB = 1024.0 * 1024.0;
+// Runs of each page kind; the figures are their medians.
+constexpr int kRuns = 5;
+// The speed target: the job within this many times its floor.
+constexpr double kTargetRatio = 3.0;
 
 enum Kind { cad, photo };
 const char* const kKindNames[] = {"cad", "photo"};
@@ -112,6 +136,14 @@ void draw_page(RASTER_Driver& d, Kind kind) {
   std::mt19937 rng(77 + unsigned(kind));
   // CAD: a grid of thin lines in a few pen colours, walls as bars, lettering as dense clusters.
   const uint32_t pens[] = {stored(0, 0, 0), stored(200, 20, 20), stored(20, 60, 200), stored(90, 90, 90)};
+  // Photo: two slanted waves and noise. The waves' sines of x come from tables, added to the
+  // row's part by the angle sum (the same page as sin() per pixel, to the last bit or so).
+  std::vector<double> sin_a, cos_a, sin_b, cos_b;
+  if (kind == photo)
+    for (int x = 0; x < w; ++x) {
+      sin_a.push_back(std::sin(x * 0.0011)), cos_a.push_back(std::cos(x * 0.0011));
+      sin_b.push_back(std::sin(x * 0.013)), cos_b.push_back(std::cos(x * 0.013));
+    }
   for (int y = 0; y < h; ++y) {
     if (kind == cad) {
       std::fill(row.begin(), row.end(), 0u);
@@ -125,23 +157,28 @@ void draw_page(RASTER_Driver& d, Kind kind) {
             if (rng() % 3 == 0) row[size_t(x)] = pens[0];
         }
     } else {
-      for (int x = 0; x < w; ++x) {
-        const double v = 128 + 70 * std::sin(x * 0.0011 + y * 0.0007) + 30 * std::sin(x * 0.013 - y * 0.009);
+      const double sa = std::sin(y * 0.0007), ca = std::cos(y * 0.0007);
+      const double sb = std::sin(-y * 0.009), cb = std::cos(-y * 0.009);
+      for (size_t x = 0; x < size_t(w); ++x) {
+        const double v = 128 + 70 * (sin_a[x] * ca + cos_a[x] * sa) + 30 * (sin_b[x] * cb + cos_b[x] * sb);
         const int n = int(rng() % 9) - 4;
-        row[size_t(x)] = stored(uint8_t(std::clamp(v + n, 0.0, 255.0)), uint8_t(std::clamp(255 - v + n, 0.0, 255.0)),
-                                uint8_t(std::clamp(v * 0.6 + 40 + n, 0.0, 255.0)));
+        row[x] = stored(uint8_t(std::clamp(v + n, 0.0, 255.0)), uint8_t(std::clamp(255 - v + n, 0.0, 255.0)),
+                        uint8_t(std::clamp(v * 0.6 + 40 + n, 0.0, 255.0)));
       }
     }
     context->putRow(y, 0, w, row.data());
   }
 }
 
-struct Result {
-  double job_seconds = 0, floor_seconds = 0;
+// One run of a page kind.
+struct Run {
+  double job_seconds = 0;
+  double raster_seconds = 0, files_seconds = 0;  // the floor's two parts
+  double floor_seconds() const { return raster_seconds + files_seconds; }
   double raster_mib = 0, before_mib = 0, peak_mib = 0;
-  long long sent = 0;
+  long long stream_bytes = 0, job_file_bytes = 0, sent = 0;
 };
-std::map<Kind, Result> results;
+std::map<Kind, std::vector<Run>> runs;
 
 std::unique_ptr<RASTER_Driver> prepared_device(const Installation& install, Kind kind) {
   std::unique_ptr<RASTER_Driver> d(static_cast<RASTER_Driver*>(HD_Create_Plotter_Device()));
@@ -165,41 +202,120 @@ std::unique_ptr<RASTER_Driver> prepared_device(const Installation& install, Kind
   return d;
 }
 
+// The floor's first part: every row of the page raster read once. Seconds.
+double read_raster_once(RASTER_Driver& d, double& raster_mib) {
+  std::unique_ptr<Atil::RowProvider> rows(d.m_raster_buffer.make_row_provider(0, 0));
+  Atil::ImageImpl* image = d.m_raster_buffer.image()->impl();
+  std::vector<uint8_t> row(image->rowBytes());
+  uint64_t sum = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int y = 0; y < image->size().height; ++y) {
+    image->readRow(y, row.data());
+    sum += row[size_t(y) % row.size()];
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  benchmark::DoNotOptimize(sum);
+  raster_mib = double(image->rowBytes()) * image->size().height / kMiB;
+  return seconds;
+}
+
+[[noreturn]] void fail(const char* what, const std::string& path) {
+  std::fprintf(stderr, "whole_job: %s %s: %s\n", what, path.c_str(), std::strerror(errno));
+  std::exit(1);
+}
+
+int open_file(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+  if (fd < 0) fail("cannot open", path);
+  return fd;
+}
+
+void write_all(int fd, const uint8_t* bytes, size_t count, const std::string& path) {
+  while (count) {
+    const ssize_t n = ::write(fd, bytes, count);
+    if (n <= 0) fail("cannot write", path);
+    bytes += n, count -= size_t(n);
+  }
+}
+
+// The floor's file part: a file of `bytes` bytes written, copied into a second file, and the
+// second file read back into the device's plotter output in the job's chunks. Seconds.
+double move_files(RASTER_Driver& d, const std::string& folder, long long bytes) {
+  const std::string stream = folder + "floor-stream.dat", copy = folder + "floor-job.dat";
+  constexpr size_t kBlock = size_t(1) << 20, kChunk = 65536;
+  std::vector<uint8_t> block(kBlock);
+  for (size_t i = 0; i < kBlock; ++i) block[i] = uint8_t(i * 131 + i / 977);
+  const auto t0 = std::chrono::steady_clock::now();
+
+  int fd = open_file(stream, O_WRONLY | O_CREAT | O_TRUNC);
+  for (long long left = bytes; left > 0; left -= (long long)kBlock)
+    write_all(fd, block.data(), size_t(std::min<long long>(left, kBlock)), stream);
+  if (::close(fd) != 0) fail("cannot close", stream);
+
+  const int in = open_file(stream, O_RDONLY), out = open_file(copy, O_WRONLY | O_CREAT | O_TRUNC);
+  long long copied = 0;
+  while (copied < bytes) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(bytes - copied), 0);
+    if (n > 0) {
+      copied += n;
+      continue;
+    }
+    if (n == 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP))
+      fail("cannot copy into", copy);
+    // No in-kernel copy here: the rest through the buffer.
+    for (ssize_t got; (got = ::read(in, block.data(), kBlock)) > 0; copied += got)
+      write_all(out, block.data(), size_t(got), copy);
+    if (copied != bytes) fail("cannot read", stream);
+  }
+  if (::close(in) != 0 || ::close(out) != 0) fail("cannot close", copy);
+
+  fd = open_file(copy, O_RDONLY);
+  long long sent = 0;
+  for (ssize_t got; (got = ::read(fd, block.data(), kBlock)) > 0; sent += got)
+    for (size_t at = 0; at < size_t(got); at += kChunk)
+      d.write_output(block.data() + at, int(std::min(kChunk, size_t(got) - at)));
+  ::close(fd);
+  if (sent != bytes) fail("cannot read back", copy);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::filesystem::remove(stream);
+  std::filesystem::remove(copy);
+  return seconds;
+}
+
 void BM_whole_job(benchmark::State& state, Kind kind) {
   static Installation install;
   for (auto _ : state) {
-    state.PauseTiming();
     auto d = prepared_device(install, kind);
-    Result& r = results[kind];
-    // The floor: every row of the raster read once.
-    {
-      std::unique_ptr<Atil::RowProvider> rows(d->m_raster_buffer.make_row_provider(0, 0));
-      Atil::ImageImpl* image = d->m_raster_buffer.image()->impl();
-      std::vector<uint8_t> row(image->rowBytes());
-      uint64_t sum = 0;
-      const auto t0 = std::chrono::steady_clock::now();
-      for (int y = 0; y < image->size().height; ++y) {
-        image->readRow(y, row.data());
-        sum += row[size_t(y) % row.size()];
-      }
-      r.floor_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      benchmark::DoNotOptimize(sum);
-      r.raster_mib = double(image->rowBytes()) * image->size().height / kMiB;
-    }
+    Run r;
+    r.raster_seconds = read_raster_once(*d, r.raster_mib);
     reset_peak();
     const long long before = status_kib("VmRSS:");
-    state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     d->end_picture();
     r.job_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.PauseTiming();
+    state.SetIterationTime(r.job_seconds);
     r.peak_mib = double(status_kib("VmHWM:")) / 1024.0;
     r.before_mib = double(before) / 1024.0;
     r.sent = hoststub::last_plotter_io()->total_written();
+    // The job's files go, as its folder would, before the floor writes its own.
+    const std::string stream = install.temp + "Zemo.dat", job_file = install.temp + "MRTA.dat";
+    std::error_code ec;
+    r.stream_bytes = (long long)std::filesystem::file_size(stream, ec);
+    if (ec) fail("no job stream file", stream);
+    r.job_file_bytes = (long long)std::filesystem::file_size(job_file, ec);
+    std::filesystem::remove(stream);
+    std::filesystem::remove(job_file);
+    r.files_seconds = move_files(*d, install.temp, r.stream_bytes);
     d.reset();
-    state.ResumeTiming();
+    state.counters["Mpix/s"] = double(kWidth) * kHeight / 1e6 / r.job_seconds;
+    runs[kind].push_back(r);
   }
-  state.counters["Mpix/s"] = double(kWidth) * kHeight / 1e6 / results[kind].job_seconds;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
@@ -219,28 +335,47 @@ int main(int argc, char** argv) {
   for (Kind k : {cad, photo})
     benchmark::RegisterBenchmark((std::string("whole_job/a0_600dpi/") + kKindNames[k]).c_str(), BM_whole_job, k)
         ->Iterations(1)
+        ->Repetitions(kRuns)
+        ->DisplayAggregatesOnly(true)
         ->Unit(benchmark::kSecond)
-        ->UseRealTime();
+        ->UseManualTime();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  std::printf("\nWhole job, ISO A0 at 600 dpi (%d x %d pixels), 24-bit colour path\n", kWidth, kHeight);
-  std::printf("%-6s %8s %8s %8s %7s %7s %10s %10s %10s %9s %s\n", "page", "job s", "Mpix/s", "floor s", "ratio",
-              "target", "raster MiB", "RSS before", "peak RSS", "sent MiB", "");
+  std::printf("\nWhole job, ISO A0 at 600 dpi (%d x %d pixels), 24-bit colour path, medians of runs\n", kWidth,
+              kHeight);
+  std::printf(
+      "floor: the raster read once + a file of the job stream's size written, copied (copy_file_range)\n"
+      "       and read back into the plotter output\n");
+  std::printf("%-6s %4s %7s %8s %8s %8s %7s %7s %10s %10s %10s %10s %9s %s\n", "page", "runs", "job s", "Mpix/s",
+              "floor s", "raster s", "ratio", "target", "raster MiB", "RSS before", "peak RSS", "stream MiB",
+              "sent MiB", "");
   for (Kind k : {cad, photo}) {
-    const auto it = results.find(k);
-    if (it == results.end()) continue;
-    const Result& r = it->second;
-    const double ratio = r.job_seconds / r.floor_seconds;
+    const auto it = runs.find(k);
+    if (it == runs.end() || it->second.empty()) continue;
+    const std::vector<Run>& all = it->second;
+    std::vector<double> job, floor, raster;
+    double peak_over = -1e9;
+    const Run* worst = &all.front();
+    for (const Run& r : all) {
+      job.push_back(r.job_seconds), floor.push_back(r.floor_seconds()), raster.push_back(r.raster_seconds);
+      if (r.peak_mib - r.before_mib > peak_over) peak_over = r.peak_mib - r.before_mib, worst = &r;
+    }
+    const double ratio = median(job) / median(floor);
     // The resident set before the job holds the page raster and the process; the job may add 64 MiB.
-    const bool memory_met = r.peak_mib <= r.before_mib + 64;
-    const bool speed_met = k != cad || ratio <= 8.0;
-    std::printf("%-6s %8.2f %8.1f %8.3f %6.1fx %7s %10.0f %10.0f %10.0f %9.1f %s\n", kKindNames[k], r.job_seconds,
-                double(kWidth) * kHeight / 1e6 / r.job_seconds, r.floor_seconds, ratio, k == cad ? "<=8x" : "-",
-                r.raster_mib, r.before_mib, r.peak_mib, double(r.sent) / kMiB,
+    const bool memory_met = peak_over <= 64;
+    const bool speed_met = ratio <= kTargetRatio;
+    std::printf("%-6s %4zu %7.2f %8.1f %8.3f %8.3f %6.2fx %6s%.0fx %10.0f %10.0f %10.0f %10.1f %9.1f %s\n",
+                kKindNames[k], all.size(), median(job), double(kWidth) * kHeight / 1e6 / median(job), median(floor),
+                median(raster), ratio, "<=", kTargetRatio, worst->raster_mib, worst->before_mib, worst->peak_mib,
+                double(all.front().stream_bytes) / kMiB, double(all.front().sent) / kMiB,
                 speed_met && memory_met ? "met" : "MISSED");
+    std::printf("       per run job/floor:");
+    for (const Run& r : all)
+      std::printf(" %.2f/%.2f=%.2fx", r.job_seconds, r.floor_seconds(), r.job_seconds / r.floor_seconds());
+    std::printf("\n");
   }
   return 0;
 }

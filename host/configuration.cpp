@@ -20,7 +20,10 @@ std::string custom_value(const HT_Custom_Data* data) {
   if (!data) return "(none)";
   if (data->get_kind() == HT_Custom_Data::Long_Data)
     return std::to_string(static_cast<const HT_Long_Custom_Data*>(data)->get_value()) + " (long)";
-  return "\"" + utf8(static_cast<const HT_String_Custom_Data*>(data)->get_value()) + "\" (string)";
+  std::string text = "\"";
+  text += utf8(static_cast<const HT_String_Custom_Data*>(data)->get_value());
+  text += "\" (string)";
+  return text;
 }
 
 }  // namespace

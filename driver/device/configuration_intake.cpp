@@ -2,7 +2,6 @@
 // and the readers of the configuration values the print job needs.
 #include <cstring>
 #include <cwchar>
-#include <vector>
 
 #include "common/driver_tables.h"
 #include "driver/device/raster_driver.h"
@@ -84,23 +83,25 @@ int RASTER_Driver::job_brightness(int* key) const {
 const wchar_t* RASTER_Driver::setting_out_of_range() const {
   using namespace orlw;
   struct Row {
+    bool checked;
     int key;
     int value;
     const NamedValueTable* table;  // null: the model tables
   };
-  std::vector<Row> rows = {{kKeyDeviceId, m_model_index, nullptr}};
-  // A colour page that is no Color (CAD) page takes its colour table by the matching.
-  if (m_color_flag == 1 && m_selected_color == 0 && m_color_system != 2)
-    rows.push_back({kKeyColorMatch, m_color_match, &MatchingTable});
   int brightness_key = -1;
   const int brightness = job_brightness(&brightness_key);
-  if (brightness_key >= 0) rows.push_back({brightness_key, brightness, &BrightnessTable});
-  rows.insert(rows.end(), {{kKeyDryPage, m_dry_page, &DryPageTable},
-                           {kKeyDryScan, m_dry_scan, &DryScanTable},
-                           {kKeySaftyLead, m_safty_lead, &SaftyLeadTable},
-                           {kKeyCutSpeed, m_cut_speed, &CutSpeedTable},
-                           {kKeyPaperHeadEdge, m_paper_head_edge, &PaperHeadEdgeTable}});
+  // A colour page that is no Color (CAD) page takes its colour table by the matching.
+  const bool matched = m_color_flag == 1 && m_selected_color == 0 && m_color_system != 2;
+  const Row rows[] = {{true, kKeyDeviceId, m_model_index, nullptr},
+                      {matched, kKeyColorMatch, m_color_match, &MatchingTable},
+                      {brightness_key >= 0, brightness_key, brightness, &BrightnessTable},
+                      {true, kKeyDryPage, m_dry_page, &DryPageTable},
+                      {true, kKeyDryScan, m_dry_scan, &DryScanTable},
+                      {true, kKeySaftyLead, m_safty_lead, &SaftyLeadTable},
+                      {true, kKeyCutSpeed, m_cut_speed, &CutSpeedTable},
+                      {true, kKeyPaperHeadEdge, m_paper_head_edge, &PaperHeadEdgeTable}};
   for (const Row& r : rows) {
+    if (!r.checked) continue;
     bool is_row = r.table ? r.table->row(r.value) != nullptr : model_row(r.value) >= 0;
     if (!is_row) return CustomSettingKeys[r.key];
   }

@@ -42,8 +42,29 @@ bool JobStreamFile::write(const void* bytes, size_t count) {
     fail(EBADF);
     return false;
   }
+  if (count >= kDirectBytes && ::fileno(m_file) >= 0) return write_direct(bytes, count);
   if (count && std::fwrite(bytes, 1, count, m_file) != count) fail(errno);
   return !m_failed;
+}
+
+bool JobStreamFile::write_direct(const void* bytes, size_t count) {
+  if (std::fflush(m_file) != 0) {
+    fail(errno);
+    return false;
+  }
+  const int fd = ::fileno(m_file);
+  const auto* p = static_cast<const char*>(bytes);
+  while (count) {
+    const ssize_t n = ::write(fd, p, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fail(n < 0 ? errno : EIO);
+      return false;
+    }
+    p += n;
+    count -= size_t(n);
+  }
+  return true;
 }
 
 bool JobStreamFile::flush() {

@@ -21,7 +21,10 @@ class JobStreamFile {
   bool is_open() const { return m_file != nullptr; }
 
   // False once any write has failed (this one or an earlier one); later writes are dropped.
+  // A block of kDirectBytes or more goes to the system at once, after what is buffered (a
+  // stream without a descriptor takes it through its buffer).
   bool write(const void* bytes, size_t count);
+  static constexpr size_t kDirectBytes = size_t(256) << 10;
   bool failed() const { return m_failed; }
   // The error number of the first failure (0 while none).
   int error() const { return m_error; }
@@ -35,6 +38,7 @@ class JobStreamFile {
 
  private:
   void fail(int error);
+  bool write_direct(const void* bytes, size_t count);
 
   FILE* m_file = nullptr;
   std::unique_ptr<char[]> m_buffer;  // of a created file: rows reach the disk in large writes

@@ -23,6 +23,11 @@ const uint8_t kIdentConstant[16] = {'O', 'R', 'L', 'W', '1', '0', 'R', 'A', 'S',
 
 namespace {
 
+// Data packets of one part of the job stream (a part fills this many packets at the most).
+constexpr size_t kPacketsPerPart = (kStreamReadPart + MRTALIB_MAX_DATA_BYTES - 1) / MRTALIB_MAX_DATA_BYTES;
+// Chunks of the job file read at once while it is sent.
+constexpr size_t kChunksPerRead = 16;
+
 HeapBlock allocate(size_t bytes) { return HeapBlock(static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1))); }
 
 // A narrow text of code page 1252, bounded to `room` bytes (no terminator needed).
@@ -62,17 +67,20 @@ class ReadFile {
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return (long long)st.st_size;
   }
-  // Exactly `count` bytes from `offset`; false when fewer can be had.
-  bool read_at(void* into, size_t count, long long offset) const {
+  // Up to `count` bytes from `offset`: all of them, or as many as could be read before the
+  // end of the file or a failure.
+  size_t read_some(void* into, size_t count, long long offset) const {
     size_t got = 0;
     while (got < count) {
       const ssize_t n = ::pread(m_fd, static_cast<uint8_t*>(into) + got, count - got, off_t(offset + (long long)got));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n <= 0) break;
       got += size_t(n);
     }
-    return true;
+    return got;
   }
+  // Exactly `count` bytes from `offset`; false when fewer can be had.
+  bool read_at(void* into, size_t count, long long offset) const { return read_some(into, count, offset) == count; }
 
  private:
   const int m_fd;
@@ -187,9 +195,12 @@ int wrap_job_with_mrta(const MRTALib_Attr* attr, const char* stream_path, const 
   unsigned packet_size = 0;
   int rc = MRTALib_GetData(nullptr, nullptr, nullptr, &packet_size, false);
   if (rc != MRTALIB_BUFFER_TOO_SMALL) return library_failure("MRTALib_GetData", rc);
-  HeapBlock packet = allocate(packet_size);
+  // The packets of a part are gathered and written together: one large write per part, which
+  // the job file hands to the system without copying it through its buffer.
+  const size_t packets_room = kPacketsPerPart * size_t(packet_size);
+  HeapBlock packets = allocate(packets_room);
   HeapBlock part = allocate(kStreamReadPart);
-  if (!packet || !part) return memory_failure();
+  if (!packets || !part) return memory_failure();
 
   const ReadFile stream(stream_path);
   const long long stream_size = stream.size();
@@ -203,14 +214,20 @@ int wrap_job_with_mrta(const MRTALib_Attr* attr, const char* stream_path, const 
     const bool last = at == stream_size;
     const unsigned char* cursor = part.get();
     unsigned left = unsigned(n);
+    size_t used = 0;
     do {
+      if (packets_room - used < packet_size) {
+        if (!job.write(packets.get(), used)) return file_failure("write", job_path);
+        used = 0;
+      }
       unsigned size = packet_size;
-      rc = MRTALib_GetData(&cursor, &left, packet.get(), &size, last);
+      rc = MRTALib_GetData(&cursor, &left, packets.get() + used, &size, last);
       if (rc != MRTALIB_OK && rc != MRTALIB_MORE_DATA) return library_failure("MRTALib_GetData", rc);
-      if (!job.write(packet.get(), size)) return file_failure("write", job_path);
+      used += size;
     } while (rc == MRTALIB_MORE_DATA);
+    if (!job.write(packets.get(), used)) return file_failure("write", job_path);
   }
-  packet.reset();
+  packets.reset();
   part.reset();
 
   HeapBlock trailer;
@@ -227,24 +244,28 @@ bool send_job_file(const JobState& job, const char* job_path, const OutputWriter
   if (!file.is_open() || length < 0) return false;
   const size_t chunk = length > 65536 ? 65536 : 4096;
   const long long whole = length / (long long)chunk;
-  const size_t rest = size_t(length - whole * (long long)chunk);
-  HeapBlock buffer(static_cast<uint8_t*>(std::calloc(1, chunk)));
+  // The file is read kChunksPerRead chunks at a time and sent chunk by chunk.
+  const size_t block = chunk * kChunksPerRead;
+  HeapBlock buffer(static_cast<uint8_t*>(std::calloc(1, block)));
   if (!buffer) return false;
   const int copies = job.copy_count;
   if (copies < 1) return true;
   set_status_range(StatusBar::PrintPages, (whole + 1) * copies);
   for (int copy = 0; copy < copies; ++copy) {
     set_status_range(StatusBar::CurrentPage, whole + 1);
-    long long at = 0;
-    for (long long i = 0; i < whole; ++i, at += (long long)chunk) {
-      if (!file.read_at(buffer.get(), chunk, at)) return false;
-      write(buffer.get(), int(chunk));
-      step_status_bar(StatusBar::PrintPages);
-      step_status_bar(StatusBar::CurrentPage);
-    }
-    if (rest) {
-      if (!file.read_at(buffer.get(), rest, at)) return false;
-      write(buffer.get(), int(rest));
+    for (long long at = 0; at < length;) {
+      const size_t wanted = size_t(std::min<long long>((long long)block, length - at));
+      const size_t got = file.read_some(buffer.get(), wanted, at);
+      size_t sent = 0;
+      for (; got - sent >= chunk; sent += chunk) {
+        write(buffer.get() + sent, int(chunk));
+        step_status_bar(StatusBar::PrintPages);
+        step_status_bar(StatusBar::CurrentPage);
+      }
+      // A chunk that cannot be read whole is not sent; the file's last, shorter piece is.
+      if (got < wanted) return false;
+      if (sent < got) write(buffer.get() + sent, int(got - sent));
+      at += (long long)got;
     }
     step_status_bar(StatusBar::PrintPages);
     step_status_bar(StatusBar::CurrentPage);

@@ -35,6 +35,8 @@ TEST(PlothostCaps, PrintsTheDefinitionAndTheLoadedCapabilities) {
           "colour settings (5)\n  0 Color (32 bit): depth 4, colour system 1, resolutions 300x300, 600x600 dpi\n"));
   EXPECT_TRUE(has(r.output, "custom settings (32)\n"));
   EXPECT_TRUE(has(r.output, "  RASTER_RGB_Back_Color = 16777215 (long)\n"));
+  EXPECT_TRUE(has(r.output, "  RASTER_IE_File_Type = \"ZEMO\" (string)\n"));
+  EXPECT_TRUE(has(r.output, "  RASTER_IE_Module_Name = \"\" (string)\n"));
   EXPECT_TRUE(has(r.output, "plotter output values: 5, 4\n"));
   EXPECT_FALSE(has(r.output, "Printing failed."));
 }

@@ -85,6 +85,9 @@ TEST(JobFile, GoodJobGivesItsAttributesAndSummary) {
                            "\"items\": {\"1\": 0, \"2\": 1, \"3\": 2, \"9\": 3, \"4\": 19}", "\"kind\": \"colour\"",
                            "\"height\": 4", "\"skipped_rows\": 2"})
     EXPECT_NE(json.find(want), std::string::npos) << want << "\n" << json;
+  std::string ident = "\"ident_block\": \"";
+  for (uint8_t b : *h.ident_block) ident += "0123456789abcdef"[b >> 4], ident += "0123456789abcdef"[b & 15];
+  EXPECT_NE(json.find(ident + "\",\n"), std::string::npos) << json;
 }
 
 TEST(JobFile, CopiesMustRepeatTheJobByteForByte) {

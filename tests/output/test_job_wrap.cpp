@@ -180,6 +180,18 @@ TEST_F(Wrapping, FailuresSayWhyAndLeaveTheLibraryClosed) {
     EXPECT_EQ(orlw::wrap_job_with_mrta(&attr, stream().c_str(), job().c_str()), 101);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR!: MRTALib_CreateHeader failed. code = 101.\n");
   }
+  // A job file that cannot take the packets: the header and a small stream meet the full
+  // disk at the close, a stream of several parts with its first part of packets.
+  for (size_t size : {size_t(100), 2 * orlw::kStreamReadPart + 17}) {
+    SCOPED_TRACE(size);
+    write_file(stream(), Bytes(size, 3));
+    const MRTALib_Attr attr = record();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(orlw::wrap_job_with_mrta(&attr, stream().c_str(), "/dev/full"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR!: Can't write the file \"/dev/full\".\n");
+    unsigned header = 0;
+    EXPECT_EQ(MRTALib_CreateHeader(&attr, nullptr, &header), 101);  // closed
+  }
   {
     // A link where the job file goes is not followed.
     const MRTALib_Attr attr = record();
@@ -251,6 +263,32 @@ TEST_F(Sending, ACancelIsNoticedAfterTheCopyUnderWay) {
   EXPECT_TRUE(send(70000, 3));
   EXPECT_EQ(sent(), copies_of(1));
   EXPECT_EQ(monitor.cancel_queries, 1);
+}
+
+// The job file cut short while it is sent (here while its first chunk goes out, well beyond
+// what is read ahead): every chunk that could be read whole is sent, then the send fails.
+TEST_F(Sending, AJobFileCutShortSendsItsWholeChunksAndFails) {
+  const size_t size = (size_t(8) << 20) + 100;
+  const struct {
+    size_t cut_to, sent_bytes;
+  } cases[] = {{(size_t(4) << 20) + 100, size_t(4) << 20}, {size_t(8) << 20, size_t(8) << 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cut_to);
+    SetUp();
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 13 + i / 65536);
+    const fs::path path = dir.path() / "job";
+    write_file(path, bytes);
+    device->m_job.copy_count = 2;
+    bool cut = false;
+    const bool sent_whole = orlw::send_job_file(device->m_job, path.c_str(), [&](const void* b, int n) {
+      if (!cut) fs::resize_file(path, c.cut_to), cut = true;
+      return device->write_output(b, n);
+    });
+    EXPECT_FALSE(sent_whole);
+    EXPECT_EQ(io().write_calls(), int(c.sent_bytes / 65536));
+    EXPECT_TRUE(sent() == Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(c.sent_bytes)));
+  }
 }
 
 TEST_F(Sending, AJobFileThatIsNotThere) {

@@ -402,6 +402,41 @@ TEST_F(FullDisk, JobStartFailsWhenATableCannotBeWritten) {
   EXPECT_EQ(file->error(), ENOSPC);
 }
 
+// Large blocks bypass the stream's buffer: they must land after what was buffered, and a
+// failure of theirs sticks like any other.
+TEST(ZemoFailure, LargeBlocksKeepTheirPlaceAndTheirFailure) {
+  const size_t large = JobStreamFile::kDirectBytes;
+  Row block(large + 3);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7 + i / 251);
+  {
+    StreamFile f;
+    EXPECT_TRUE(f.file.write("head", 4));
+    EXPECT_TRUE(f.file.write(block.data(), block.size()));
+    EXPECT_TRUE(f.file.write("mid", 3));
+    EXPECT_TRUE(f.file.write(block.data(), large));
+    EXPECT_TRUE(f.file.write("tail", 4));
+    Row want = {'h', 'e', 'a', 'd'};
+    want.insert(want.end(), block.begin(), block.end());
+    want.insert(want.end(), {'m', 'i', 'd'});
+    want.insert(want.end(), block.begin(), block.begin() + std::ptrdiff_t(large));
+    want.insert(want.end(), {'t', 'a', 'i', 'l'});
+    EXPECT_TRUE(f.bytes() == want);
+  }
+  for (bool buffered_first : {false, true}) {
+    SCOPED_TRACE(buffered_first);
+    FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr) << "the test needs /dev/full";
+    JobStreamFile file(full);
+    if (buffered_first) {
+      EXPECT_TRUE(file.write("x", 1));  // held in the buffer until the block
+    }
+    EXPECT_FALSE(file.write(block.data(), block.size()));
+    EXPECT_EQ(file.error(), ENOSPC);
+    EXPECT_FALSE(file.write("y", 1));
+    EXPECT_FALSE(file.close());
+  }
+}
+
 TEST(ZemoFailure, RowBufferBelowTheBoundRefusesTheRow) {
   reset_stream_state();
   StreamFile f;

@@ -113,8 +113,10 @@ std::string json_report(const Inspection& in, const std::vector<std::string>& pr
   }
   o << ",\n    \"job_0004_text\": " << text_json(h.job_0004_text) << ",\n";
   o << "    \"job_000d\": " << num(h.job_000d) << ",\n";
-  o << "    \"ident_block\": " << (h.ident_block ? "\"" + hex_bytes(h.ident_block->data(), 64) + "\"" : "null")
-    << ",\n";
+  o << "    \"ident_block\": ";
+  if (h.ident_block) o << '"' << hex_bytes(h.ident_block->data(), 64) << '"';
+  else o << "null";
+  o << ",\n";
   o << "    \"owner_name\": " << (h.owner_name ? text_json(*h.owner_name) : "null") << ",\n";
   o << "    \"date\": ";
   if (h.date) {
