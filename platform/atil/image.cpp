@@ -47,11 +47,33 @@ void write_bits(uint8_t* row, int bits, int x, uint32_t value) {
   }
 }
 
+// Copies n bytes (1 to 16), all read before any is written, without a call: the few pixels of a
+// dot's run.
+void copy_few(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + n - 4, 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + n - 4, &tail, 4);
+  } else {
+    const uint8_t first = src[0], middle = src[n / 2], last = src[n - 1];
+    dst[0] = first, dst[n / 2] = middle, dst[n - 1] = last;
+  }
+}
+
 // Copies count pixels from pixel `from` of src to pixel `to` of dst, both rows of `bits` per pixel.
 void copy_pixels(uint8_t* dst, int to, const uint8_t* src, int from, int count, int bits) {
   if (bits == 8 || bits == 32) {
-    const size_t bytes = size_t(bits / 8);
-    std::memmove(dst + size_t(to) * bytes, src + size_t(from) * bytes, size_t(count) * bytes);
+    const size_t bytes = size_t(bits / 8), n = size_t(count) * bytes;
+    if (n > 16) std::memmove(dst + size_t(to) * bytes, src + size_t(from) * bytes, n);
+    else if (n > 0) copy_few(dst + size_t(to) * bytes, src + size_t(from) * bytes, n);
     return;
   }
   if (bits != 1) return;
@@ -292,7 +314,7 @@ void ImageContext::putRow(int row, int firstColumn, int count, const void* data)
   const long long last = std::min<long long>(count, (long long)impl->size().width - firstColumn);
   uint8_t* target = nullptr;
   if (m_access == 1 && impl->isValid() && row >= 0 && row < impl->size().height && first < last)
-    target = impl->writableRow(row);
+    target = impl->writtenRow(row);
   const long long written = target ? last - first : 0;
   for (long long i = written; i < count; ++i) hoststub::internal::count_refused_pixel_write();
   if (target) copy_pixels(target, int(firstColumn + first), bytes, int(first), int(written), bits);

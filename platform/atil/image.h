@@ -45,6 +45,11 @@ class ImageImpl {
   // Row y's bytes for writing (0 <= y < height), filled with the fill pixel when the row is
   // first written; null when its band cannot be allocated.
   uint8_t* writableRow(int y);
+  // writableRow for the many writes into rows written before.
+  uint8_t* writtenRow(int y) {
+    uint8_t* row = m_rows[size_t(y)];
+    return row ? row : writableRow(y);
+  }
 
  private:
   void fillRow(uint8_t* row) const;
