@@ -55,10 +55,11 @@ bool inside_by_every_edge(const std::vector<Point>& points, const std::vector<in
 // |a.x| + |b.x| (over 500 units) are not asked.
 const double kNearShare = std::ldexp(1.0, -44);
 
-// The slot of row y among `slots` (a power of two): its bits mixed by a multiplication; both
-// zeros share one, as they compare equal.
+// The slot of row y among `slots` (a power of two): a whole y by its low bits, so that rows asked
+// one after another lie side by side in the table; any other by its bits mixed by a
+// multiplication. Both zeros share one, as they compare equal.
 size_t slot_of(double y, size_t slots) {
-  if (y == 0) return 0;
+  if (y >= -2147483648.0 && y < 2147483648.0 && y == std::trunc(y)) return size_t(int64_t(y)) & (slots - 1);
   uint64_t bits;
   std::memcpy(&bits, &y, sizeof bits);
   return size_t((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ull >> 40) & (slots - 1);
