@@ -81,14 +81,23 @@ void raster_plotter_draw_over400dpi_dci_dot(HT_Renderer_Data* renderer, const HT
   }
   const HT_Contour_Set_Data* region = rendition.visible_region();
   Page_Writer page(*d);
-  // Row by row, so the visible region is asked about one row after another.
-  for (int j = 0; j < side; ++j)
+  const int bits = d->m_color_system == 0 ? 8 : d->m_color_system == 1 ? 32 : 1;
+  // Row by row, so the visible region is asked about one row after another; the pixels of a row
+  // that are written side by side go in as one run.
+  for (int j = 0; j < side; ++j) {
+    const long long y = r0 + j;
+    int run = 0;
     for (int i = 0; i < side; ++i) {
-      long long x = c0 + i, y = r0 + j;
-      if (!page.inside(x, y)) continue;
-      if (region && !region->point_inside(float(x), float(bh - y), float(point->z))) continue;
-      put_dot(*d, page, x, y, value);
+      const long long x = c0 + i;
+      if (page.inside(x, y) && (!region || region->point_inside(float(x), float(bh - y), float(point->z)))) {
+        ++run;
+        continue;
+      }
+      page.put_run(bits, y, x - run, run, value);
+      run = 0;
     }
+    page.put_run(bits, y, c0 + side - run, run, value);
+  }
 }
 
 void raster_plotter_draw_dci_polytriangle(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int count,

@@ -47,7 +47,8 @@ class Page_Writer {
       : m_context(device.m_raster_buffer.image() ? device.m_raster_buffer.context() : nullptr),
         m_max_x(std::min<long long>(device.m_buffer_width, (long long)device.m_raster_buffer.width() - 1)),
         m_max_y(std::min<long long>(device.m_buffer_height, (long long)device.m_raster_buffer.height() - 1)),
-        m_image(device.m_raster_buffer.image()) {}
+        m_image(device.m_raster_buffer.image()),
+        m_bits(m_context ? m_image->dataModel().bitsPerPixel() : 0) {}
 
   bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x <= m_max_x && y <= m_max_y; }
   long long max_x() const { return m_max_x; }
@@ -67,7 +68,7 @@ class Page_Writer {
   // else pixel by pixel (each refused by the page, as put8 and put32 are).
   void put_pixels(int bits, long long y, long long x, long long count, const uint8_t* pixels) const {
     if (!m_context || count <= 0) return;
-    if (bits == m_image->dataModel().bitsPerPixel()) {
+    if (bits == m_bits) {
       m_context->putRow(int(y), int(x), int(count), pixels);
       return;
     }
@@ -76,6 +77,32 @@ class Page_Writer {
       if (bits == 8) put8(x + k, y, p[0]);
       else put32(x + k, y, uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
     }
+  }
+  // count pixels (at most 4) of one value from column x of row y on, all inside the page, as put1, put8 or
+  // put32 (bits 1, 8 or 32) would write them one by one: one row write when the page has pixels of that
+  // size, else pixel by pixel.
+  void put_run(int bits, long long y, long long x, int count, uint32_t value) const {
+    if (!m_context || count <= 0) return;
+    if (bits != m_bits) {
+      for (int k = 0; k < count; ++k) {
+        if (bits == 1) put1(x + k, y, int(value));
+        else if (bits == 8) put8(x + k, y, uint8_t(value));
+        else put32(x + k, y, value);
+      }
+      return;
+    }
+    uint8_t run[16] = {};
+    if (bits == 1) {
+      run[0] = (value & 1u) ? uint8_t(0xFF00u >> count) : 0;
+    } else if (bits == 8) {
+      for (int k = 0; k < count; ++k) run[k] = uint8_t(value);
+    } else {
+      for (int k = 0; k < count; ++k) {
+        uint8_t* p = run + k * 4;
+        p[0] = uint8_t(value), p[1] = uint8_t(value >> 8), p[2] = uint8_t(value >> 16), p[3] = uint8_t(value >> 24);
+      }
+    }
+    m_context->putRow(int(y), int(x), count, run);
   }
   // count bits (most significant first) of a row from column x on.
   void put_bits(long long y, long long x, long long count, const uint8_t* bits) const {
@@ -92,6 +119,7 @@ class Page_Writer {
   Atil::ImageContext* m_context;
   long long m_max_x, m_max_y;
   const Atil::Image* m_image;
+  int m_bits;  // of the page's pixels
 };
 
 // A block from the host allocator, freed when the holder goes; null when the allocator says no.

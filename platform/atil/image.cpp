@@ -47,11 +47,33 @@ void write_bits(uint8_t* row, int bits, int x, uint32_t value) {
   }
 }
 
+// Copies n bytes (1 to 16), all read before any is written, without a call: the few pixels of a
+// dot's run.
+void copy_few(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + n - 4, 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + n - 4, &tail, 4);
+  } else {
+    const uint8_t first = src[0], middle = src[n / 2], last = src[n - 1];
+    dst[0] = first, dst[n / 2] = middle, dst[n - 1] = last;
+  }
+}
+
 // Copies count pixels from pixel `from` of src to pixel `to` of dst, both rows of `bits` per pixel.
 void copy_pixels(uint8_t* dst, int to, const uint8_t* src, int from, int count, int bits) {
   if (bits == 8 || bits == 32) {
-    const size_t bytes = size_t(bits / 8);
-    std::memmove(dst + size_t(to) * bytes, src + size_t(from) * bytes, size_t(count) * bytes);
+    const size_t bytes = size_t(bits / 8), n = size_t(count) * bytes;
+    if (n > 16) std::memmove(dst + size_t(to) * bytes, src + size_t(from) * bytes, n);
+    else if (n > 0) copy_few(dst + size_t(to) * bytes, src + size_t(from) * bytes, n);
     return;
   }
   if (bits != 1) return;
@@ -72,8 +94,10 @@ size_t row_bytes_of(int bits, int width) {
   }
 }
 
-// The size of a huge page, and of a band of rows.
-constexpr size_t kBandBytes = size_t(2) << 20;
+// Bytes of a piece of a wide row (a row of up to four of them is one piece), and of a block
+// pieces are taken from: a huge page.
+constexpr size_t kPieceBytes = 1024;
+constexpr size_t kBlockBytes = size_t(2) << 20;
 
 }  // namespace
 
@@ -85,18 +109,21 @@ ImageImpl::ImageImpl(const Size& size, const DataModel& model, const ImagePixel&
             size.height <= kMaxImageSide && !hoststub::internal::images_report_invalid();
   if (!m_valid) return;
   m_row_bytes = row_bytes_of(m_bits, size.width);
-  m_band_rows = m_row_bytes == 0 || m_row_bytes >= kBandBytes ? 1 : int(kBandBytes / m_row_bytes);
-  if (m_band_rows > size.height) m_band_rows = size.height;
-  m_band_bytes = m_row_bytes * size_t(m_band_rows);
-  m_bands.resize((size_t(size.height) + size_t(m_band_rows) - 1) / size_t(m_band_rows));
-  m_rows.assign(size_t(size.height), nullptr);
+  m_piece_bytes = m_row_bytes <= 4 * kPieceBytes ? m_row_bytes : kPieceBytes;
+  m_row_pieces = (m_row_bytes + m_piece_bytes - 1) / m_piece_bytes;
+  while ((size_t(1) << m_piece_shift) * size_t(m_bits) < kPieceBytes * 8) ++m_piece_shift;
+  const size_t all = std::min(m_piece_bytes * m_row_pieces * size_t(size.height), kBlockBytes);
+  // Blocks of half a huge page or more are mapped from the system in whole huge pages.
+  m_huge_blocks = all >= kBlockBytes / 2;
+  m_block_bytes = m_huge_blocks ? kBlockBytes : all;
+  m_rows.resize(size_t(size.height));
 }
 
 ImageImpl::~ImageImpl() = default;
 
-void ImageImpl::FreeBand::operator()(uint8_t* band) const {
-  if (mapped) munmap(band, mapped);
-  else std::free(band);
+void ImageImpl::FreeBlock::operator()(uint8_t* block) const {
+  if (mapped) munmap(block, mapped);
+  else std::free(block);
 }
 
 // Whether a row of the fill pixel is all zero bytes.
@@ -113,12 +140,12 @@ namespace {
 // bytes (whole huge pages) mapped from the system at a huge page boundary, zeroed, with huge
 // pages asked for; null when the system has no room.
 uint8_t* map_huge(size_t bytes) {
-  void* p = mmap(nullptr, bytes + kBandBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* p = mmap(nullptr, bytes + kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return nullptr;
   const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-  const uintptr_t aligned = (start + kBandBytes - 1) / kBandBytes * kBandBytes;
+  const uintptr_t aligned = (start + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
   if (aligned > start) munmap(p, aligned - start);
-  if (start + kBandBytes > aligned) munmap(reinterpret_cast<void*>(aligned + bytes), start + kBandBytes - aligned);
+  if (start + kBlockBytes > aligned) munmap(reinterpret_cast<void*>(aligned + bytes), start + kBlockBytes - aligned);
   madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
   return reinterpret_cast<uint8_t*>(aligned);
 }
@@ -129,75 +156,112 @@ void ImageImpl::setFillPixel(const ImagePixel& pixel) { m_fill = pixel.value(); 
 
 bool ImageImpl::isValid() const { return m_valid; }
 
-void ImageImpl::fill() { releaseBands(); }
+void ImageImpl::fill() { releasePieces(); }
 
-void ImageImpl::releaseBands() {
-  for (auto& band : m_bands) band.reset();
-  m_rows.assign(m_rows.size(), nullptr);
+void ImageImpl::releasePieces() {
+  m_blocks.clear();
+  m_block_used = 0;
+  for (auto& row : m_rows) row.reset();
 }
 
-void ImageImpl::fillRow(uint8_t* row) const {
+// Fills n bytes of a row (a multiple of 4 for 32-bit pixels) with the fill pixel.
+void ImageImpl::fillBytes(uint8_t* bytes, size_t n) const {
   switch (m_bits) {
-    case 1: std::memset(row, (m_fill & 1u) ? 0xFF : 0x00, m_row_bytes); break;
-    case 8: std::memset(row, int(m_fill & 0xFFu), m_row_bytes); break;
+    case 1: std::memset(bytes, (m_fill & 1u) ? 0xFF : 0x00, n); break;
+    case 8: std::memset(bytes, int(m_fill & 0xFFu), n); break;
     case 32: {
+      if (m_fill == 0) {
+        std::memset(bytes, 0, n);
+        break;
+      }
       uint8_t pixel[4];
       write_bits(pixel, 32, 0, m_fill);
-      uint32_t word;
-      std::memcpy(&word, pixel, 4);
-      for (int x = 0; x < m_size.width; ++x) std::memcpy(row + size_t(x) * 4, &word, 4);
+      for (size_t at = 0; at + 4 <= n; at += 4) std::memcpy(bytes + at, pixel, 4);
       break;
     }
     default: break;
   }
 }
 
-uint8_t* ImageImpl::writableRow(int y) {
-  if (m_rows[size_t(y)]) return m_rows[size_t(y)];
-  auto& band = m_bands[size_t(y / m_band_rows)];
-  if (!band) {
-    // A band of half a huge page or more is mapped from the system in whole huge pages.
-    const bool huge = m_band_bytes >= kBandBytes / 2;
-    const size_t bytes = huge ? (m_band_bytes + kBandBytes - 1) / kBandBytes * kBandBytes : m_band_bytes;
-    uint8_t* taken = huge ? map_huge(bytes) : static_cast<uint8_t*>(std::malloc(bytes));
-    if (!taken) return nullptr;
-    band = std::unique_ptr<uint8_t, FreeBand>(taken, FreeBand{huge ? bytes : 0});
+// The next piece of the last block (a new block when it is full) for `slot`; null when no
+// block can be allocated.
+uint8_t* ImageImpl::takePiece(uint8_t*& slot) {
+  if (m_blocks.empty() || m_block_used + m_piece_bytes > m_block_bytes) {
+    uint8_t* block = m_huge_blocks ? map_huge(m_block_bytes) : static_cast<uint8_t*>(std::malloc(m_block_bytes));
+    if (!block) return nullptr;
+    m_blocks.emplace_back(block, FreeBlock{m_huge_blocks ? m_block_bytes : 0});
+    m_block_used = 0;
   }
-  uint8_t* row = band.get() + size_t(y % m_band_rows) * m_row_bytes;
-  // A row of a mapped band is still zero until it is first written.
-  if (!band.get_deleter().mapped || !fillIsZero()) fillRow(row);
-  return m_rows[size_t(y)] = row;
+  uint8_t* piece = m_blocks.back().get() + m_block_used;
+  m_block_used += m_piece_bytes;
+  // A piece of a mapped block is still zero until it is first written.
+  if (!m_huge_blocks || !fillIsZero()) fillBytes(piece, m_piece_bytes);
+  return slot = piece;
 }
 
-const uint8_t* ImageImpl::storedRow(int y) const { return m_rows[size_t(y)]; }
+uint8_t* ImageImpl::writablePiece(int y, int x, int& first_column, int& count) {
+  const size_t k = m_row_pieces == 1 ? 0 : size_t(x) >> m_piece_shift;
+  first_column = int(k << m_piece_shift);
+  count = (m_row_pieces == 1 ? m_size.width : std::min(m_size.width, first_column + (1 << m_piece_shift))) - x;
+  auto& row = m_rows[size_t(y)];
+  if (!row && !(row = std::unique_ptr<uint8_t*[]>(new (std::nothrow) uint8_t*[m_row_pieces]()))) return nullptr;
+  uint8_t*& slot = row[k];
+  return slot ? slot : takePiece(slot);
+}
+
+bool ImageImpl::writePixels(int y, int to, const uint8_t* src, int from, int count) {
+  while (count > 0) {
+    int first, n;
+    uint8_t* piece = writablePiece(y, to, first, n);
+    if (!piece) return false;
+    n = std::min(n, count);
+    copy_pixels(piece, to - first, src, from, n, m_bits);
+    to += n, from += n, count -= n;
+  }
+  return true;
+}
 
 void ImageImpl::readRow(int y, uint8_t* out) const {
   if (!m_valid) return;
-  const uint8_t* row = y >= 0 && y < m_size.height ? storedRow(y) : nullptr;
-  if (row) std::memcpy(out, row, m_row_bytes);
-  else fillRow(out);
+  if (y < 0 || y >= m_size.height) {
+    fillBytes(out, m_row_bytes);
+    return;
+  }
+  const uint8_t* const* pieces = m_rows[size_t(y)].get();
+  if (!pieces) {
+    fillBytes(out, m_row_bytes);
+    return;
+  }
+  for (size_t k = 0, at = 0; k < m_row_pieces; ++k, at += m_piece_bytes) {
+    const size_t n = std::min(m_piece_bytes, m_row_bytes - at);
+    if (pieces && pieces[k]) std::memcpy(out + at, pieces[k], n);
+    else fillBytes(out + at, n);
+  }
 }
 
 uint32_t ImageImpl::pixel(int x, int y) const {
   if (!m_valid || x < 0 || y < 0 || x >= m_size.width || y >= m_size.height) return 0;
-  const uint8_t* row = storedRow(y);
-  if (!row) {
+  const size_t k = m_row_pieces == 1 ? 0 : size_t(x) >> m_piece_shift;
+  const uint8_t* const* pieces = m_rows[size_t(y)].get();
+  const uint8_t* piece = pieces ? pieces[k] : nullptr;
+  if (!piece) {
     if (m_bits == 1) return m_fill & 1u;
     if (m_bits == 8) return m_fill & 0xFFu;
     return m_fill;
   }
-  return read_bits(row, m_bits, x);
+  return read_bits(piece, m_bits, x - int(k << m_piece_shift));
 }
 
 bool ImageImpl::setPixel(int x, int y, uint32_t value) {
   if (!m_valid || x < 0 || y < 0 || x >= m_size.width || y >= m_size.height) return false;
-  uint8_t* row = m_rows[size_t(y)];
-  if (!row && !(row = writableRow(y))) return false;
+  int first, count;
+  uint8_t* piece = writablePiece(y, x, first, count);
+  if (!piece) return false;
   if (m_bits == 32) {
     const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    std::memcpy(row + size_t(x) * 4, bytes, 4);
+    std::memcpy(piece + size_t(x - first) * 4, bytes, 4);
   } else {
-    write_bits(row, m_bits, x, value);
+    write_bits(piece, m_bits, x - first, value);
   }
   return true;
 }
@@ -246,19 +310,16 @@ bool Image::paste(RowProvider* rows, const Offset& at, bool respectAlpha) {
     rows->getNextRow(buffer);
     long long y = (long long)at.y + r;
     if (y < 0 || y >= m_impl->size().height || first >= last) continue;
-    uint8_t* row = m_impl->writableRow(int(y));
-    if (!row) continue;
     const uint8_t* from = buffer.dataPtr();
-    const int to = int(at.x + first);
     if (!respectAlpha || bits == 1) {
-      copy_pixels(row, to, from, int(first), int(last - first), bits);
+      m_impl->writePixels(int(y), int(at.x + first), from, int(first), int(last - first));
       continue;
     }
     for (long long k = first; k < last; ++k) {
       uint32_t v = read_bits(from, bits, int(k));
       if (bits == 8 && palette && int(v) < palette_size && palette[v].alpha == 0) continue;
       if (bits == 32 && (v >> 24) == 0) continue;
-      write_bits(row, bits, int(at.x + k), v);
+      m_impl->setPixel(int(at.x + k), int(y), v);
     }
   }
   return true;
@@ -285,17 +346,15 @@ void ImageContext::put32(int x, int y, uint32_t pixel) { put(32, x, y, pixel); }
 void ImageContext::putRow(int row, int firstColumn, int count, const void* data) {
   ImageImpl* impl = m_image.impl();
   if (!impl || !data || count <= 0) return;
-  int bits = impl->bitsPerPixel();
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   // The pixels that land inside the image go in as one copy; each of the others is refused.
   const long long first = std::max(0LL, -(long long)firstColumn);
   const long long last = std::min<long long>(count, (long long)impl->size().width - firstColumn);
-  uint8_t* target = nullptr;
-  if (m_access == 1 && impl->isValid() && row >= 0 && row < impl->size().height && first < last)
-    target = impl->writableRow(row);
-  const long long written = target ? last - first : 0;
+  const bool inside = m_access == 1 && impl->isValid() && row >= 0 && row < impl->size().height && first < last;
+  const long long written =
+      inside && impl->writePixels(row, int(firstColumn + first), bytes, int(first), int(last - first)) ? last - first
+                                                                                                       : 0;
   for (long long i = written; i < count; ++i) hoststub::internal::count_refused_pixel_write();
-  if (target) copy_pixels(target, int(firstColumn + first), bytes, int(first), int(written), bits);
 }
 
 // ---- RowProvider ----

@@ -1,10 +1,11 @@
 // An image of the imaging library: a raster of one data model, written through an image
 // context, read through row providers, and pasted into from row providers.
 //
-// Rows are stored in bands of about 2 MiB, each taken only once something is written into one
-// of its rows; an untouched row reads as the fill pixel, so a large page that is mostly blank
-// costs little memory. Bands of a large image lie in huge pages where the system offers them,
-// which makes touching and releasing a page-sized raster cheap.
+// Rows are stored in pieces of about 1 KiB (a narrow row is one piece), each taken only once
+// something is written into it; an untouched piece reads as the fill pixel, so a large page
+// that is mostly blank costs little memory, and a drawing's lines touch the pieces they cross
+// rather than whole rows. Pieces are taken one after another from blocks of 2 MiB; the blocks
+// of a large image lie in huge pages where the system offers them, and come zeroed from it.
 #pragma once
 
 #include <cstddef>
@@ -42,20 +43,23 @@ class ImageImpl {
   uint32_t pixel(int x, int y) const;
   // Writes one pixel; false (and nothing written) outside the image.
   bool setPixel(int x, int y, uint32_t value);
-  // Row y's bytes for writing (0 <= y < height), filled with the fill pixel when the row is
-  // first written; null when its band cannot be allocated.
-  uint8_t* writableRow(int y);
+  // Writes count pixels (of this image's depth) from pixel `from` of src into row y from column
+  // to on, all inside the image; false when a piece cannot be allocated (the rest is not written).
+  bool writePixels(int y, int to, const uint8_t* src, int from, int count);
+  // The pixels of row y from column x on that share x's piece: the piece's bytes for writing
+  // (filled with the fill pixel when first written; null when no piece can be allocated), the
+  // column of its first pixel and the number of its pixels from x on.
+  uint8_t* writablePiece(int y, int x, int& first_column, int& count);
 
  private:
-  void fillRow(uint8_t* row) const;
-  // Row y's bytes when its row has been written, else null.
-  const uint8_t* storedRow(int y) const;
-  void releaseBands();
+  void fillBytes(uint8_t* bytes, size_t n) const;
+  uint8_t* takePiece(uint8_t*& slot);
+  void releasePieces();
 
-  // Frees a band: one mapped from the system (mapped bytes) or taken from the heap (0).
-  struct FreeBand {
+  // Frees a block: one mapped from the system (mapped bytes) or taken from the heap (0).
+  struct FreeBlock {
     size_t mapped = 0;
-    void operator()(uint8_t* band) const;
+    void operator()(uint8_t* block) const;
   };
   bool fillIsZero() const;
 
@@ -65,10 +69,15 @@ class ImageImpl {
   size_t m_row_bytes = 0;
   uint32_t m_fill = 0;
   bool m_valid = false;
-  int m_band_rows = 1;
-  size_t m_band_bytes = 0;
-  std::vector<std::unique_ptr<uint8_t, FreeBand>> m_bands;  // a mapped band comes zeroed
-  std::vector<uint8_t*> m_rows;  // per row: its bytes once written since the last fill, else null
+  size_t m_piece_bytes = 0;  // a multiple of 4
+  int m_piece_shift = 0;     // pixels of a piece of a row of several: 1 << m_piece_shift
+  size_t m_row_pieces = 0;   // pieces of a row
+  size_t m_block_bytes = 0;  // of each block pieces are taken from
+  bool m_huge_blocks = false;
+  std::vector<std::unique_ptr<uint8_t, FreeBlock>> m_blocks;  // a mapped block comes zeroed
+  size_t m_block_used = 0;                                    // bytes of the last block taken
+  // Per row, once written since the last fill: per piece, its bytes once written, else null.
+  std::vector<std::unique_ptr<uint8_t*[]>> m_rows;
 };
 
 class Image {

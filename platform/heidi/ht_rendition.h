@@ -62,9 +62,21 @@ class HT_Contour_Set_Data : public HT_Counted {
     double from, to;
   };
 
+  // The stretch of the row around the point asked last on it, over which every answer is the
+  // same: between the same two near edges, none near enough to hold a point (every crossing is
+  // one of them, so the crossings to the right are the same too), and after the same horizontal
+  // span, which holds the point or not. A point of a filled span is then answered by comparing it
+  // with the stretch's ends, as the searches would have found them.
+  struct Stretch {
+    bool valid = false;
+    double near_below = 0, near_above = 0;  // the near edges' x on either side (infinite when none)
+    double flat_from = 0, flat_next = 0;    // the from of the span before and of the one after
+    double flat_to = 0;                     // the to of the span before
+    bool odd = false;                       // an odd number of crossings to the right
+  };
   // What a row needs for its answers: the x of every crossing of an edge that spans it,
   // sorted; the edges that meet it, by their x there, with the widest rounding gap among them;
-  // and the horizontal edges on it, joined into spans.
+  // and the horizontal edges on it, joined into spans; and the stretch of the last answer.
   struct Row {
     bool valid = false;
     double y = 0;
@@ -72,6 +84,7 @@ class HT_Contour_Set_Data : public HT_Counted {
     std::vector<Near> near;
     double near_gap = 0;
     std::vector<Span> flat;
+    mutable Stretch stretch;
   };
   static constexpr int kKeptRows = 4096;      // as many rows as a hatch across a room covers at 600 dpi
   static constexpr size_t kRowSlots = 16384;  // of the table that finds kept rows by their y
@@ -82,6 +95,7 @@ class HT_Contour_Set_Data : public HT_Counted {
   template <class F>
   void for_each_edge_at(double y, F&& f) const;
   const Row* kept_row(double y) const;
+  bool inside_row(const Row& row, double x, double y) const;
   const Row& new_row(double y) const;
   bool inside_by_row_edges(double x, double y) const;
   void gather_row(double y, Row& row) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 void HT_Contour_Set_Data::add_contour(const Point* points, int n) {
   if (!points || n < 3) return;
@@ -54,10 +55,11 @@ bool inside_by_every_edge(const std::vector<Point>& points, const std::vector<in
 // |a.x| + |b.x| (over 500 units) are not asked.
 const double kNearShare = std::ldexp(1.0, -44);
 
-// The slot of row y among `slots` (a power of two): its bits mixed by a multiplication; both
-// zeros share one, as they compare equal.
+// The slot of row y among `slots` (a power of two): a whole y by its low bits, so that rows asked
+// one after another lie side by side in the table; any other by its bits mixed by a
+// multiplication. Both zeros share one, as they compare equal.
 size_t slot_of(double y, size_t slots) {
-  if (y == 0) return 0;
+  if (y >= -2147483648.0 && y < 2147483648.0 && y == std::trunc(y)) return size_t(int64_t(y)) & (slots - 1);
   uint64_t bits;
   std::memcpy(&bits, &y, sizeof bits);
   return size_t((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ull >> 40) & (slots - 1);
@@ -200,6 +202,7 @@ void HT_Contour_Set_Data::gather_row(double y, Row& row) const {
   row.near.clear();
   row.flat.clear();
   row.near_gap = 0;
+  row.stretch = Stretch();
   auto take = [&](int e) {
     const Edge& edge = m_edges[size_t(e)];
     if (edge.low == edge.high) {
@@ -243,16 +246,31 @@ bool HT_Contour_Set_Data::point_inside(float x, float y, float) const {
   }
   const Row* kept = kept_row(py);
   if (!kept && !same_row) return inside_by_row_edges(px, py);
-  const Row& row = kept ? *kept : new_row(py);
-  auto near = std::lower_bound(row.near.begin(), row.near.end(), px - row.near_gap,
-                               [](const Near& n, double v) { return n.x < v; });
-  for (; near != row.near.end() && near->x <= px + row.near_gap; ++near) {
+  return inside_row(kept ? *kept : new_row(py), px, py);
+}
+
+// The answer of a gathered row. A point within the stretch of the last answer is answered from
+// it: the comparisons are those of the searches below, so it finds what they would.
+bool HT_Contour_Set_Data::inside_row(const Row& row, double px, double py) const {
+  Stretch& s = row.stretch;
+  const double below = px - row.near_gap, above = px + row.near_gap;
+  if (s.valid && s.near_below < below && above < s.near_above && s.flat_from <= px && px < s.flat_next)
+    return s.flat_to >= px || s.odd;
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  auto near =
+      std::lower_bound(row.near.begin(), row.near.end(), below, [](const Near& n, double v) { return n.x < v; });
+  s.valid = near == row.near.end() || near->x > above;
+  s.near_below = near == row.near.begin() ? -kNone : std::prev(near)->x;
+  s.near_above = near == row.near.end() ? kNone : near->x;
+  for (; near != row.near.end() && near->x <= above; ++near) {
     const Edge& edge = m_edges[size_t(near->edge)];
     if (on_segment(edge.a, edge.b, px, py)) return true;
   }
   auto flat =
-      std::upper_bound(row.flat.begin(), row.flat.end(), px, [](double v, const Span& s) { return v < s.from; });
-  if (flat != row.flat.begin() && std::prev(flat)->to >= px) return true;
-  auto right = row.crossings.end() - std::upper_bound(row.crossings.begin(), row.crossings.end(), px);
-  return right % 2 != 0;
+      std::upper_bound(row.flat.begin(), row.flat.end(), px, [](double v, const Span& f) { return v < f.from; });
+  s.flat_from = flat == row.flat.begin() ? -kNone : std::prev(flat)->from;
+  s.flat_to = flat == row.flat.begin() ? -kNone : std::prev(flat)->to;
+  s.flat_next = flat == row.flat.end() ? kNone : flat->from;
+  s.odd = (row.crossings.end() - std::upper_bound(row.crossings.begin(), row.crossings.end(), px)) % 2 != 0;
+  return s.flat_to >= px || s.odd;
 }

@@ -1,6 +1,7 @@
 #include "drawing_fixture.h"
 #include "driver/device/draw_actions.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -72,6 +73,54 @@ TEST_F(Dots, BigDotBlocksAreClampedThenCutToTheBuffer) {
       for (int j = 0; j < c.side; ++j) expected.at(c.c0 + i, c.r0 + j) = 9;
     EXPECT_TRUE(same_picture(expected, picture())) << c.dpi << " dpi, dot at " << c.x << "," << c.y;
   }
+  EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
+}
+
+// The big dot writes the pixels of a block row that lie side by side as one run; a block must
+// land as the small dot, drawn at each of its pixels' host positions in turn, lands: at the
+// page's edges, across the bytes of a bitonal row, and cut by a visible region's edges.
+TEST_F(Dots, BigDotBlocksLandAsTheirPixelsDrawnOneByOne) {
+  const HT_Contour_Set_Data::Point rectangle[] = {{2, 1}, {13, 1}, {13, 6}, {2, 6}};
+  const HT_Contour_Set_Data::Point slant[] = {{-1, -1}, {21.5f, 3.5f}, {6.5f, 9.5f}};
+  const struct {
+    const HT_Contour_Set_Data::Point* corners;
+    int count;
+  } regions[] = {{nullptr, 0}, {rectangle, 4}, {slant, 3}};
+  for (int system : {0, 1, 2})
+    for (int dpi : {600, 720})
+      for (const auto& shape : regions) {
+        page(system);
+        d()->m_resolution = dpi;
+        rendition.set_color_index(9);
+        rendition.set_color(system == 2 ? 0xFF000000u : 0xFF336699u);
+        HT_Contour_Set_Data* region = nullptr;
+        if (shape.corners) {
+          region = new HT_Contour_Set_Data();
+          region->add_contour(shape.corners, shape.count);
+        }
+        rendition.set_visible_region(region);
+        const long long bw = d()->m_buffer_width, bh = d()->m_buffer_height;
+        for (int y = -2; y <= bh + 2; ++y)
+          for (int x = -2; x <= bw + 2; ++x) {
+            raster_plotter_clear_drawing_buffer(d());
+            HT_DCI_Point p{x, y, 0};
+            raster_plotter_draw_over400dpi_dci_dot(d(), rendition, &p, nullptr);
+            const testenv::RasterPicture block = picture();
+            raster_plotter_clear_drawing_buffer(d());
+            const long long side = dpi <= 600 ? 2 : 4;
+            const long long c0 = dpi <= 600 ? std::min<long long>(x, bw - 1) : x > bw - 3 ? bw - 3 : x > 0 ? x - 1 : x;
+            const long long r0 =
+                dpi <= 600 ? std::max<long long>(bh - y - 1, 0) : std::clamp<long long>(bh - y - 2, 0, bh - 3);
+            for (long long j = 0; j < side; ++j)
+              for (long long i = 0; i < side; ++i) {
+                HT_DCI_Point pixel{int(c0 + i), int(bh - (r0 + j)), 0};
+                raster_plotter_draw_dci_dot(d(), rendition, &pixel, nullptr);
+              }
+            ASSERT_TRUE(same_picture(picture(), block))
+                << "colour system " << system << ", " << dpi << " dpi, region " << (shape.corners ? shape.count : 0)
+                << ", dot at " << x << "," << y;
+          }
+      }
   EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
 }
 

@@ -202,6 +202,84 @@ TEST_F(AtilImage, RowWritesLandAsPixelWritesDo) {
       }
 }
 
+// Rows wider than a few KiB are stored in pieces taken as they are written. Row writes across
+// the pieces' ends, single pixels, pastes and whole rows read back must hold exactly what a plain
+// array of the pixels, written the same way, holds: at the last column and row, in the short
+// last piece of a row, beside untouched pieces (which read as the fill pixel), and after a fill.
+TEST_F(AtilImage, WideRowsKeepEveryPixelAcrossTheirPieces) {
+  const struct {
+    int code, bits, width;
+    uint32_t fill;
+  } images[] = {{0, 1, 40000, 0},   {0, 1, 40003, 1}, {1, 8, 4500, 0},
+                {1, 8, 4501, 0x55}, {3, 32, 1100, 0}, {3, 32, 1100, 0x01020304u}};
+  constexpr int kHeight = 3;
+  std::vector<uint8_t> data(64 * 1024);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 37 + 11);
+  auto value_at = [&](int bits, int i) -> uint32_t {
+    if (bits == 1) return (data[size_t(i >> 3)] >> (7 - (i & 7))) & 1u;
+    if (bits == 8) return data[size_t(i)];
+    const uint8_t* p = data.data() + size_t(i) * 4;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  };
+  for (const auto& im : images) {
+    auto image = make(im.width, kHeight, im.code, im.bits, im.fill);
+    std::unique_ptr<ImageContext> c(image->createContext(1, 4));
+    const uint32_t fill = im.bits == 1 ? (im.fill & 1u) : im.bits == 8 ? (im.fill & 0xFFu) : im.fill;
+    std::vector<uint32_t> model(size_t(im.width) * kHeight, fill);
+    auto row_write = [&](int y, int first, int count) {
+      c->putRow(y, first, count, data.data());
+      for (int i = 0; i < count; ++i)
+        if (first + i >= 0 && first + i < im.width)
+          model[size_t(y) * size_t(im.width) + size_t(first + i)] = value_at(im.bits, i);
+    };
+    // The pieces' ends: 8192, 1024 or 256 pixels, and the image's own.
+    const int piece = im.bits == 1 ? 8192 : im.bits == 8 ? 1024 : 256;
+    const int w = im.width;
+    row_write(0, piece - 3, 7);
+    row_write(0, 2 * piece - 1, 2);
+    row_write(1, -5, piece + 10);
+    row_write(2, w - 4, 9);
+    row_write(2, w - 1, 1);
+    row_write(1, 3 * piece + 1, piece);
+    const int singles[][2] = {{0, 0}, {w - 1, 0}, {piece, 2}, {piece - 1, 2}, {w - 1, kHeight - 1}};
+    for (const auto& at : singles) {
+      const uint32_t v = im.bits == 1 ? 1u - fill : im.bits == 8 ? 0xC3u : 0xA1B2C3D4u;
+      if (im.bits == 1) c->put1(at[0], at[1], int(v));
+      else if (im.bits == 8) c->put8(at[0], at[1], uint8_t(v));
+      else c->put32(at[0], at[1], v);
+      model[size_t(at[1]) * size_t(w) + size_t(at[0])] = v;
+    }
+    // A paste of the image's own first row onto its last, moved across a piece's end.
+    std::unique_ptr<RowProvider> rows(image->makeRowProvider(Offset(0, 0), Size(piece + 6, 1)));
+    ASSERT_TRUE(image->paste(rows.get(), Offset(piece - 5, kHeight - 1), false));
+    for (int i = 0; i < piece + 6 && piece - 5 + i < w; ++i)
+      model[size_t(kHeight - 1) * size_t(w) + size_t(piece - 5 + i)] = model[size_t(i)];
+
+    std::unique_ptr<RowProvider> all(image->makeRowProvider(Offset(0, 0), Size(w, kHeight)));
+    DataBuffer buffer;
+    for (int y = 0; y < kHeight; ++y) {
+      all->getNextRow(buffer);
+      for (int x = 0; x < w; ++x) {
+        const uint32_t expected = model[size_t(y) * size_t(w) + size_t(x)];
+        ASSERT_EQ(image->impl()->pixel(x, y), expected) << im.bits << " bits, width " << w << ", at " << x << "," << y;
+        uint32_t read;
+        const uint8_t* p = buffer.dataPtr();
+        if (im.bits == 1) read = (p[x >> 3] >> (7 - (x & 7))) & 1u;
+        else if (im.bits == 8) read = p[x];
+        else
+          read = uint32_t(p[x * 4]) | uint32_t(p[x * 4 + 1]) << 8 | uint32_t(p[x * 4 + 2]) << 16 |
+                 uint32_t(p[x * 4 + 3]) << 24;
+        ASSERT_EQ(read, expected) << im.bits << " bits, width " << w << ", row read at " << x << "," << y;
+      }
+    }
+    image->impl()->fill();
+    for (int y = 0; y < kHeight; ++y)
+      for (int x : {0, piece - 1, piece, w - 1}) EXPECT_EQ(image->impl()->pixel(x, y), fill) << x << "," << y;
+  }
+  // Per image: 5 pixels left of column 0 and 5 right of the last column.
+  EXPECT_EQ(hoststub::refused_pixel_writes(), long(std::size(images)) * (5 + 5));
+}
+
 TEST_F(AtilImage, UnusableSizesAndModelsAndInjectedFailures) {
   for (Size s : {Size(0, 5), Size(5, -1), Size(kMaxImageSide + 1, 1)})
     EXPECT_FALSE(make(s.width, s.height, 1, 8)->impl()->isValid());

@@ -128,6 +128,56 @@ TEST(ContourSetRows, AdmitExactlyWhatEveryEdgeAdmits) {
   EXPECT_GT(compared, 300000);
 }
 
+// A row scanned as a fill asks it: point after point along the row, each answered from the
+// stretch of the one before while it lies there. The scans step across crossings, vertices and
+// edges one way and the other, and two rows by turns; every answer must be that of every edge.
+TEST(ContourSetRows, ScansAlongARowAnswerAsEveryEdge) {
+  struct Scan {
+    const char* name;
+    float step;      // of x, in grid units
+    bool backwards;  // right to left
+    bool two_rows;   // the row and the one half a unit above, by turns
+  } scans[] = {{"whole units", 1, false, false},
+               {"quarter units", 0.25f, false, false},
+               {"quarter units, leftwards", 0.25f, true, false},
+               {"half units, two rows", 0.5f, false, true},
+               {"whole units, two rows, leftwards", 1, true, true}};
+  const struct { float scale, offset; } placements[] = {{1, 0}, {3, 0.5f}, {1, 100000.5f}, {0.001f, 0}};
+  unsigned seed = 5000;
+  for (const Scan& scan : scans)
+    for (const auto& place : placements)
+      for (int trial = 0; trial < 40; ++trial, ++seed) {
+        RandomRegions random(seed, place.scale, place.offset);
+        Contours set = random.contours();
+        HT_Smart_Pointer<HT_Contour_Set_Data> region(region_of(set));
+        for (int row = 0; row < 8; ++row) {
+          // Rows through vertices, on horizontal edges and between them.
+          const Point at = row < 4 ? random.query(set) : Point{0, random.coordinate()};
+          const float ys[2] = {at.y, at.y + place.scale / 2};
+          const int steps = int(24 / scan.step);
+          for (int k = 0; k <= steps; ++k) {
+            const float unit = -6 + scan.step * float(scan.backwards ? steps - k : k);
+            const float x = place.offset + place.scale * unit;
+            for (int r = 0; r < (scan.two_rows ? 2 : 1); ++r)
+              ASSERT_EQ(region->point_inside(x, ys[r], 0), inside_by_every_edge(set, x, ys[r]))
+                  << scan.name << ", seed " << seed << " at " << x << "," << ys[r];
+          }
+          // The row's vertices and crossings themselves, in the order of the contours.
+          for (const auto& c : set)
+            for (size_t i = 0; i < c.size(); ++i) {
+              const Point& a = c[i];
+              const Point& b = c[(i + 1) % c.size()];
+              float x = a.x;
+              if ((a.y > ys[0]) != (b.y > ys[0]))
+                x = float(a.x + (double(ys[0]) - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y));
+              for (float dx : {0.0f, std::nextafter(x, -INFINITY) - x, std::nextafter(x, INFINITY) - x})
+                ASSERT_EQ(region->point_inside(x + dx, ys[0], 0), inside_by_every_edge(set, x + dx, ys[0]))
+                    << scan.name << ", seed " << seed << " at " << x + dx << "," << ys[0];
+            }
+        }
+      }
+}
+
 TEST(ContourSetRows, AContourAddedAfterQuestionsCounts) {
   Contours set = {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}};
   HT_Contour_Set_Data region;
