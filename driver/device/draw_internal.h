@@ -93,7 +93,7 @@ class Page_Writer {
     }
     uint8_t run[16] = {};
     if (bits == 1) {
-      run[0] = (value & 1u) ? uint8_t(0xFF00u >> count) : 0;
+      run[0] = value ? uint8_t(0xFF00u >> count) : 0;  // as put1: any value but 0 sets the bit
     } else if (bits == 8) {
       for (int k = 0; k < count; ++k) run[k] = uint8_t(value);
     } else {

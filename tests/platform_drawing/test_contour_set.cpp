@@ -214,9 +214,8 @@ TEST(ContourSetRows, CoordinatesThatAreNotFiniteAnswerAsEveryEdge) {
 }
 
 // A comb of 100 000 corners over 500 x 500 pixels: teeth 1/128 wide every 1/64, from y 0.25 to
-// 499.75. The edges are gathered once a row, not once a pixel, and the pixels of columns 0 to
-// 390 (on a tooth's left edge) of rows 1 to 499 are admitted.
-TEST(ContourSetRows, ManyCornersAreGatheredOncePerRow) {
+// 499.75.
+static std::vector<Point> comb_corners() {
   std::vector<Point> comb;
   for (int i = 0; i < 25000; ++i) {
     float x = float(i) / 64;
@@ -225,6 +224,13 @@ TEST(ContourSetRows, ManyCornersAreGatheredOncePerRow) {
     comb.push_back({x + 1.0f / 128, 499.75f});
     comb.push_back({x + 1.0f / 128, 0.25f});
   }
+  return comb;
+}
+
+// On the comb, the edges are gathered once a row, not once a pixel, and the pixels of columns 0
+// to 390 (on a tooth's left edge) of rows 1 to 499 are admitted.
+TEST(ContourSetRows, ManyCornersAreGatheredOncePerRow) {
+  const std::vector<Point> comb = comb_corners();
   HT_Contour_Set_Data region;
   region.add_contour(comb.data(), int(comb.size()));
   std::vector<std::vector<bool>> admitted(500, std::vector<bool>(500));
@@ -244,14 +250,7 @@ TEST(ContourSetRows, ManyCornersAreGatheredOncePerRow) {
 // Dots two pixels high ask two rows by turns, column by column: each row is still gathered
 // once, and answers as a row asked pixel by pixel does.
 TEST(ContourSetRows, TwoRowsAskedByTurnsAreGatheredOnceEach) {
-  std::vector<Point> comb;
-  for (int i = 0; i < 25000; ++i) {
-    float x = float(i) / 64;
-    comb.push_back({x, 0.25f});
-    comb.push_back({x, 499.75f});
-    comb.push_back({x + 1.0f / 128, 499.75f});
-    comb.push_back({x + 1.0f / 128, 0.25f});
-  }
+  const std::vector<Point> comb = comb_corners();
   HT_Contour_Set_Data region;
   region.add_contour(comb.data(), int(comb.size()));
   for (int y = 0; y < 100; ++y)
