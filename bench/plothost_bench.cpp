@@ -88,16 +88,11 @@ bool print_once(const plothost::Plugin& plugin, const hoststub::PlotSetup& setup
       printed = false;
     } else {
       try {
-        device->set_error_handler(handler);
-        device->set_plotter_definition(definition.get());
-        device->establish_all();
-        HT_Document_Info info;
-        info.name.copy(L"plothost");
-        device->begin_picture_all(&info);
-        renderer.render(sheet);
-        const auto t1 = std::chrono::steady_clock::now();
-        device->end_picture_all();
-        run.end_picture_seconds = seconds_since(t1);
+        plothost::print_on_device(*device, handler, *definition, renderer, sheet, [&] {
+          const auto t1 = std::chrono::steady_clock::now();
+          device->end_picture_all();
+          run.end_picture_seconds = seconds_since(t1);
+        });
         // The plotter output goes with the device.
         const HT_Plotter_IO* io = hoststub::last_plotter_io();
         printed = io && io->total_written() > 0;

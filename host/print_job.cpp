@@ -84,6 +84,19 @@ bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* 
   return true;
 }
 
+void print_on_device(HT_Plotter_Device_Data& device, const HT_Smart_Pointer<HT_Error_Handler>& handler,
+                     HT_Plotter_Definition& definition, Renderer& renderer, const Drawing& drawing,
+                     const std::function<void()>& end_picture) {
+  device.set_error_handler(handler);
+  device.set_plotter_definition(&definition);
+  device.establish_all();
+  HT_Document_Info info;
+  info.name.copy(L"plothost");
+  device.begin_picture_all(&info);
+  renderer.render(drawing);
+  end_picture();
+}
+
 int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
                   const std::string& drawing_name, const JobOutput& output, std::FILE* messages,
                   const std::vector<GivenSetting>& given) {
@@ -137,16 +150,11 @@ int print_drawing(const std::string& module_path, const hoststub::PlotSetup& set
   int status = 0;
   const size_t boxes_before = hoststub::message_boxes().size();
   try {
-    device->set_error_handler(handler);
-    device->set_plotter_definition(definition.get());
-    device->establish_all();
-    HT_Document_Info info;
-    info.name.copy(L"plothost");
-    device->begin_picture_all(&info);
-    renderer.render(drawing);
-    show_progress_on_terminal();
-    device->end_picture_all();
-    end_progress_on_terminal();
+    print_on_device(*device, handler, *definition, renderer, drawing, [device] {
+      show_progress_on_terminal();
+      device->end_picture_all();
+      end_progress_on_terminal();
+    });
   } catch (const HT_Exception& e) {
     end_progress_on_terminal();
     show_exception(e, messages);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "heidi/ht_error_handler.h"
@@ -11,6 +12,7 @@
 #include "host/plot_options.h"
 #include "host/plot_setup.h"
 #include "host/plugin.h"
+#include "host/renderer.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "testing/hoststub.h"
 
@@ -28,6 +30,14 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
                                                               const hoststub::PlotSetup& setup, std::FILE* out,
                                                               const std::vector<GivenSetting>& given = {},
                                                               bool* refused = nullptr);
+
+// The device's part of a print: it takes the error handler and the definition, establishes
+// itself, begins its picture, has the drawing rendered into it (by `renderer`, prepared for
+// it) and is ended by `end_picture`, which calls the device's end_picture_all. The plug-in's
+// host exceptions pass out.
+void print_on_device(HT_Plotter_Device_Data& device, const HT_Smart_Pointer<HT_Error_Handler>& handler,
+                     HT_Plotter_Definition& definition, Renderer& renderer, const Drawing& drawing,
+                     const std::function<void()>& end_picture);
 
 // Where the job of a print goes. A regular file (or a name not taken yet) gets the job through
 // a file beside it that takes its name only when the plot succeeded, so a failed plot leaves no
