@@ -1,6 +1,7 @@
-// Rows of 8- and 24-bit pages into the printed planes in one pass. The untouched pixels before
-// the first inked one take the white answer with a plain fill; from there on, chunks of the row
-// are decoded into planes and converted, except chunks that hold white alone, which are filled.
+// Rows of 8- and 24-bit pages into the printed planes in one pass. A row is a series of white
+// stretches, filled with the white answer, and stretches of ink (gaps of white shorter than a
+// block included), which are decoded into planes and converted a chunk at a time; chunks that
+// hold white alone are filled too.
 //
 // The decoding of 24-bit rows is built once for each instruction set Highway targets here, and
 // the best one the processor has is picked on the first call.
@@ -96,12 +97,13 @@ HWY_EXPORT(DecodeRgb32);
 
 namespace {
 
+// Pixels are white when untouched (24 bits) or when their colour is (8 bits).
+bool white_colour(const int* rgb) { return (uint8_t(rgb[0]) & uint8_t(rgb[1]) & uint8_t(rgb[2])) == 255; }
+
 // The first of pixels [0, n) of an 8-bit row whose colour is not white; n when there is none.
 size_t first_coloured(const uint8_t* row, size_t n, const int (*table)[3]) {
-  for (size_t k = 0; k < n; ++k) {
-    const int* rgb = table[row[k]];
-    if ((uint8_t(rgb[0]) & uint8_t(rgb[1]) & uint8_t(rgb[2])) != 255) return k;
-  }
+  for (size_t k = 0; k < n; ++k)
+    if (!white_colour(table[row[k]])) return k;
   return n;
 }
 
@@ -117,12 +119,34 @@ bool decode_index8(const uint8_t* row, size_t n, const int (*table)[3], uint8_t*
   return all != 255;
 }
 
+// A row's stretches of ink end before a block of this many white pixels: the white between the
+// lines of a drawing is filled, not converted; shorter gaps go with the ink.
+constexpr size_t kWhiteBlock = 16;
+
+bool white_block(const uint8_t* row, size_t at, bool rgb, const int (*table)[3]) {
+  if (rgb) {
+    // Two pixels per word; their R, G, B bytes, whatever the byte order of the word.
+    static constexpr uint8_t kColour[8] = {255, 255, 255, 0, 255, 255, 255, 0};
+    uint64_t colour, any = 0;
+    std::memcpy(&colour, kColour, 8);
+    for (size_t k = 0; k < kWhiteBlock; k += 2) {
+      uint64_t two;
+      std::memcpy(&two, row + 4 * (at + k), 8);
+      any |= two;
+    }
+    return (any & colour) == 0;
+  }
+  for (size_t k = 0; k < kWhiteBlock; ++k)
+    if (!white_colour(table[row[at + k]])) return false;
+  return true;
+}
+
 }  // namespace
 }  // namespace orlw_page_rows
 
 int colour_row_to_planes(const uint8_t* row, size_t row_size, int pixel_kind, bool grey, int pixel_count,
-                         const RowPlanes& planes, int ink_limit, const int (*colour_table)[3],
-                         RowTransform& transform, const uint8_t white[3]) {
+                         const RowPlanes& planes, int ink_limit, const int (*colour_table)[3], RowTransform& transform,
+                         const uint8_t white[3]) {
   using namespace orlw_page_rows;
   if (!row) return kNoRowLeft;
   const bool rgb = pixel_kind == kPixelRgb32;
@@ -134,20 +158,47 @@ int colour_row_to_planes(const uint8_t* row, size_t row_size, int pixel_kind, bo
     if (planes.size[p] < need || (count > 0 && !planes.plane[p])) return kRowDoesNotFit;
 
   const size_t n = size_t(std::clamp(ink_limit, 0, count));
-  const size_t first = rgb ? HWY_DYNAMIC_DISPATCH(FirstTouched)(row, n) : first_coloured(row, n, colour_table);
-  if (first == n) return kRowBlank;
+  // The first pixel from `from` on that is not white, and the end of the stretch of ink there.
+  auto next_ink = [&](size_t from) {
+    return from + (rgb ? HWY_DYNAMIC_DISPATCH(FirstTouched)(row + 4 * from, n - from)
+                       : first_coloured(row + from, n - from, colour_table));
+  };
+  auto white_pixel = [&](size_t k) {
+    return rgb ? (row[4 * k] | row[4 * k + 1] | row[4 * k + 2]) == 0 : white_colour(colour_table[row[k]]);
+  };
+  // Just past the last pixel of ink before the next white block (or the end of the row).
+  auto ink_end = [&](size_t from) {
+    size_t end = n;
+    for (size_t k = from; k + kWhiteBlock <= n; k += kWhiteBlock)
+      if (white_block(row, k, rgb, colour_table)) {
+        end = k;
+        break;
+      }
+    while (white_pixel(end - 1)) --end;
+    return end;
+  };
+  size_t at = next_ink(0);
+  if (at == n) return kRowBlank;
+
   const int used = transform.grey() ? 1 : 3;
-  for (int p = 0; p < used; ++p) std::memset(planes.plane[p], white[p], first);
+  auto fill_white = [&](size_t from, size_t to) {
+    for (int p = 0; p < used; ++p) std::memset(planes.plane[p] + from, white[p], to - from);
+  };
+  fill_white(0, at);
   uint8_t decoded[3][RowTransform::kChunk];
   uint8_t* const in[3] = {decoded[0], decoded[1], decoded[2]};
-  for (size_t at = first; at < n; at += RowTransform::kChunk) {
-    const uint32_t m = uint32_t(std::min<size_t>(RowTransform::kChunk, n - at));
-    const bool inked = rgb ? HWY_DYNAMIC_DISPATCH(DecodeRgb32)(row + 4 * at, m, grey, in)
-                           : decode_index8(row + at, m, colour_table, in);
-    uint8_t* const out[3] = {planes.plane[0] + at, planes.plane[1] + at, planes.plane[2] + at};
-    if (inked) transform.convert(in, m, out);
-    else
-      for (int p = 0; p < used; ++p) std::memset(out[p], white[p], m);
+  while (at < n) {
+    const size_t end = ink_end(at);
+    for (; at < end; at += RowTransform::kChunk) {
+      const uint32_t m = uint32_t(std::min<size_t>(RowTransform::kChunk, end - at));
+      const bool inked = rgb ? HWY_DYNAMIC_DISPATCH(DecodeRgb32)(row + 4 * at, m, grey, in)
+                             : decode_index8(row + at, m, colour_table, in);
+      uint8_t* const out[3] = {planes.plane[0] + at, planes.plane[1] + at, planes.plane[2] + at};
+      if (inked) transform.convert(in, m, out);
+      else fill_white(at, at + m);
+    }
+    at = next_ink(end);
+    fill_white(end, at);
   }
   return kRowInked;
 }
