@@ -16,5 +16,5 @@ class RowTransform;
 // pixel is not white; kRowBlank (planes untouched) when none is; kNoRowLeft or kRowDoesNotFit as
 // convert_row_to_planes does, and kRowDoesNotFit for rows of any other pixel kind.
 int colour_row_to_planes(const uint8_t* row, size_t row_size, int pixel_kind, bool grey, int pixel_count,
-                         const RowPlanes& planes, int ink_limit, const int (*colour_table)[3],
-                         RowTransform& transform, const uint8_t white[3]);
+                         const RowPlanes& planes, int ink_limit, const int (*colour_table)[3], RowTransform& transform,
+                         const uint8_t white[3]);

@@ -125,8 +125,8 @@ TEST(RowTransform, GridMatchesTheReferenceOnEveryTarget) {
       for (unsigned n : {2u, 5u, 17u, 33u})
         for (bool full_axes : {true, false}) {
           SCOPED_TRACE(testing::Message() << "flags " << flags << " N " << n << (full_axes ? "" : " short axes"));
-          const tablegen::Csc1Table t = random_table(n, uint8_t(std::array<int, 5>{0, 1, 2, 3, 7}[rng() % 5]), rng,
-                                                     full_axes);
+          const tablegen::Csc1Table t =
+              random_table(n, uint8_t(std::array<int, 5>{0, 1, 2, 3, 7}[rng() % 5]), rng, full_axes);
           Csc1Object csc1(tablegen::write_csc1(t), flags);
           const Hbc2Object hbc2 = make_hbc2({.flags = flags});
           RowTransform transform;
@@ -162,7 +162,7 @@ TEST(RowTransform, GivesTheLineTransformsResults) {
     int8_t tone_b, contrast, brightness, shadow;
     uint32_t flags;
   };
-  const GreySettings greys[] = {{0, 0, 0, 0, 0},  {0, 0, 12, 0, 0},  {0, 8, -5, 3, 4},
+  const GreySettings greys[] = {{0, 0, 0, 0, 0},  {0, 0, 12, 0, 0}, {0, 8, -5, 3, 4},
                                 {30, 0, 7, 0, 0}, {0, 0, 9, 0, 16}, {0, 0, -14, 0, 4 | 16}};
   for (const simdtest::Target& target : simdtest::targets()) {
     SCOPED_TRACE(target.name);

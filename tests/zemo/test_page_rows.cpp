@@ -196,18 +196,17 @@ TEST(PageRows, MissingAndShortRowsAndPlanes) {
   Engine e(tablegen::write_csc1(random_table(9, 3, rng, true)), 0, &kSetups[1].hbc2, 0);
   const std::vector<uint8_t> row = random_rgb32(rng, 40);
   int table[256][3] = {};
-  check_row(e, row, 0, kPixelRgb32, false, 10, 10, nullptr);                       // no row left
-  check_row(e, row, 39, kPixelRgb32, false, 10, 10, nullptr);                      // row too short
-  check_row(e, row, 9, kPixelIndex8, false, 10, 10, table);                        // row too short
-  check_row(e, row, 40, kPixelIndex8, false, 10, 10, nullptr);                     // no colour table
+  check_row(e, row, 0, kPixelRgb32, false, 10, 10, nullptr);                           // no row left
+  check_row(e, row, 39, kPixelRgb32, false, 10, 10, nullptr);                          // row too short
+  check_row(e, row, 9, kPixelIndex8, false, 10, 10, table);                            // row too short
+  check_row(e, row, 40, kPixelIndex8, false, 10, 10, nullptr);                         // no colour table
   check_row(e, std::vector<uint8_t>(40, 0), 40, kPixelRgb32, false, 10, 10, nullptr);  // untouched: blank
   std::vector<uint8_t> small(9, 0xA5);
   const RowPlanes planes{{small.data(), small.data(), small.data()}, {9, 9, 9}};
   EXPECT_EQ(colour_row_to_planes(row.data(), 40, kPixelBits, false, 8, planes, 8, nullptr, e.transform, e.white),
             kRowDoesNotFit)
       << "bitonal rows are not colour rows";
-  EXPECT_EQ(colour_row_to_planes(row.data(), 40, kPixelRgb32, false, 10, planes, 10, nullptr, e.transform,
-                                 e.white),
+  EXPECT_EQ(colour_row_to_planes(row.data(), 40, kPixelRgb32, false, 10, planes, 10, nullptr, e.transform, e.white),
             kRowDoesNotFit);
   EXPECT_EQ(small, std::vector<uint8_t>(9, 0xA5));
 }
