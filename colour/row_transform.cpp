@@ -14,8 +14,8 @@ bool RowTransform::set_up(const void* csc1, const hbc2_preproc* hbc2, hbc_gray_p
   constexpr uint32_t kWide = hbc::kFlagIn16 | hbc::kFlagOut16;
   if (h.kind != csc1::kGrid || h.layout != hbc::kLayoutRGB || (h.flags & kWide)) return false;
   if (hbc2 && (hbc2->layout != hbc::kLayoutRGB || (hbc2->flags & kWide))) return false;
-  if (grey && (grey->channels != 1 || grey::format_of_type(grey->type).layout != hbc::kLayoutRGB ||
-               (grey->flags & kWide)))
+  if (grey &&
+      (grey->channels != 1 || grey::format_of_type(grey->type).layout != hbc::kLayoutRGB || (grey->flags & kWide)))
     return false;
   const uint8_t* block = static_cast<const uint8_t*>(csc1);
   if (h.flags & hbc::kFlagHighPrec) {
