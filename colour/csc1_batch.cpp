@@ -105,6 +105,72 @@ HWY_INLINE VU interpolate(const Corners& k, VU f1, VU f2, VU f3) {
   else return hn::And(hn::ShiftRight<6>(v), hn::Set(du, 0xFF));
 }
 
+// The nodes of a grid object and a batch's way through them: the cell and tetrahedron of each
+// lane, the four corners and the interpolation.
+template <bool Hi>
+struct Cells {
+  using G = csc1::Grid<Hi>;
+  static constexpr uint32_t kNodeBytes = sizeof(typename G::Node);
+  const uint8_t* nodes;
+  // Node strides along R, G and B in bytes: the second corner lies one stride along the axis
+  // moved first, the third all strides but the one of the axis moved last.
+  uint32_t stride[3], corner3;
+  uint32_t white[3];
+
+  Cells(const G& g, const csc1::Header& h, const uint8_t* block) : nodes(block + h.nodes) {
+    for (int a = 0; a < 3; ++a) stride[a] = g.stride[a] * kNodeBytes;
+    corner3 = stride[0] + stride[1] + stride[2];
+    for (int c = 0; c < 3; ++c) white[c] = h.white[c];
+  }
+
+  // Output values of a batch from each lane's three products and flagged cell offset.
+  template <bool Out16>
+  HWY_INLINE void convert(VU pr, VU pg, VU pb, VU flagged, VU& v0, VU& v1, VU& v2) const {
+    const DU du;
+    const auto is_white = hn::ShiftRight<csc1::kOffsetBits>(flagged) == hn::Set(du, 7);
+    const VU base = hn::And(flagged, hn::Set(du, (1u << csc1::kOffsetBits) - 1));
+    const VU stride_r = hn::Set(du, stride[0]), stride_g = hn::Set(du, stride[1]), stride_b = hn::Set(du, stride[2]);
+    // Tetrahedron code (pR < pG, pR < pB, pG < pB) as in the per-pixel kernel. The axis moved
+    // first is B when pR < pB and pG < pB, else G when pR < pG, else R; the axis moved last is
+    // R when pR < pG and pR < pB, else G when pG < pB, else B.
+    const auto r_lt_g = pr < pg, r_lt_b = pr < pb, g_lt_b = pg < pb;
+    const VU tetra =
+        hn::Or(hn::Or(hn::IfThenElseZero(r_lt_g, hn::Set(du, 4)), hn::IfThenElseZero(r_lt_b, hn::Set(du, 2))),
+               hn::IfThenElseZero(g_lt_b, hn::Set(du, 1)));
+    const VU corner1 = hn::IfThenElse(hn::And(r_lt_b, g_lt_b), stride_b, hn::IfThenElse(r_lt_g, stride_g, stride_r));
+    const VU corner2 = hn::Sub(hn::Set(du, corner3), hn::IfThenElse(hn::And(r_lt_g, r_lt_b), stride_r,
+                                                                    hn::IfThenElse(g_lt_b, stride_g, stride_b)));
+    // The axes moved first, second and third are those of the largest, middle and smallest
+    // product, so their fractions follow from the products' order alone.
+    const VU hi_p = hn::Max(hn::Max(pr, pg), pb), lo_p = hn::Min(hn::Min(pr, pg), pb);
+    const VU mid_p = hn::Xor(hn::Xor(hn::Xor(pr, pg), hn::Xor(pb, hi_p)), lo_p);
+    const VU frac = hn::Set(du, 0xFFFF);
+    const VU f1 = hn::And(hn::ShiftRight<G::kFracShift>(hi_p), frac);
+    const VU f2 = hn::And(hn::ShiftRight<G::kFracShift>(mid_p), frac);
+    const VU f3 = hn::And(hn::ShiftRight<G::kFracShift>(lo_p), frac);
+
+    Corners k;
+    const VU cell = hn::Or(hn::ShiftLeft<3>(base), tetra);
+    if (hn::AllTrue(du, cell == hn::Set(du, hn::GetLane(cell)))) {
+      const uint32_t o0 = hn::GetLane(base) * kNodeBytes;
+      broadcast_slot<Hi>(nodes, o0, k.lo[0], k.hi[0]);
+      broadcast_slot<Hi>(nodes, o0 + hn::GetLane(corner1), k.lo[1], k.hi[1]);
+      broadcast_slot<Hi>(nodes, o0 + hn::GetLane(corner2), k.lo[2], k.hi[2]);
+      broadcast_slot<Hi>(nodes, o0 + corner3, k.lo[3], k.hi[3]);
+    } else {
+      const VU o0 = Hi ? hn::ShiftLeft<1>(base) : base;
+      load_slot<Hi>(nodes, o0, k.lo[0], k.hi[0]);
+      load_slot<Hi>(nodes, hn::Add(o0, corner1), k.lo[1], k.hi[1]);
+      load_slot<Hi>(nodes, hn::Add(o0, corner2), k.lo[2], k.hi[2]);
+      load_slot<Hi>(nodes, hn::Add(o0, hn::Set(du, corner3)), k.lo[3], k.hi[3]);
+    }
+    // White input takes the white output, whatever the interpolation gives.
+    v0 = hn::IfThenElse(is_white, hn::Set(du, white[0]), interpolate<Hi, Out16, 0>(k, f1, f2, f3));
+    v1 = hn::IfThenElse(is_white, hn::Set(du, white[1]), interpolate<Hi, Out16, 1>(k, f1, f2, f3));
+    v2 = hn::IfThenElse(is_white, hn::Set(du, white[2]), interpolate<Hi, Out16, 2>(k, f1, f2, f3));
+  }
+};
+
 template <bool In16, bool Hi, bool Out16>
 int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_t count, void* out_v) {
   using G = csc1::Grid<Hi>;
@@ -116,7 +182,7 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
   const csc1::Header h = csc1::load_header(object);
   const uint8_t* block = static_cast<const uint8_t*>(object);
   const G g(h, block);
-  const uint8_t* nodes = block + h.nodes;
+  const Cells<Hi> cells(g, h, block);
 
   const hbc::LayoutInfo& lay = csc1::layout_info(h.layout);
   constexpr uint32_t in_w = In16 ? 2 : 1, out_w = Out16 ? 2 : 1;
@@ -126,33 +192,19 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
   const uint8_t* in = static_cast<const uint8_t*>(in_v);
   uint8_t* out = static_cast<uint8_t*>(out_v);
 
-  // A full level carries a flag above the node offsets (which stay below 2^29), one bit per
-  // axis, so that the sum of a pixel's three offsets tells white input by its top three bits.
+  // 16-bit input: each level's cell and product, with the flag of a full level.
   constexpr uint32_t full = In16 ? 16383 : 255;
-  constexpr uint32_t kOffsetBits = 29;
   auto level = [&](int a, uint32_t v) {
-    csc1::Level l = g.level(a, Hi && !In16 ? hbc::w8_to_14(v) : v);
-    if (v == full) l.offset |= 1u << (kOffsetBits + a);
+    csc1::Level l = g.level(a, v);
+    if (v == full) l.offset |= 1u << (csc1::kOffsetBits + a);
     return l;
   };
   // 8-bit input has 256 levels per channel: their cells and products are worked out once
-  // per line instead of once per pixel, each kept as one word (product | offset << 32).
+  // per line instead of once per pixel.
   uint64_t table[In16 ? 1 : 3][In16 ? 1 : 256];
-  if constexpr (!In16) {
-    for (int a = 0; a < 3; ++a)
-      for (uint32_t x = 0; x < 256; ++x) {
-        const csc1::Level l = level(a, x);
-        table[a][x] = l.product | (uint64_t(l.offset) << 32);
-      }
-  }
-  // Node strides along R, G and B in bytes: the second corner lies one stride along the axis
-  // moved first, the third all strides but the one of the axis moved last.
-  constexpr uint32_t node_bytes = sizeof(typename G::Node);
-  const VU stride_r = hn::Set(du, g.stride[0] * node_bytes), stride_g = hn::Set(du, g.stride[1] * node_bytes);
-  const VU stride_b = hn::Set(du, g.stride[2] * node_bytes);
-  const uint32_t corner3 = (g.stride[0] + g.stride[1] + g.stride[2]) * node_bytes;
+  if constexpr (!In16) csc1::level_words(g, table);
 
-  const uint32_t white[3] = {h.white[0], h.white[1], h.white[2]};
+  const uint32_t* const white = cells.white;
 
   // Batches of one input on layouts without padding and without a mask: compared bytewise
   // with the batch before and written from a pattern of the output pixel.
@@ -224,48 +276,9 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
         work[3][k] = uint32_t((lr >> 32) + (lg >> 32) + (lb >> 32));
       }
     }
-    const VU pr = hn::Load(du, work[0]), pg = hn::Load(du, work[1]), pb = hn::Load(du, work[2]);
-    const VU flagged = hn::Load(du, work[3]);
-    const auto is_white = hn::ShiftRight<kOffsetBits>(flagged) == hn::Set(du, 7);
-    const VU base = hn::And(flagged, hn::Set(du, (1u << kOffsetBits) - 1));
-    // Tetrahedron code (pR < pG, pR < pB, pG < pB) as in the per-pixel kernel. The axis moved
-    // first is B when pR < pB and pG < pB, else G when pR < pG, else R; the axis moved last is
-    // R when pR < pG and pR < pB, else G when pG < pB, else B.
-    const auto r_lt_g = pr < pg, r_lt_b = pr < pb, g_lt_b = pg < pb;
-    const VU tetra =
-        hn::Or(hn::Or(hn::IfThenElseZero(r_lt_g, hn::Set(du, 4)), hn::IfThenElseZero(r_lt_b, hn::Set(du, 2))),
-               hn::IfThenElseZero(g_lt_b, hn::Set(du, 1)));
-    const VU corner1 = hn::IfThenElse(hn::And(r_lt_b, g_lt_b), stride_b, hn::IfThenElse(r_lt_g, stride_g, stride_r));
-    const VU corner2 = hn::Sub(hn::Set(du, corner3), hn::IfThenElse(hn::And(r_lt_g, r_lt_b), stride_r,
-                                                                    hn::IfThenElse(g_lt_b, stride_g, stride_b)));
-    // The axes moved first, second and third are those of the largest, middle and smallest
-    // product, so their fractions follow from the products' order alone.
-    const VU hi_p = hn::Max(hn::Max(pr, pg), pb), lo_p = hn::Min(hn::Min(pr, pg), pb);
-    const VU mid_p = hn::Xor(hn::Xor(hn::Xor(pr, pg), hn::Xor(pb, hi_p)), lo_p);
-    const VU frac = hn::Set(du, 0xFFFF);
-    const VU f1 = hn::And(hn::ShiftRight<G::kFracShift>(hi_p), frac);
-    const VU f2 = hn::And(hn::ShiftRight<G::kFracShift>(mid_p), frac);
-    const VU f3 = hn::And(hn::ShiftRight<G::kFracShift>(lo_p), frac);
-
-    Corners k;
-    const VU cell = hn::Or(hn::ShiftLeft<3>(base), tetra);
-    if (hn::AllTrue(du, cell == hn::Set(du, hn::GetLane(cell)))) {
-      const uint32_t o0 = hn::GetLane(base) * node_bytes;
-      broadcast_slot<Hi>(nodes, o0, k.lo[0], k.hi[0]);
-      broadcast_slot<Hi>(nodes, o0 + hn::GetLane(corner1), k.lo[1], k.hi[1]);
-      broadcast_slot<Hi>(nodes, o0 + hn::GetLane(corner2), k.lo[2], k.hi[2]);
-      broadcast_slot<Hi>(nodes, o0 + corner3, k.lo[3], k.hi[3]);
-    } else {
-      const VU o0 = Hi ? hn::ShiftLeft<1>(base) : base;
-      load_slot<Hi>(nodes, o0, k.lo[0], k.hi[0]);
-      load_slot<Hi>(nodes, hn::Add(o0, corner1), k.lo[1], k.hi[1]);
-      load_slot<Hi>(nodes, hn::Add(o0, corner2), k.lo[2], k.hi[2]);
-      load_slot<Hi>(nodes, hn::Add(o0, hn::Set(du, corner3)), k.lo[3], k.hi[3]);
-    }
-    // White input takes the white output, whatever the interpolation gives.
-    const VU v0 = hn::IfThenElse(is_white, hn::Set(du, white[0]), interpolate<Hi, Out16, 0>(k, f1, f2, f3));
-    const VU v1 = hn::IfThenElse(is_white, hn::Set(du, white[1]), interpolate<Hi, Out16, 1>(k, f1, f2, f3));
-    const VU v2 = hn::IfThenElse(is_white, hn::Set(du, white[2]), interpolate<Hi, Out16, 2>(k, f1, f2, f3));
+    VU v0, v1, v2;
+    cells.template convert<Out16>(hn::Load(du, work[0]), hn::Load(du, work[1]), hn::Load(du, work[2]),
+                                  hn::Load(du, work[3]), v0, v1, v2);
     hn::Store(v0, du, result[0]);
     hn::Store(v1, du, result[1]);
     hn::Store(v2, du, result[2]);
@@ -302,6 +315,80 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
   return 1;
 }
 
+// 8-bit planes in and out, with the level words worked out beforehand: the same arithmetic and
+// shortcuts as grid_line, one vector of pixels read from and written to each plane.
+template <bool Hi>
+int grid_planes(const void* object, const uint64_t (*table)[256], const uint8_t* const* in, uint32_t count,
+                uint8_t* const* out) {
+  using G = csc1::Grid<Hi>;
+  const DU du;
+  const DI di;
+  const hn::Rebind<uint8_t, DU> d8;
+  const hn::Rebind<uint8_t, DI> ds;
+  const uint32_t lanes = uint32_t(hn::Lanes(du));
+  constexpr size_t kMaxLanes = HWY_LANES(uint32_t);
+
+  const csc1::Header h = csc1::load_header(object);
+  const uint8_t* block = static_cast<const uint8_t*>(object);
+  const Cells<Hi> cells(G(h, block), h, block);
+  const uint8_t* const ir = in[0];
+  const uint8_t* const ig = in[1];
+  const uint8_t* const ib = in[2];
+
+  uint32_t prev_key = ~uint32_t(0);  // no pixel has this key
+  uint8_t prev[3] = {0, 0, 0};
+  HWY_ALIGN uint32_t work[4][kMaxLanes];
+  HWY_ALIGN uint32_t result[3][kMaxLanes];
+
+  for (uint32_t px = 0; px < count;) {
+    const uint32_t n = std::min(lanes, count - px);
+    if (n == lanes) {
+      // A batch of one input: white, or the input of the last pixel before.
+      const VU r = hn::PromoteTo(du, hn::LoadU(d8, ir + px)), g = hn::PromoteTo(du, hn::LoadU(d8, ig + px));
+      const VU b = hn::PromoteTo(du, hn::LoadU(d8, ib + px));
+      const uint32_t r0 = ir[px], g0 = ig[px], b0 = ib[px];
+      const auto same = hn::And(hn::And(r == hn::Set(du, r0), g == hn::Set(du, g0)), b == hn::Set(du, b0));
+      const uint32_t key = r0 | g0 << 8 | b0 << 16;
+      if (hn::AllTrue(du, same) && ((r0 & g0 & b0) == 255 || key == prev_key)) {
+        const bool white = (r0 & g0 & b0) == 255;
+        for (int c = 0; c < 3; ++c) hn::StoreU(hn::Set(d8, uint8_t(white ? cells.white[c] : prev[c])), d8, out[c] + px);
+        px += n;
+        continue;
+      }
+    }
+
+    // Each lane's three products and cell offset; lanes past the end of the chunk repeat its
+    // last pixel.
+    for (uint32_t k = 0; k < lanes; ++k) {
+      const uint32_t at = px + std::min(k, n - 1);
+      const uint64_t lr = table[0][ir[at]], lg = table[1][ig[at]], lb = table[2][ib[at]];
+      work[0][k] = uint32_t(lr);
+      work[1][k] = uint32_t(lg);
+      work[2][k] = uint32_t(lb);
+      work[3][k] = uint32_t((lr >> 32) + (lg >> 32) + (lb >> 32));
+    }
+    VU v0, v1, v2;
+    cells.template convert<false>(hn::Load(du, work[0]), hn::Load(du, work[1]), hn::Load(du, work[2]),
+                                  hn::Load(du, work[3]), v0, v1, v2);
+    if (n == lanes) {
+      hn::StoreU(hn::DemoteTo(ds, hn::BitCast(di, v0)), ds, out[0] + px);
+      hn::StoreU(hn::DemoteTo(ds, hn::BitCast(di, v1)), ds, out[1] + px);
+      hn::StoreU(hn::DemoteTo(ds, hn::BitCast(di, v2)), ds, out[2] + px);
+    }
+    hn::Store(v0, du, result[0]);
+    hn::Store(v1, du, result[1]);
+    hn::Store(v2, du, result[2]);
+    if (n < lanes)
+      for (int c = 0; c < 3; ++c)
+        for (uint32_t j = 0; j < n; ++j) out[c][px + j] = uint8_t(result[c][j]);
+    const uint32_t last = px + n - 1;
+    prev_key = ir[last] | uint32_t(ig[last]) << 8 | uint32_t(ib[last]) << 16;
+    for (int c = 0; c < 3; ++c) prev[c] = uint8_t(result[c][n - 1]);
+    px += n;
+  }
+  return 1;
+}
+
 int line_8_8(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
   return grid_line<false, false, false>(o, in, m, n, out);
 }
@@ -317,6 +404,12 @@ int line_16_16(const void* o, const void* in, const uint8_t* m, uint32_t n, void
 int line_16_8(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
   return grid_line<true, true, false>(o, in, m, n, out);
 }
+int planes_8(const void* o, const uint64_t (*t)[256], const uint8_t* const* in, uint32_t n, uint8_t* const* out) {
+  return grid_planes<false>(o, t, in, n, out);
+}
+int planes_8_hi(const void* o, const uint64_t (*t)[256], const uint8_t* const* in, uint32_t n, uint8_t* const* out) {
+  return grid_planes<true>(o, t, in, n, out);
+}
 
 }  // namespace HWY_NAMESPACE
 }  // namespace csc1_batch
@@ -329,6 +422,8 @@ HWY_EXPORT(line_8_8_hi);
 HWY_EXPORT(line_8_16);
 HWY_EXPORT(line_16_16);
 HWY_EXPORT(line_16_8);
+HWY_EXPORT(planes_8);
+HWY_EXPORT(planes_8_hi);
 }  // namespace csc1_batch
 
 int csc1_batch_line_8_8(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
@@ -345,5 +440,13 @@ int csc1_batch_line_16_16(const void* o, const void* in, const uint8_t* m, uint3
 }
 int csc1_batch_line_16_8(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
   return HWY_DYNAMIC_DISPATCH(csc1_batch::line_16_8)(o, in, m, n, out);
+}
+int csc1_batch_planes_8(const void* o, const uint64_t (*t)[256], const uint8_t* const* in, uint32_t n,
+                        uint8_t* const* out) {
+  return HWY_DYNAMIC_DISPATCH(csc1_batch::planes_8)(o, t, in, n, out);
+}
+int csc1_batch_planes_8_hi(const void* o, const uint64_t (*t)[256], const uint8_t* const* in, uint32_t n,
+                           uint8_t* const* out) {
+  return HWY_DYNAMIC_DISPATCH(csc1_batch::planes_8_hi)(o, t, in, n, out);
 }
 #endif  // HWY_ONCE

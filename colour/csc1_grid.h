@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "colour/csc1_object.h"
+#include "colour/hbc_common.h"
 #include "common/byte_reader.h"
 
 namespace csc1 {
@@ -58,6 +59,22 @@ struct Grid {
     return {(v - axis[a][i]) * uint32_t(step[a][i]), i * stride[a]};
   }
 };
+
+// Node offsets stay below 2^29. A full level carries a flag above them, one bit per axis, so
+// that the sum of a pixel's three offsets tells white input by its top three bits.
+inline constexpr uint32_t kOffsetBits = 29;
+
+// The 256 levels of 8-bit input along each axis, each as one word (product | flagged offset
+// << 32): worked out once per line or page instead of once per pixel.
+template <bool Hi>
+void level_words(const Grid<Hi>& g, uint64_t (*table)[256]) {
+  for (int a = 0; a < 3; ++a)
+    for (uint32_t x = 0; x < 256; ++x) {
+      Level l = g.level(a, Hi ? hbc::w8_to_14(x) : x);
+      if (x == 255) l.offset |= 1u << (kOffsetBits + a);
+      table[a][x] = l.product | (uint64_t(l.offset) << 32);
+    }
+}
 
 // One output sample, 8 or 16 bits wide.
 inline void put_sample(uint8_t* p, uint32_t v, bool wide) {

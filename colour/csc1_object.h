@@ -67,6 +67,14 @@ int csc1_batch_line_8_16(const void*, const void*, const uint8_t*, uint32_t, voi
 int csc1_batch_line_16_16(const void*, const void*, const uint8_t*, uint32_t, void*);
 int csc1_batch_line_16_8(const void*, const void*, const uint8_t*, uint32_t, void*);
 
+// Planar 8-bit input and output of 8-bit and 14-bit grids (the print job's rows): `count`
+// pixels from the planes in[0..2] (R, G, B) to out[0..2], with the level words of
+// csc1::level_words worked out beforehand. The same results as the line transforms.
+int csc1_batch_planes_8(const void*, const uint64_t (*levels)[256], const uint8_t* const* in, uint32_t count,
+                        uint8_t* const* out);
+int csc1_batch_planes_8_hi(const void*, const uint64_t (*levels)[256], const uint8_t* const* in, uint32_t count,
+                           uint8_t* const* out);
+
 // Line transforms of the special kinds (csc1_kind_kernels.cpp).
 int csc1_xform_line_gray(const void*, const void*, const uint8_t*, uint32_t, void*);
 int csc1_xform_line_thru(const void*, const void*, const uint8_t*, uint32_t, void*);

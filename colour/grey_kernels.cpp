@@ -25,6 +25,15 @@ struct Fetch {
   }
 };
 
+// 8-bit samples in three planes (R, G, B).
+template <bool Hi>
+struct FetchPlanes {
+  static constexpr unsigned kShift = Hi ? 8 : 12;
+  static uint32_t grey(const uint8_t* const* in, size_t i) {
+    return hbc::grey_weighted(in[0][i], in[1][i], in[2][i]) >> kShift;
+  }
+};
+
 template <bool Out16, bool Hi>
 inline uint16_t widen(uint32_t v) {
   if constexpr (Out16) return uint16_t(Hi ? hbc::w14_to_16(v) : hbc::w10_to_16(v));
@@ -62,8 +71,9 @@ struct StoreGrey {
   }
 };
 
-template <class F, class S>
-void line(hbc_gray_preproc* o, const uint8_t* in, uint32_t count, uint8_t* out) {
+// F reads the grey of pixel i of `in`: a line of a layout, or planes.
+template <class F, class S, class In>
+void line(hbc_gray_preproc* o, In in, uint32_t count, uint8_t* out) {
   const uint16_t* chain[5];
   int links = 0;
   for (int k = 0; k < 5; ++k)
@@ -105,12 +115,17 @@ void line(hbc_gray_preproc* o, const uint8_t* in, uint32_t count, uint8_t* out) 
   for (int c = 0; c < 3; ++c) o->result_rgb[c] = rgb[c];
 }
 
+template <class F, class S>
+void line_of(hbc_gray_preproc* o, const uint8_t* in, uint32_t count, uint8_t* out) {
+  line<F, S>(o, in, count, out);
+}
+
 template <uint8_t L, bool In16, bool Hi>
 hbc_gray_line_fn by_output(uint8_t channels, bool out16, bool inv) {
   using F = Fetch<L, In16, Hi>;
-  if (channels == 3) return out16 ? line<F, StoreRgb<L, true, Hi>> : line<F, StoreRgb<L, false, Hi>>;
-  if (out16) return inv ? line<F, StoreGrey<true, Hi, true>> : line<F, StoreGrey<true, Hi, false>>;
-  return inv ? line<F, StoreGrey<false, Hi, true>> : line<F, StoreGrey<false, Hi, false>>;
+  if (channels == 3) return out16 ? line_of<F, StoreRgb<L, true, Hi>> : line_of<F, StoreRgb<L, false, Hi>>;
+  if (out16) return inv ? line_of<F, StoreGrey<true, Hi, true>> : line_of<F, StoreGrey<true, Hi, false>>;
+  return inv ? line_of<F, StoreGrey<false, Hi, true>> : line_of<F, StoreGrey<false, Hi, false>>;
 }
 
 template <uint8_t L>
@@ -128,6 +143,20 @@ Format format_of_type(uint32_t type) {
   if (type >= 1 && type <= 3) return {uint8_t(type), 3};
   if (type >= 10 && type <= 13) return {uint8_t(type - 10), 1};
   return {hbc::kLayoutRGB, 3};
+}
+
+bool grey_planes(hbc_gray_preproc* obj, const uint8_t* const* in, uint32_t count, uint8_t* out) {
+  const uint32_t flags = obj->flags;
+  if (obj->channels != 1 || (flags & (hbc::kFlagIn16 | hbc::kFlagOut16))) return false;
+  const bool hi = flags & hbc::kFlagHighPrec, inv = flags & hbc::kFlagInvert;
+  if (hi) {
+    if (inv) line<FetchPlanes<true>, StoreGrey<false, true, true>>(obj, in, count, out);
+    else line<FetchPlanes<true>, StoreGrey<false, true, false>>(obj, in, count, out);
+  } else {
+    if (inv) line<FetchPlanes<false>, StoreGrey<false, false, true>>(obj, in, count, out);
+    else line<FetchPlanes<false>, StoreGrey<false, false, false>>(obj, in, count, out);
+  }
+  return true;
 }
 
 hbc_gray_line_fn select_line(uint32_t type, uint32_t flags) {

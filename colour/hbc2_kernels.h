@@ -44,6 +44,11 @@ void widen_8to16(const hbc2_preproc* obj, uint16_t* px, uint32_t count);
 void narrow_16to8(const hbc2_preproc* obj, uint16_t* px, uint32_t count);
 void adjust_none(const hbc2_preproc* obj, uint16_t* px, uint32_t count);
 
+// Adjusts `count` pixels of 8-bit planes in[0..2] (R, G, B) into out[0..2] (the print job's
+// rows), with the results of the object's unmasked lines; the planes may be the same. False
+// (nothing written) for objects of 16-bit samples.
+bool adjust_planes(const hbc2_preproc* obj, const uint8_t* const* in, uint32_t count, uint8_t* const* out);
+
 // Installs the adjust kernel (and the saturate kernel when saturation is on, chosen by the
 // levels its matrix produces) once the object's stages and tables are in place.
 void select_adjust(hbc2_preproc* obj, uint32_t levels_after_saturation);

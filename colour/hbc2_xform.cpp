@@ -57,6 +57,20 @@ struct Pixel {
   }
 };
 
+// 8-bit samples in three planes (R, G, B), for the print job's rows.
+struct Planes8 {
+  static void fetch(const uint8_t* const* in, size_t i, uint16_t* v) {
+    v[0] = in[0][i];
+    v[1] = in[1][i];
+    v[2] = in[2][i];
+  }
+  static void store(uint8_t* const* out, size_t i, const uint16_t* v) {
+    out[0][i] = uint8_t(v[0]);
+    out[1][i] = uint8_t(v[1]);
+    out[2][i] = uint8_t(v[2]);
+  }
+};
+
 using LineFn = void (*)(const hbc2_preproc*, const uint8_t*, const uint8_t*, uint32_t, uint8_t*);
 
 }  // namespace
@@ -77,10 +91,9 @@ namespace {
 // against its predecessor, so there is no previous-pixel cache. Without saturation the lookups
 // go straight from line to line. With it, batches go planar so the arithmetic runs on whole
 // vectors, and a batch of one colour (the paper and flat fills of drawings) is worked out once.
-template <uint8_t L, bool In16, bool Out16, bool Tables>
-void folded_line(const hbc2_preproc* obj, const uint8_t* in, const uint8_t*, uint32_t count, uint8_t* out) {
-  using Fetch = Pixel<L, In16>;
-  using Store = Pixel<L, Out16>;
+// Fetch and Store read and write pixels by index in `in` and `out`: a line of a layout, or planes.
+template <class Fetch, class Store, bool Tables, class In, class Out>
+void folded_run(const hbc2_preproc* obj, In in, uint32_t count, Out out) {
   const uint16_t* __restrict tr = obj->final_tables[0];
   const uint16_t* __restrict tg = obj->final_tables[1];
   const uint16_t* __restrict tb = obj->final_tables[2];
@@ -130,6 +143,11 @@ void folded_line(const hbc2_preproc* obj, const uint8_t* in, const uint8_t*, uin
   }
 }
 
+template <uint8_t L, bool In16, bool Out16, bool Tables>
+void folded_line(const hbc2_preproc* obj, const uint8_t* in, const uint8_t*, uint32_t count, uint8_t* out) {
+  folded_run<Pixel<L, In16>, Pixel<L, Out16>, Tables>(obj, in, count, out);
+}
+
 template <uint8_t L, bool Tables>
 constexpr LineFn folded_for(bool in16, bool out16) {
   if (in16) return out16 ? folded_line<L, true, true, Tables> : folded_line<L, true, false, Tables>;
@@ -157,6 +175,12 @@ void FoldedLine(const hbc2_preproc* obj, const uint8_t* in, uint32_t count, uint
   line(obj, in, nullptr, count, out);
 }
 
+// The same on 8-bit planes.
+void FoldedPlanes(const hbc2_preproc* obj, const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
+  if (obj->compose) folded_run<Planes8, Planes8, true>(obj, in, count, out);
+  else folded_run<Planes8, Planes8, false>(obj, in, count, out);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace hbc2
 HWY_AFTER_NAMESPACE();
@@ -164,6 +188,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace hbc2 {
 HWY_EXPORT(FoldedLine);
+HWY_EXPORT(FoldedPlanes);
 }  // namespace hbc2
 
 namespace {
@@ -246,10 +271,38 @@ LineFn choose_line(uint8_t layout, bool in16, bool out16) {
 
 void hbc2_set_preproc_format(hbc2_preproc* obj, uint8_t layout) { obj->layout = layout; }
 
+namespace {
+
+// Objects whose unmasked lines go through the folded loop: the saturation arithmetic (when on)
+// and one lookup per channel.
+bool folded(const hbc2_preproc* obj) {
+  const bool saturation_alone = obj->saturate && obj->first_stage == 1 && obj->last_stage == 1;
+  return obj->compose || saturation_alone;
+}
+
+}  // namespace
+
+bool hbc2::adjust_planes(const hbc2_preproc* obj, const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
+  if (obj->flags & (hbc::kFlagIn16 | hbc::kFlagOut16)) return false;
+  if (folded(obj)) {
+    HWY_DYNAMIC_DISPATCH(hbc2::FoldedPlanes)(obj, in, count, out);
+    return true;
+  }
+  // The other objects adjust runs of working pixels, as their lines do.
+  constexpr uint32_t kRun = 256;
+  uint16_t work[3 * kRun];
+  for (uint32_t base = 0; base < count; base += kRun) {
+    const uint32_t n = count - base < kRun ? count - base : kRun;
+    for (uint32_t i = 0; i < n; ++i) Planes8::fetch(in, size_t(base) + i, work + 3 * i);
+    obj->adjust(obj, work, n);
+    for (uint32_t i = 0; i < n; ++i) Planes8::store(out, size_t(base) + i, work + 3 * i);
+  }
+  return true;
+}
+
 int hbc_xform_preproc3(hbc2_preproc* obj, const void* in, const uint8_t* mask, uint32_t count, void* out) {
   const bool in16 = obj->flags & hbc::kFlagIn16, out16 = obj->flags & hbc::kFlagOut16;
-  const bool saturation_alone = obj->saturate && obj->first_stage == 1 && obj->last_stage == 1;
-  if (!mask && (obj->compose || saturation_alone)) {
+  if (!mask && folded(obj)) {
     HWY_DYNAMIC_DISPATCH(hbc2::FoldedLine)(obj, static_cast<const uint8_t*>(in), count, static_cast<uint8_t*>(out));
     return 1;
   }

@@ -12,8 +12,10 @@
 #include "colour/csc1_table.h"
 #include "colour/grey_preproc.h"
 #include "colour/hbc2_preproc.h"
+#include "colour/row_transform.h"
 #include "driver/error_texts.h"
 #include "driver/job/engine_flags.h"
+#include "driver/job/page_rows.h"
 #include "driver/job/print_status.h"
 #include "driver/job/zemo_rows.h"
 #include "driver/job/zemo_writer.h"
@@ -288,6 +290,11 @@ bool write_page(JobStreamFile& stream, Atil::RowProvider& rows, PageEngine& engi
     white[0] = plane0[0], white[1] = plane1[0], white[2] = plane2[0];
   }
 
+  // The colour work in one pass per row, chunk by chunk on planes, when it takes the page's
+  // objects; else every row is split into planes first and its inked pixels converted as above.
+  RowTransform transform;
+  const bool one_pass = !bitonal && transform.set_up(engine.csc1, engine.hbc2, engine.grey);
+
   // Every row of the raster, from the top; the last one holds the host's row y = 0.
   const uint32_t pixels = uint32_t(std::clamp(geometry.page_width, 0, int(width)));
   const size_t bitonal_bytes = bitonal ? (size_t(pixels) * size_t(std::max(job.scale_h, 0)) + 7) / 8 : 0;
@@ -305,6 +312,16 @@ bool write_page(JobStreamFile& stream, Atil::RowProvider& rows, PageEngine& engi
       rows.getNextRow(row);
       data = row.dataPtr();
       data_size = row.size();
+    }
+    if (one_pass) {
+      // Blank rows are only counted, so they need no colour work.
+      if (colour_row_to_planes(data, data_size, page.pixels, page.rgb_to_grey, geometry.buffer_width, planes,
+                               geometry.page_width, page.colours, transform, white) != kRowInked) {
+        ++s.blank_rows;
+        continue;
+      }
+      written = write_printed_row(stream, out, grey_page ? 1 : 3, pixels);
+      continue;
     }
     InkedPixels inked_pixels{inked.data(), 0};
     const int blank = convert_row_to_planes(data, data_size, page.pixels, page.rgb_to_grey, geometry.buffer_width,

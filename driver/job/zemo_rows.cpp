@@ -112,9 +112,8 @@ int rgb32_row(const uint8_t* row, int n, bool grey, int ink_limit, const RowPlan
       std::memset(p2 + run, 255, count);
     }
     if (k >= n) break;
-    uint8_t r = row[4 * size_t(k)], g = row[4 * size_t(k) + 1], b = row[4 * size_t(k) + 2];
-    swap_white_black(&r, &g, &b);
-    if (grey && !(r == g && g == b)) r = g = b = uint8_t((r * 30 + g * 59 + b * 11) / 100);
+    uint8_t r, g, b;
+    rgb32_pixel(row + 4 * size_t(k), grey, &r, &g, &b);
     p0[k] = r;
     p1[k] = g;
     p2[k] = b;

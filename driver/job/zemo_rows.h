@@ -52,3 +52,11 @@ inline void swap_white_black(uint8_t* r, uint8_t* g, uint8_t* b) {
   if (*r == 255 && *g == 255 && *b == 255) *r = *g = *b = 0;
   else if (*r == 0 && *g == 0 && *b == 0) *r = *g = *b = 255;
 }
+
+// The R, G, B of a stored 24-bit pixel: white and black exchanged back, then with `grey` the
+// grey level in all three when they differ. Only an untouched pixel (stored 0, 0, 0) is white.
+inline void rgb32_pixel(const uint8_t* pixel, bool grey, uint8_t* r, uint8_t* g, uint8_t* b) {
+  *r = pixel[0], *g = pixel[1], *b = pixel[2];
+  swap_white_black(r, g, b);
+  if (grey && !(*r == *g && *g == *b)) *r = *g = *b = uint8_t((*r * 30 + *g * 59 + *b * 11) / 100);
+}

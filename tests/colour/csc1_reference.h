@@ -2,8 +2,10 @@
 // the reference the line transforms must match bit for bit.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "tools/tablegen/table_writer.h"
@@ -150,3 +152,20 @@ struct Csc1Reference {
     return out;
   }
 };
+
+// A grid of random nodes and uneven axes; with full_axes false the axes end below full scale,
+// so that inputs above the last point occur.
+inline tablegen::Csc1Table random_table(unsigned n, uint8_t coding, std::mt19937& rng, bool full_axes) {
+  tablegen::Csc1Table t = tablegen::csc1_identity(n, coding);
+  const uint32_t max = (1u << tablegen::csc1_value_bits(coding)) - 1;
+  for (auto& node : t.nodes)
+    for (auto& v : node) v = uint16_t(rng() % (max + 1));
+  for (auto& a : t.axes) {
+    for (unsigned k = 1; k + 1 < n; ++k) a[k] = uint16_t(std::clamp<int>(a[k] + int(rng() % 801) - 400, 0, 65535));
+    if (!full_axes) {  // inputs above the last point
+      const uint32_t quarter = 65535 / (n - 1) / 4;
+      a.back() = uint16_t(a.back() - quarter - rng() % quarter);
+    }
+  }
+  return t;
+}

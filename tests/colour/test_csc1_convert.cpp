@@ -2,7 +2,6 @@
 // layouts, and the special kinds. The grid transforms are checked on the per-pixel kernel and
 // on the batch kernel of every SIMD target this processor runs.
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <random>
 
@@ -10,6 +9,7 @@
 #include "colour/csc1_table.h"
 #include "common/byte_reader.h"
 #include "csc1_reference.h"
+#include "simd_targets.h"
 #include "tools/tablegen/table_writer.h"
 
 using tablegen::Bytes;
@@ -27,21 +27,6 @@ struct Object {
   }
   void* get() { return block.data(); }
 };
-
-Csc1Table random_table(unsigned n, uint8_t coding, std::mt19937& rng, bool full_axes) {
-  Csc1Table t = tablegen::csc1_identity(n, coding);
-  const uint32_t max = (1u << tablegen::csc1_value_bits(coding)) - 1;
-  for (auto& node : t.nodes)
-    for (auto& v : node) v = uint16_t(rng() % (max + 1));
-  for (auto& a : t.axes) {
-    for (unsigned k = 1; k + 1 < n; ++k) a[k] = uint16_t(std::clamp<int>(a[k] + int(rng() % 801) - 400, 0, 65535));
-    if (!full_axes) {  // inputs above the last point
-      const uint32_t quarter = 65535 / (n - 1) / 4;
-      a.back() = uint16_t(a.back() - quarter - rng() % quarter);
-    }
-  }
-  return t;
-}
 
 // Pixels that walk the caches: repeats, white, small moves inside one cell, jumps.
 std::vector<std::array<uint32_t, 3>> stress_pixels(std::mt19937& rng, size_t count, bool in16) {
@@ -73,23 +58,12 @@ struct KernelPath {
 
 std::vector<KernelPath> kernel_paths() {
   std::vector<KernelPath> paths = {{"per-pixel", 0}};
-  for (int64_t t : hwy::SupportedAndGeneratedTargets())
-    paths.push_back({std::string("batch ") + hwy::TargetName(t), t});
+  for (const simdtest::Target& t : simdtest::targets()) paths.push_back({"batch " + t.name, t.bits});
   return paths;
 }
 
 // Holds the batch kernels to one target while in scope.
-class OnTarget {
- public:
-  explicit OnTarget(int64_t target) { select(target); }
-  ~OnTarget() { select(0); }
-
- private:
-  static void select(int64_t target) {
-    hwy::SetSupportedTargetsForTest(target);
-    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
-  }
-};
+using simdtest::OnTarget;
 
 // After set_format, which picks the batch kernel again: the per-pixel kernel when the path asks.
 void pin_kernel(void* obj, const KernelPath& path) {

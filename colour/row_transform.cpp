@@ -1,0 +1,37 @@
+// The colour work of the print job's rows on planes; see row_transform.h.
+#include "colour/row_transform.h"
+
+#include "colour/csc1_grid.h"
+#include "colour/csc1_object.h"
+#include "colour/grey_kernels.h"
+#include "colour/hbc2_kernels.h"
+#include "colour/hbc_common.h"
+
+bool RowTransform::set_up(const void* csc1, const hbc2_preproc* hbc2, hbc_gray_preproc* grey) {
+  grid_ = nullptr;
+  if (!csc1 || !hbc2 == !grey) return false;
+  const csc1::Header h = csc1::load_header(csc1);
+  constexpr uint32_t kWide = hbc::kFlagIn16 | hbc::kFlagOut16;
+  if (h.kind != csc1::kGrid || h.layout != hbc::kLayoutRGB || (h.flags & kWide)) return false;
+  if (hbc2 && (hbc2->layout != hbc::kLayoutRGB || (hbc2->flags & kWide))) return false;
+  if (grey &&
+      (grey->channels != 1 || grey::format_of_type(grey->type).layout != hbc::kLayoutRGB || (grey->flags & kWide)))
+    return false;
+  const uint8_t* block = static_cast<const uint8_t*>(csc1);
+  if (h.flags & hbc::kFlagHighPrec) {
+    csc1::level_words(csc1::Grid<true>(h, block), levels_);
+    grid_ = csc1_batch_planes_8_hi;
+  } else {
+    csc1::level_words(csc1::Grid<false>(h, block), levels_);
+    grid_ = csc1_batch_planes_8;
+  }
+  csc1_ = csc1, hbc2_ = hbc2, grey_ = grey;
+  return true;
+}
+
+void RowTransform::convert(const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
+  uint8_t* const mid[3] = {mid_[0], mid_[1], mid_[2]};
+  grid_(csc1_, levels_, in, count, mid);
+  if (grey_) grey::grey_planes(grey_, mid, count, out[0]);
+  else hbc2::adjust_planes(hbc2_, mid, count, out);
+}
