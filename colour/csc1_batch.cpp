@@ -107,6 +107,17 @@ HWY_INLINE VU interpolate(const Corners& k, VU f1, VU f2, VU f3) {
 
 // The nodes of a grid object and a batch's way through them: the cell and tetrahedron of each
 // lane, the four corners and the interpolation.
+// Lane k of the batch's work (products of R, G, B and the flagged sum of the cell offsets) from
+// the level words of an 8-bit pixel.
+HWY_INLINE void level_lane(const uint64_t (*table)[256], uint32_t r, uint32_t g, uint32_t b,
+                           uint32_t (*work)[HWY_LANES(uint32_t)], uint32_t k) {
+  const uint64_t lr = table[0][r], lg = table[1][g], lb = table[2][b];
+  work[0][k] = uint32_t(lr);
+  work[1][k] = uint32_t(lg);
+  work[2][k] = uint32_t(lb);
+  work[3][k] = uint32_t((lr >> 32) + (lg >> 32) + (lb >> 32));
+}
+
 template <bool Hi>
 struct Cells {
   using G = csc1::Grid<Hi>;
@@ -269,11 +280,7 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
         work[2][k] = lb.product;
         work[3][k] = lr.offset + lg.offset + lb.offset;
       } else {
-        const uint64_t lr = table[0][r], lg = table[1][gr], lb = table[2][b];
-        work[0][k] = uint32_t(lr);
-        work[1][k] = uint32_t(lg);
-        work[2][k] = uint32_t(lb);
-        work[3][k] = uint32_t((lr >> 32) + (lg >> 32) + (lb >> 32));
+        level_lane(table, r, gr, b, work, k);
       }
     }
     VU v0, v1, v2;
@@ -361,11 +368,7 @@ int grid_planes(const void* object, const uint64_t (*table)[256], const uint8_t*
     // last pixel.
     for (uint32_t k = 0; k < lanes; ++k) {
       const uint32_t at = px + std::min(k, n - 1);
-      const uint64_t lr = table[0][ir[at]], lg = table[1][ig[at]], lb = table[2][ib[at]];
-      work[0][k] = uint32_t(lr);
-      work[1][k] = uint32_t(lg);
-      work[2][k] = uint32_t(lb);
-      work[3][k] = uint32_t((lr >> 32) + (lg >> 32) + (lb >> 32));
+      level_lane(table, ir[at], ig[at], ib[at], work, k);
     }
     VU v0, v1, v2;
     cells.template convert<false>(hn::Load(du, work[0]), hn::Load(du, work[1]), hn::Load(du, work[2]),
