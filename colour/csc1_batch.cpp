@@ -105,8 +105,6 @@ HWY_INLINE VU interpolate(const Corners& k, VU f1, VU f2, VU f3) {
   else return hn::And(hn::ShiftRight<6>(v), hn::Set(du, 0xFF));
 }
 
-// The nodes of a grid object and a batch's way through them: the cell and tetrahedron of each
-// lane, the four corners and the interpolation.
 // Lane k of the batch's work (products of R, G, B and the flagged sum of the cell offsets) from
 // the level words of an 8-bit pixel.
 HWY_INLINE void level_lane(const uint64_t (*table)[256], uint32_t r, uint32_t g, uint32_t b,
@@ -118,6 +116,8 @@ HWY_INLINE void level_lane(const uint64_t (*table)[256], uint32_t r, uint32_t g,
   work[3][k] = uint32_t((lr >> 32) + (lg >> 32) + (lb >> 32));
 }
 
+// The nodes of a grid object and a batch's way through them: the cell and tetrahedron of each
+// lane, the four corners and the interpolation.
 template <bool Hi>
 struct Cells {
   using G = csc1::Grid<Hi>;
