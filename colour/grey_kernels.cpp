@@ -115,17 +115,13 @@ void line(hbc_gray_preproc* o, In in, uint32_t count, uint8_t* out) {
   for (int c = 0; c < 3; ++c) o->result_rgb[c] = rgb[c];
 }
 
-template <class F, class S>
-void line_of(hbc_gray_preproc* o, const uint8_t* in, uint32_t count, uint8_t* out) {
-  line<F, S>(o, in, count, out);
-}
-
 template <uint8_t L, bool In16, bool Hi>
 hbc_gray_line_fn by_output(uint8_t channels, bool out16, bool inv) {
   using F = Fetch<L, In16, Hi>;
-  if (channels == 3) return out16 ? line_of<F, StoreRgb<L, true, Hi>> : line_of<F, StoreRgb<L, false, Hi>>;
-  if (out16) return inv ? line_of<F, StoreGrey<true, Hi, true>> : line_of<F, StoreGrey<true, Hi, false>>;
-  return inv ? line_of<F, StoreGrey<false, Hi, true>> : line_of<F, StoreGrey<false, Hi, false>>;
+  using In = const uint8_t*;
+  if (channels == 3) return out16 ? line<F, StoreRgb<L, true, Hi>, In> : line<F, StoreRgb<L, false, Hi>, In>;
+  if (out16) return inv ? line<F, StoreGrey<true, Hi, true>, In> : line<F, StoreGrey<true, Hi, false>, In>;
+  return inv ? line<F, StoreGrey<false, Hi, true>, In> : line<F, StoreGrey<false, Hi, false>, In>;
 }
 
 template <uint8_t L>
