@@ -4,6 +4,7 @@
 // buffers of one chunk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct hbc2_preproc;
@@ -31,6 +32,19 @@ class RowTransform {
   const hbc2_preproc* hbc2_ = nullptr;
   hbc_gray_preproc* grey_ = nullptr;
   PlanesFn grid_ = nullptr;
+  // Short chunks (the dots and thin lines of a drawing) are answered from the colours they
+  // held last, since both stages give a pixel's result from its input alone: a slot of the
+  // table keeps one input (R | G << 8 | B << 16, with kHeld set) and its printed values.
+  static constexpr uint32_t kShort = 16;
+  static constexpr uint32_t kHeld = 1u << 24;
+  static constexpr size_t kSlots = 256;
+  struct Slot {
+    uint32_t input = 0;  // no input without kHeld
+    uint8_t out[3] = {0, 0, 0};
+  };
+  bool convert_short(const uint8_t* const* in, uint32_t count, uint8_t* const* out);
+
   uint64_t levels_[3][256];   // the grid's level words
   uint8_t mid_[3][kChunk]{};  // the 3-D table's results
+  Slot slots_[kSlots];
 };

@@ -298,7 +298,13 @@ bool write_page(JobStreamFile& stream, Atil::RowProvider& rows, PageEngine& engi
   // Every row of the raster, from the top; the last one holds the host's row y = 0.
   const uint32_t pixels = uint32_t(std::clamp(geometry.page_width, 0, int(width)));
   const size_t bitonal_bytes = bitonal ? (size_t(pixels) * size_t(std::max(job.scale_h, 0)) + 7) / 8 : 0;
-  Atil::DataBuffer row;
+  // Two row buffers: the one-pass path keeps the last printed row in one while it reads into the
+  // other. A row the same as the last printed one (the long stretches of a drawing between its
+  // horizontal lines) prints the same bytes, so the coded planes kept in the row buffer go out
+  // again without colour work or coding.
+  Atil::DataBuffer row_buffers[2];
+  int printed_buffer = -1;  // the buffer of the last printed row, while its coded planes are kept
+  CodedRow coded;
   bool written = true;
   for (int y = geometry.origin_y; y <= geometry.buffer_height - geometry.origin_y && written; ++y) {
     step_status_bar(StatusBar::ImageProcessing);
@@ -306,6 +312,8 @@ bool write_page(JobStreamFile& stream, Atil::RowProvider& rows, PageEngine& engi
       job.copy_count = 0;
       break;
     }
+    const int into = printed_buffer == 0 ? 1 : 0;
+    Atil::DataBuffer& row = row_buffers[into];
     const uint8_t* data = nullptr;
     size_t data_size = 0;
     if (rows.rowsRemaining() > 0) {
@@ -314,13 +322,21 @@ bool write_page(JobStreamFile& stream, Atil::RowProvider& rows, PageEngine& engi
       data_size = row.size();
     }
     if (one_pass) {
+      if (printed_buffer >= 0 && data && coded.kept) {
+        const Atil::DataBuffer& printed = row_buffers[printed_buffer];
+        if (printed.size() == data_size && std::memcmp(printed.dataPtr(), data, data_size) == 0) {
+          written = write_coded_row(stream, coded);
+          continue;
+        }
+      }
       // Blank rows are only counted, so they need no colour work.
       if (colour_row_to_planes(data, data_size, page.pixels, page.rgb_to_grey, geometry.buffer_width, planes,
                                geometry.page_width, page.colours, transform, white) != kRowInked) {
         ++s.blank_rows;
         continue;
       }
-      written = write_printed_row(stream, out, grey_page ? 1 : 3, pixels);
+      written = write_printed_row(stream, out, grey_page ? 1 : 3, pixels, 1, &coded);
+      printed_buffer = into;
       continue;
     }
     InkedPixels inked_pixels{inked.data(), 0};

@@ -48,6 +48,58 @@ size_t FirstTouched(const uint8_t* row, size_t n) {
   return n;
 }
 
+// A row's stretches of ink end before a block of this many white pixels: the white between the
+// lines of a drawing is filled, not converted; shorter gaps go with the ink.
+constexpr size_t kWhiteBlock = 16;
+
+// Just past the last pixel with a stored R, G or B other than 0 before the first block of
+// kWhiteBlock such pixels counted from `from` (or before n) in a 24-bit row, where pixel
+// `from` is such a pixel.
+size_t InkEnd(const uint8_t* row, size_t from, size_t n) {
+  const DU du;
+  const size_t lanes = hn::Lanes(du);
+  auto touched = [&](size_t k) { return (row[4 * k] | row[4 * k + 1] | row[4 * k + 2]) != 0; };
+  size_t end = n;
+  if constexpr (kLittleEndian) {
+    const VU colour = hn::Set(du, 0x00FFFFFFu), zero = hn::Zero(du);
+    for (size_t k = from; k + kWhiteBlock <= n && end == n; k += kWhiteBlock) {
+      size_t j = 0;
+      for (; j + lanes <= kWhiteBlock; j += lanes)
+        if (!hn::AllTrue(du, hn::And(load_pixels(row + 4 * (k + j)), colour) == zero)) break;
+      if (j + lanes <= kWhiteBlock) continue;
+      while (j < kWhiteBlock && !touched(k + j)) ++j;
+      if (j == kWhiteBlock) end = k;
+    }
+    // Back over the white before the block, a vector at a time.
+    while (end >= from + lanes) {
+      const auto inked = hn::And(load_pixels(row + 4 * (end - lanes)), colour) != zero;
+      if (!hn::AllFalse(du, inked)) {
+        uint8_t bits[(HWY_LANES(uint32_t) + 63) / 64 * 8] = {};
+        hn::StoreMaskBits(du, inked, bits);
+        size_t last = 0;
+        if (lanes <= 64) {
+          uint64_t word;
+          std::memcpy(&word, bits, 8);
+          last = size_t(63 - __builtin_clzll(word));
+        } else {
+          for (size_t k = 0; k < lanes; ++k)
+            if (bits[k / 8] & (1u << (k % 8))) last = k;
+        }
+        return end - lanes + last + 1;
+      }
+      end -= lanes;
+    }
+  } else {
+    for (size_t k = from; k + kWhiteBlock <= n && end == n; k += kWhiteBlock) {
+      size_t j = 0;
+      while (j < kWhiteBlock && !touched(k + j)) ++j;
+      if (j == kWhiteBlock) end = k;
+    }
+  }
+  while (!touched(end - 1)) --end;
+  return end;
+}
+
 // Pixels [0, n) of a 24-bit row into the planes R, G, B as rgb32_pixel gives them. Answers
 // whether any of them is not white.
 bool DecodeRgb32(const uint8_t* row, size_t n, bool grey, uint8_t* const* planes) {
@@ -93,6 +145,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace orlw_page_rows {
 HWY_EXPORT(FirstTouched);
+HWY_EXPORT(InkEnd);
 HWY_EXPORT(DecodeRgb32);
 
 namespace {
@@ -119,26 +172,19 @@ bool decode_index8(const uint8_t* row, size_t n, const int (*table)[3], uint8_t*
   return all != 255;
 }
 
-// A row's stretches of ink end before a block of this many white pixels: the white between the
-// lines of a drawing is filled, not converted; shorter gaps go with the ink.
-constexpr size_t kWhiteBlock = 16;
+using HWY_NAMESPACE::kWhiteBlock;  // the same on every target
 
-bool white_block(const uint8_t* row, size_t at, bool rgb, const int (*table)[3]) {
-  if (rgb) {
-    // Two pixels per word; their R, G, B bytes, whatever the byte order of the word.
-    static constexpr uint8_t kColour[8] = {255, 255, 255, 0, 255, 255, 255, 0};
-    uint64_t colour, any = 0;
-    std::memcpy(&colour, kColour, 8);
-    for (size_t k = 0; k < kWhiteBlock; k += 2) {
-      uint64_t two;
-      std::memcpy(&two, row + 4 * (at + k), 8);
-      any |= two;
-    }
-    return (any & colour) == 0;
+// Just past the last pixel of an 8-bit row whose colour is not white before the first block of
+// kWhiteBlock white ones counted from `from` (or before n), where pixel `from` is not white.
+size_t index8_ink_end(const uint8_t* row, size_t from, size_t n, const int (*table)[3]) {
+  size_t end = n;
+  for (size_t k = from; k + kWhiteBlock <= n && end == n; k += kWhiteBlock) {
+    size_t j = 0;
+    while (j < kWhiteBlock && white_colour(table[row[k + j]])) ++j;
+    if (j == kWhiteBlock) end = k;
   }
-  for (size_t k = 0; k < kWhiteBlock; ++k)
-    if (!white_colour(table[row[at + k]])) return false;
-  return true;
+  while (white_colour(table[row[end - 1]])) --end;
+  return end;
 }
 
 }  // namespace
@@ -163,19 +209,9 @@ int colour_row_to_planes(const uint8_t* row, size_t row_size, int pixel_kind, bo
     return from + (rgb ? HWY_DYNAMIC_DISPATCH(FirstTouched)(row + 4 * from, n - from)
                        : first_coloured(row + from, n - from, colour_table));
   };
-  auto white_pixel = [&](size_t k) {
-    return rgb ? (row[4 * k] | row[4 * k + 1] | row[4 * k + 2]) == 0 : white_colour(colour_table[row[k]]);
-  };
   // Just past the last pixel of ink before the next white block (or the end of the row).
   auto ink_end = [&](size_t from) {
-    size_t end = n;
-    for (size_t k = from; k + kWhiteBlock <= n; k += kWhiteBlock)
-      if (white_block(row, k, rgb, colour_table)) {
-        end = k;
-        break;
-      }
-    while (white_pixel(end - 1)) --end;
-    return end;
+    return rgb ? HWY_DYNAMIC_DISPATCH(InkEnd)(row, from, n) : index8_ink_end(row, from, n, colour_table);
   };
   size_t at = next_ink(0);
   if (at == n) return kRowBlank;

@@ -183,24 +183,56 @@ bool write_raster_end(JobStreamFile& file) { return write_line(file, "%c*rC", ES
 bool write_page_end(JobStreamFile& file) { return write_line(file, "%c$E", ESC); }
 bool write_job_end(JobStreamFile& file) { return write_universal_exit(file); }
 
-bool write_printed_row(JobStreamFile& file, const uint8_t* const planes[], int plane_count, size_t bytes_per_plane,
-                       int repeat) {
+namespace {
+// The blank rows counted since the last printed row, as one skip.
+void write_blank_rows(JobStreamFile& file) {
   ZemoWriterState& s = zemo_writer_state;
   if (s.blank_rows > 0) {
     write_line(file, "%c*b%dY", ESC, int(s.blank_rows));
     s.blank_rows = 0;
   }
+}
+
+void write_plane(JobStreamFile& file, const uint8_t* coded, long n, bool last) {
+  write_line(file, "%c*b%ld%c", ESC, n, last ? 'W' : 'V');
+  write_block(file, coded, size_t(n));
+}
+}  // namespace
+
+bool write_printed_row(JobStreamFile& file, const uint8_t* const planes[], int plane_count, size_t bytes_per_plane,
+                       int repeat, CodedRow* coded) {
+  ZemoWriterState& s = zemo_writer_state;
+  write_blank_rows(file);
+  // Planes side by side when the buffer has room for them all, else each at its start.
+  const size_t slot = packbits_bound(bytes_per_plane);
+  const bool side_by_side = coded && repeat == 1 && plane_count >= 1 && plane_count <= 3 && s.row_buffer &&
+                            s.row_buffer_size / size_t(plane_count) >= slot;
+  if (coded) coded->kept = false;
   long n = 0;
   for (int r = 0; r < repeat; ++r) {
     for (int p = 0; p < plane_count; ++p) {
+      uint8_t* at = side_by_side ? s.row_buffer + size_t(p) * slot : s.row_buffer;
       if (r == 0 || plane_count > 1) {
-        n = packbits_row_length(planes[p], bytes_per_plane, s.row_buffer, s.row_buffer ? s.row_buffer_size : 0);
+        n = packbits_row_length(planes[p], bytes_per_plane, at,
+                                side_by_side   ? slot
+                                : s.row_buffer ? s.row_buffer_size
+                                               : 0);
         if (n < 0 || n > INT_MAX) return false;
+        if (side_by_side) coded->length[p] = n;
       }
-      write_line(file, "%c*b%ld%c", ESC, n, p + 1 < plane_count ? 'V' : 'W');
-      write_block(file, s.row_buffer, size_t(n));
+      write_plane(file, at, n, p + 1 == plane_count);
     }
   }
+  if (side_by_side) coded->kept = true, coded->plane_count = plane_count, coded->slot = slot;
+  return !file.failed();
+}
+
+bool write_coded_row(JobStreamFile& file, const CodedRow& coded) {
+  const ZemoWriterState& s = zemo_writer_state;
+  if (!coded.kept || !s.row_buffer) return false;
+  write_blank_rows(file);
+  for (int p = 0; p < coded.plane_count; ++p)
+    write_plane(file, s.row_buffer + size_t(p) * coded.slot, coded.length[p], p + 1 == coded.plane_count);
   return !file.failed();
 }
 

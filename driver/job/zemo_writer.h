@@ -69,12 +69,27 @@ bool write_raster_end(JobStreamFile& file);
 bool write_page_end(JobStreamFile& file);
 bool write_job_end(JobStreamFile& file);
 
+// Where a printed row left its coded planes in the row buffer, when the buffer holds them side
+// by side, so that the same row can go out again without coding it again.
+struct CodedRow {
+  bool kept = false;
+  int plane_count = 0;
+  size_t slot = 0;  // the room of each plane, one after another from the buffer's start
+  long length[3] = {0, 0, 0};
+};
+
 // A printed row. The blank rows counted since the last printed row go first as one skip;
 // then each plane (bytes_per_plane bytes) PackBits-coded through the row buffer, as ESC *b#V
 // and, for the last plane, ESC *b#W. The row goes out `repeat` times (a bitonal row once per
-// device row). False when a write failed or the row buffer is too small for a plane.
+// device row). False when a write failed or the row buffer is too small for a plane. With
+// `coded`, a row written once whose planes fit the buffer side by side is kept there (and
+// `coded` says so), for write_coded_row.
 bool write_printed_row(JobStreamFile& file, const uint8_t* const planes[], int plane_count, size_t bytes_per_plane,
-                       int repeat = 1);
+                       int repeat = 1, CodedRow* coded = nullptr);
+
+// The row kept in `coded` once more, with the blank rows counted before it: the bytes that
+// write_printed_row writes for the same planes. Nothing else may use the row buffer between.
+bool write_coded_row(JobStreamFile& file, const CodedRow& coded);
 
 // Number of 16-bit units before the terminating 0.
 size_t wide_string_length(const uint16_t* text);

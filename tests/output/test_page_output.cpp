@@ -329,4 +329,45 @@ TEST_F(StreamShape, SixteenBitHintBitsNeverReachTheEngine) {
   EXPECT_EQ(page->row_bytes, uint32_t(device->m_page_width));
 }
 
+// A row the same as the last printed one goes out as that one did: blank rows between them,
+// and rows that differ from it in one pixel, are printed as drawn. The csc1 table is a grid,
+// so the page takes the one-pass row path.
+TEST_F(StreamShape, RowsLikeTheLastPrintedOneArePrintedAlike) {
+  JobSpec job;
+  job.width = 60;
+  job.height = 14;
+  job.csc1 = tablegen::write_csc1(tablegen::csc1_grid(9, 0, [](const tablegen::Rgb& in) {
+    return tablegen::Rgb{in[0] * in[0], 0.5 + 0.5 * in[1] * in[2], 1.0 - in[2] * 0.8};
+  }));
+  prepare(job);
+  const int h = device->m_buffer_height;
+  // The kinds of rows, top first: '.' blank, 'a' the main pattern, 'b' the same but one pixel.
+  const std::string rows = "aaa..abab..bba";
+  auto draw = [&](int raster_row, char kind) {
+    const int y = h - raster_row;
+    dot(3, y, host_rgb(200, 10, 10));
+    for (int x = 20; x < 40; ++x) dot(x, y, host_rgb(10, 10, 200));
+    dot(30, y, kind == 'a' ? host_rgb(10, 10, 200) : host_rgb(10, 180, 20));
+  };
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (rows[r] != '.') draw(int(r), rows[r]);
+  const auto page = jobinspect::decode_page(print_prepared());
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->planes, 3u);
+  ASSERT_GE(page->height, uint32_t(rows.size()));
+  auto row_of = [&](size_t r) {
+    std::array<std::vector<uint8_t>, 3> planes;
+    for (unsigned p = 0; p < 3; ++p)
+      planes[p].assign(page->plane[p].begin() + long(r * page->row_bytes),
+                       page->plane[p].begin() + long((r + 1) * page->row_bytes));
+    return planes;
+  };
+  const size_t first_b = rows.find('b'), first_blank = rows.find('.');
+  ASSERT_NE(row_of(0), row_of(first_b)) << "the rows differ in pixel 30";
+  for (size_t r = 0; r < rows.size(); ++r) {
+    SCOPED_TRACE(testing::Message() << "row " << r << " '" << rows[r] << "'");
+    EXPECT_EQ(row_of(r), row_of(rows[r] == 'a' ? 0 : rows[r] == 'b' ? first_b : first_blank));
+  }
+}
+
 }  // namespace

@@ -437,6 +437,44 @@ TEST(ZemoFailure, LargeBlocksKeepTheirPlaceAndTheirFailure) {
   }
 }
 
+// A row kept in the row buffer goes out again as the same bytes, after the blank rows counted
+// before it; without room for its planes side by side it is not kept, and nothing goes out.
+TEST(ZemoPage, KeptRowGoesOutAgainAsWritten) {
+  std::mt19937 rng(5);
+  Row planes_bytes[3];
+  for (Row& p : planes_bytes) {
+    p.assign(300, 0);
+    for (size_t i = 0; i < p.size(); ++i) p[i] = i % 50 < 30 ? 0 : uint8_t(rng());
+  }
+  const uint8_t* planes[3] = {planes_bytes[0].data(), planes_bytes[1].data(), planes_bytes[2].data()};
+  for (int count : {1, 3}) {
+    SCOPED_TRACE(count);
+    reset_stream_state();
+    ASSERT_TRUE(allocate_row_buffer(300 * 8));
+    StreamFile twice, again;
+    EXPECT_TRUE(write_printed_row(twice.file, planes, count, 300));
+    zemo_writer_state.blank_rows = 4;
+    EXPECT_TRUE(write_printed_row(twice.file, planes, count, 300));
+    CodedRow coded;
+    EXPECT_TRUE(write_printed_row(again.file, planes, count, 300, 1, &coded));
+    ASSERT_TRUE(coded.kept);
+    zemo_writer_state.blank_rows = 4;
+    EXPECT_TRUE(write_coded_row(again.file, coded));
+    EXPECT_EQ(again.bytes(), twice.bytes());
+    EXPECT_EQ(zemo_writer_state.blank_rows, 0);
+  }
+  reset_stream_state();
+  ASSERT_TRUE(allocate_row_buffer(2 * packbits_bound(300)));  // room for two planes, not three
+  StreamFile f, once;
+  CodedRow coded;
+  EXPECT_TRUE(write_printed_row(f.file, planes, 3, 300, 1, &coded));
+  EXPECT_FALSE(coded.kept);
+  EXPECT_FALSE(write_coded_row(f.file, coded));
+  EXPECT_TRUE(write_printed_row(once.file, planes, 3, 300));
+  EXPECT_EQ(f.bytes(), once.bytes());
+  free_row_buffer();
+}
+
 TEST(ZemoFailure, RowBufferBelowTheBoundRefusesTheRow) {
   reset_stream_state();
   StreamFile f;
