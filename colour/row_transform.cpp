@@ -34,40 +34,44 @@ namespace {
 uint32_t input_of(const uint8_t* const* in, uint32_t k) {
   return uint32_t(in[0][k]) | uint32_t(in[1][k]) << 8 | uint32_t(in[2][k]) << 16;
 }
-size_t slot_of(uint32_t input, size_t slots) { return size_t((input * 0x9E3779B1u) >> 24) % slots; }
 }  // namespace
 
-// A short chunk whose every input is held: written from the table. False, with nothing
-// written, when one is not.
-bool RowTransform::convert_short(const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
-  const Slot* found[kShort];
-  for (uint32_t k = 0; k < count; ++k) {
-    const uint32_t input = input_of(in, k) | kHeld;
-    found[k] = &slots_[slot_of(input, kSlots)];
-    if (found[k]->input != input) return false;
-  }
-  const int planes = grey_ ? 1 : 3;
-  for (uint32_t k = 0; k < count; ++k)
-    for (int p = 0; p < planes; ++p) out[p][k] = found[k]->out[p];
-  return true;
+RowTransform::Slot& RowTransform::slot_of(uint32_t input) {
+  static_assert(kSlots == 256, "the slot is the top byte of the hash");
+  return slots_[(input * 0x9E3779B1u) >> 24];
 }
 
-void RowTransform::convert(const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
-  const bool short_chunk = count <= kShort;
-  uint32_t inputs[kShort];
-  if (short_chunk) {
-    if (convert_short(in, count, out)) return;
-    for (uint32_t k = 0; k < count; ++k) inputs[k] = input_of(in, k) | kHeld;  // out may be in
-  }
+void RowTransform::convert_chunk(const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
   uint8_t* const mid[3] = {mid_[0], mid_[1], mid_[2]};
   grid_(csc1_, levels_, in, count, mid);
   if (grey_) grey::grey_planes(grey_, mid, count, out[0]);
   else hbc2::adjust_planes(hbc2_, mid, count, out);
-  if (!short_chunk) return;
-  const int planes = grey_ ? 1 : 3;
+}
+
+void RowTransform::convert(const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
+  if (count > kShort) {
+    convert_chunk(in, count, out);
+    return;
+  }
+  // A short chunk: from the table when it holds every input, else converted and then held.
+  // The inputs are read first, as out may be in.
+  uint32_t inputs[kShort];
+  Slot* slots[kShort];
+  bool held = true;
   for (uint32_t k = 0; k < count; ++k) {
-    Slot& s = slots_[slot_of(inputs[k], kSlots)];
-    s.input = inputs[k];
-    for (int p = 0; p < planes; ++p) s.out[p] = out[p][k];
+    inputs[k] = input_of(in, k) | kHeld;
+    slots[k] = &slot_of(inputs[k]);
+    held = held && slots[k]->input == inputs[k];
+  }
+  const int planes = grey_ ? 1 : 3;
+  if (held) {
+    for (uint32_t k = 0; k < count; ++k)
+      for (int p = 0; p < planes; ++p) out[p][k] = slots[k]->out[p];
+    return;
+  }
+  convert_chunk(in, count, out);
+  for (uint32_t k = 0; k < count; ++k) {
+    slots[k]->input = inputs[k];
+    for (int p = 0; p < planes; ++p) slots[k]->out[p] = out[p][k];
   }
 }

@@ -42,7 +42,9 @@ class RowTransform {
     uint32_t input = 0;  // no input without kHeld
     uint8_t out[3] = {0, 0, 0};
   };
-  bool convert_short(const uint8_t* const* in, uint32_t count, uint8_t* const* out);
+  Slot& slot_of(uint32_t input);
+  // Both stages on a chunk.
+  void convert_chunk(const uint8_t* const* in, uint32_t count, uint8_t* const* out);
 
   uint64_t levels_[3][256];   // the grid's level words
   uint8_t mid_[3][kChunk]{};  // the 3-D table's results

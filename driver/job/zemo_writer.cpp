@@ -207,16 +207,14 @@ bool write_printed_row(JobStreamFile& file, const uint8_t* const planes[], int p
   const size_t slot = packbits_bound(bytes_per_plane);
   const bool side_by_side = coded && repeat == 1 && plane_count >= 1 && plane_count <= 3 && s.row_buffer &&
                             s.row_buffer_size / size_t(plane_count) >= slot;
+  const size_t room = side_by_side ? slot : s.row_buffer ? s.row_buffer_size : 0;
   if (coded) coded->kept = false;
   long n = 0;
   for (int r = 0; r < repeat; ++r) {
     for (int p = 0; p < plane_count; ++p) {
       uint8_t* at = side_by_side ? s.row_buffer + size_t(p) * slot : s.row_buffer;
       if (r == 0 || plane_count > 1) {
-        n = packbits_row_length(planes[p], bytes_per_plane, at,
-                                side_by_side   ? slot
-                                : s.row_buffer ? s.row_buffer_size
-                                               : 0);
+        n = packbits_row_length(planes[p], bytes_per_plane, at, room);
         if (n < 0 || n > INT_MAX) return false;
         if (side_by_side) coded->length[p] = n;
       }
