@@ -82,22 +82,40 @@ HWY_INLINE VU channel(VU lo, VU hi) {
   }
 }
 
-// A difference of two node values read as signed 16-bit.
-HWY_INLINE VU signed16(VU v) {
+// The differences of two slots' channels (b - a), each read as signed 16-bit: a 14-bit grid's
+// are taken in 16-bit lanes, so that each channel's difference wraps on its own. An 8-bit
+// grid's differences lie within 16 bits as they stand.
+template <bool Hi>
+HWY_INLINE void differences(VU lo_a, VU hi_a, VU lo_b, VU hi_b, VU (&d)[3]) {
+  const DU du;
   const DI di;
-  return hn::BitCast(DU(), hn::ShiftRight<16>(hn::BitCast(di, hn::ShiftLeft<16>(v))));
+#if HWY_TARGET != HWY_SCALAR
+  if constexpr (Hi) {
+    const hn::Repartition<uint16_t, DU> d16;
+    const VU dlo = hn::BitCast(du, hn::Sub(hn::BitCast(d16, lo_b), hn::BitCast(d16, lo_a)));
+    const VU dhi = hn::BitCast(du, hn::Sub(hn::BitCast(d16, hi_b), hn::BitCast(d16, hi_a)));
+    d[0] = hn::BitCast(du, hn::ShiftRight<16>(hn::BitCast(di, hn::ShiftLeft<16>(dlo))));
+    d[1] = hn::BitCast(du, hn::ShiftRight<16>(hn::BitCast(di, dlo)));
+    d[2] = hn::BitCast(du, hn::ShiftRight<16>(hn::BitCast(di, hn::ShiftLeft<16>(dhi))));
+    return;
+  }
+#endif
+  const auto signed16 = [&](VU v) {
+    if constexpr (!Hi) return v;
+    return hn::BitCast(du, hn::ShiftRight<16>(hn::BitCast(di, hn::ShiftLeft<16>(v))));
+  };
+  d[0] = signed16(hn::Sub(channel<Hi, 0>(lo_b, hi_b), channel<Hi, 0>(lo_a, hi_a)));
+  d[1] = signed16(hn::Sub(channel<Hi, 1>(lo_b, hi_b), channel<Hi, 1>(lo_a, hi_a)));
+  d[2] = signed16(hn::Sub(channel<Hi, 2>(lo_b, hi_b), channel<Hi, 2>(lo_a, hi_a)));
 }
 
 // One channel: c0 + ((d1 * f1 + d2 * f2 + d3 * f3) >> shift), the sum modulo 2^32 and shifted
 // as signed, then brought to the output width.
-template <bool Hi, bool Out16, int C>
-HWY_INLINE VU interpolate(const Corners& k, VU f1, VU f2, VU f3) {
+template <bool Hi, bool Out16>
+HWY_INLINE VU interpolate(VU c0, VU d1, VU d2, VU d3, VU f1, VU f2, VU f3) {
   const DU du;
   const DI di;
-  const VU c0 = channel<Hi, C>(k.lo[0], k.hi[0]), c1 = channel<Hi, C>(k.lo[1], k.hi[1]);
-  const VU c2 = channel<Hi, C>(k.lo[2], k.hi[2]), c3 = channel<Hi, C>(k.lo[3], k.hi[3]);
-  const VU sum = hn::Add(hn::Add(hn::Mul(signed16(hn::Sub(c1, c0)), f1), hn::Mul(signed16(hn::Sub(c2, c1)), f2)),
-                         hn::Mul(signed16(hn::Sub(c3, c2)), f3));
+  const VU sum = hn::Add(hn::Add(hn::Mul(d1, f1), hn::Mul(d2, f2)), hn::Mul(d3, f3));
   const VU v =
       hn::And(hn::Add(c0, hn::BitCast(du, hn::ShiftRight < Hi ? 10 : 7 > (hn::BitCast(di, sum)))), hn::Set(du, 0xFFFF));
   if constexpr (!Hi) return hn::And(v, hn::Set(du, 0xFF));
@@ -105,16 +123,47 @@ HWY_INLINE VU interpolate(const Corners& k, VU f1, VU f2, VU f3) {
   else return hn::And(hn::ShiftRight<6>(v), hn::Set(du, 0xFF));
 }
 
-// Lane k of the batch's work (products of R, G, B and the flagged sum of the cell offsets) from
-// the level words of an 8-bit pixel.
-HWY_INLINE void level_lane(const uint64_t (*table)[256], uint32_t r, uint32_t g, uint32_t b,
-                           uint32_t (*work)[HWY_LANES(uint32_t)], uint32_t k) {
-  const uint64_t lr = table[0][r], lg = table[1][g], lb = table[2][b];
-  work[0][k] = uint32_t(lr);
-  work[1][k] = uint32_t(lg);
-  work[2][k] = uint32_t(lb);
-  work[3][k] = uint32_t((lr >> 32) + (lg >> 32) + (lb >> 32));
-}
+// The level words of the next few batches' lanes, one per axis (product | flagged cell offset
+// << 32), and a batch's products and flagged sum of the cell offsets taken from them. Worked
+// out a few batches ahead, the words are in memory when the vectors load them.
+struct LevelWords {
+  static constexpr uint32_t kBatches = 4;
+  HWY_ALIGN uint64_t word[3][kBatches * HWY_LANES(uint32_t)];
+  uint32_t from = 0, to = 0;  // the pixels whose words are held
+
+  HWY_INLINE void put(uint32_t k, uint64_t r, uint64_t g, uint64_t b) {
+    word[0][k] = r;
+    word[1][k] = g;
+    word[2][k] = b;
+  }
+
+  // Words from k on repeat the word before k.
+  HWY_INLINE void repeat_last(uint32_t k, uint32_t end) {
+    for (; k < end; ++k) put(k, word[0][k - 1], word[1][k - 1], word[2][k - 1]);
+  }
+
+  HWY_INLINE void split(uint32_t px, VU& pr, VU& pg, VU& pb, VU& flagged) const {
+    const DU du;
+    const size_t at = px - from;
+    VU p[3], o[3];
+    for (int a = 0; a < 3; ++a) {
+#if HWY_TARGET != HWY_SCALAR
+      const hn::Repartition<uint64_t, DU> d64;
+      const uint64_t* w = word[a] + at;
+      const VU lo = hn::BitCast(du, hn::Load(d64, w)), hi = hn::BitCast(du, hn::Load(d64, w + hn::Lanes(d64)));
+      p[a] = hn::ConcatEven(du, hi, lo);
+      o[a] = hn::ConcatOdd(du, hi, lo);
+#else
+      p[a] = hn::Set(du, uint32_t(word[a][at]));
+      o[a] = hn::Set(du, uint32_t(word[a][at] >> 32));
+#endif
+    }
+    pr = p[0];
+    pg = p[1];
+    pb = p[2];
+    flagged = hn::Add(hn::Add(o[0], o[1]), o[2]);
+  }
+};
 
 // The nodes of a grid object and a batch's way through them: the cell and tetrahedron of each
 // lane, the four corners and the interpolation.
@@ -176,9 +225,16 @@ struct Cells {
       load_slot<Hi>(nodes, hn::Add(o0, hn::Set(du, corner3)), k.lo[3], k.hi[3]);
     }
     // White input takes the white output, whatever the interpolation gives.
-    v0 = hn::IfThenElse(is_white, hn::Set(du, white[0]), interpolate<Hi, Out16, 0>(k, f1, f2, f3));
-    v1 = hn::IfThenElse(is_white, hn::Set(du, white[1]), interpolate<Hi, Out16, 1>(k, f1, f2, f3));
-    v2 = hn::IfThenElse(is_white, hn::Set(du, white[2]), interpolate<Hi, Out16, 2>(k, f1, f2, f3));
+    VU d1[3], d2[3], d3[3];
+    differences<Hi>(k.lo[0], k.hi[0], k.lo[1], k.hi[1], d1);
+    differences<Hi>(k.lo[1], k.hi[1], k.lo[2], k.hi[2], d2);
+    differences<Hi>(k.lo[2], k.hi[2], k.lo[3], k.hi[3], d3);
+    v0 = hn::IfThenElse(is_white, hn::Set(du, white[0]),
+                        interpolate<Hi, Out16>(channel<Hi, 0>(k.lo[0], k.hi[0]), d1[0], d2[0], d3[0], f1, f2, f3));
+    v1 = hn::IfThenElse(is_white, hn::Set(du, white[1]),
+                        interpolate<Hi, Out16>(channel<Hi, 1>(k.lo[0], k.hi[0]), d1[1], d2[1], d3[1], f1, f2, f3));
+    v2 = hn::IfThenElse(is_white, hn::Set(du, white[2]),
+                        interpolate<Hi, Out16>(channel<Hi, 2>(k.lo[0], k.hi[0]), d1[2], d2[2], d3[2], f1, f2, f3));
   }
 };
 
@@ -203,12 +259,12 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
   const uint8_t* in = static_cast<const uint8_t*>(in_v);
   uint8_t* out = static_cast<uint8_t*>(out_v);
 
-  // 16-bit input: each level's cell and product, with the flag of a full level.
+  // 16-bit input: each level's word (product and cell offset, with the flag of a full level).
   constexpr uint32_t full = In16 ? 16383 : 255;
   auto level = [&](int a, uint32_t v) {
     csc1::Level l = g.level(a, v);
     if (v == full) l.offset |= 1u << (csc1::kOffsetBits + a);
-    return l;
+    return l.product | (uint64_t(l.offset) << 32);
   };
   // 8-bit input has 256 levels per channel: their cells and products are worked out once
   // per line instead of once per pixel.
@@ -225,7 +281,7 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
   uint64_t prev_key = ~uint64_t(0);
   uint32_t prev[3] = {0, 0, 0};
 
-  HWY_ALIGN uint32_t work[4][kMaxLanes];  // products of R, G, B and flagged cell offsets by lane
+  LevelWords work;
   HWY_ALIGN uint32_t result[3][kMaxLanes];
 
   auto read = [&](const uint8_t* p, uint32_t& r, uint32_t& gr, uint32_t& b) {
@@ -266,26 +322,27 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
       }
     }
 
-    // Each lane's three products and cell offset; lanes past the end of the line repeat its
-    // last pixel.
-    const uint8_t* p = in;
-    for (uint32_t k = 0; k < lanes; ++k) {
-      uint32_t r, gr, b;
-      read(p, r, gr, b);
-      if (k + 1 < n) p += in_px;
-      if constexpr (In16) {
-        const csc1::Level lr = level(0, r), lg = level(1, gr), lb = level(2, b);
-        work[0][k] = lr.product;
-        work[1][k] = lg.product;
-        work[2][k] = lb.product;
-        work[3][k] = lr.offset + lg.offset + lb.offset;
-      } else {
-        level_lane(table, r, gr, b, work, k);
+    // The level words of this batch and the next few; lanes past the end of the line repeat
+    // its last pixel.
+    if (px + lanes > work.to) {
+      const uint32_t ahead = LevelWords::kBatches * lanes, real = std::min(ahead, count - px);
+      const uint8_t* p = in;
+      for (uint32_t k = 0; k < real; ++k, p += in_px) {
+        uint32_t r, gr, b;
+        read(p, r, gr, b);
+        if constexpr (In16) {
+          work.put(k, level(0, r), level(1, gr), level(2, b));
+        } else {
+          work.put(k, table[0][r], table[1][gr], table[2][b]);
+        }
       }
+      work.repeat_last(real, ahead);
+      work.from = px;
+      work.to = px + ahead;
     }
-    VU v0, v1, v2;
-    cells.template convert<Out16>(hn::Load(du, work[0]), hn::Load(du, work[1]), hn::Load(du, work[2]),
-                                  hn::Load(du, work[3]), v0, v1, v2);
+    VU pr, pg, pb, flagged, v0, v1, v2;
+    work.split(px, pr, pg, pb, flagged);
+    cells.template convert<Out16>(pr, pg, pb, flagged, v0, v1, v2);
     hn::Store(v0, du, result[0]);
     hn::Store(v1, du, result[1]);
     hn::Store(v2, du, result[2]);
@@ -344,7 +401,7 @@ int grid_planes(const void* object, const uint64_t (*table)[256], const uint8_t*
 
   uint32_t prev_key = ~uint32_t(0);  // no pixel has this key
   uint8_t prev[3] = {0, 0, 0};
-  HWY_ALIGN uint32_t work[4][kMaxLanes];
+  LevelWords work;
   HWY_ALIGN uint32_t result[3][kMaxLanes];
 
   for (uint32_t px = 0; px < count;) {
@@ -366,13 +423,16 @@ int grid_planes(const void* object, const uint64_t (*table)[256], const uint8_t*
 
     // Each lane's three products and cell offset; lanes past the end of the chunk repeat its
     // last pixel.
-    for (uint32_t k = 0; k < lanes; ++k) {
-      const uint32_t at = px + std::min(k, n - 1);
-      level_lane(table, ir[at], ig[at], ib[at], work, k);
+    if (px + lanes > work.to) {
+      const uint32_t ahead = LevelWords::kBatches * lanes, real = std::min(ahead, count - px);
+      for (uint32_t k = 0; k < real; ++k) work.put(k, table[0][ir[px + k]], table[1][ig[px + k]], table[2][ib[px + k]]);
+      work.repeat_last(real, ahead);
+      work.from = px;
+      work.to = px + ahead;
     }
-    VU v0, v1, v2;
-    cells.template convert<false>(hn::Load(du, work[0]), hn::Load(du, work[1]), hn::Load(du, work[2]),
-                                  hn::Load(du, work[3]), v0, v1, v2);
+    VU pr, pg, pb, flagged, v0, v1, v2;
+    work.split(px, pr, pg, pb, flagged);
+    cells.template convert<false>(pr, pg, pb, flagged, v0, v1, v2);
     if (n == lanes) {
       hn::StoreU(hn::DemoteTo(ds, hn::BitCast(di, v0)), ds, out[0] + px);
       hn::StoreU(hn::DemoteTo(ds, hn::BitCast(di, v1)), ds, out[1] + px);
