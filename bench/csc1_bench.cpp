@@ -1,8 +1,9 @@
 // csc1 conversion of one 21600-pixel row (36 inches at 600 dpi), random pixels and a CAD-like
 // page, N = 17 and 33, 8-bit and 14-bit grids; LittleCMS 2 converts the same pixels through a
 // device link built from the same nodes on the same N-point grid, in the same run. Each case
-// runs five times; the summary prints the median rates, their ratio, and the largest difference
-// between the two results. The per-pixel kernel (the portable path) runs beside them too.
+// runs five times, the runs of all cases interleaved in a random order; the summary prints the
+// median rates, their ratio, and the largest difference between the two results. The per-pixel
+// kernel (the portable path) runs beside them too.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -178,12 +179,20 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(name("csc1-pixel", cad, n, "grid14").c_str(), BM_csc1, cad, n, 4u, true)})
         b->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
     }
-  benchmark::Initialize(&argc, argv);
+  // The runs of all cases are interleaved in a random order, so that a spell of load on the
+  // machine falls on both sides of a ratio alike. A flag on the command line still wins.
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int arg_count = int(args.size());
+  benchmark::Initialize(&arg_count, args.data());
   Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\ncsc1 beside LittleCMS 2 (Mpixel/s, one thread, %u-pixel rows, median of %d runs;\n", kRow,
-              kRepetitions);
+  std::printf(
+      "\ncsc1 beside LittleCMS 2 (Mpixel/s, one thread, %u-pixel rows, median of %d runs\n"
+      "interleaved at random;\n",
+      kRow, kRepetitions);
   std::printf("LittleCMS 2 converts through a 16-bit table of the same nodes on the same N-point grid)\n");
   std::printf("%-8s %-4s %-7s %10s %10s %7s %10s %7s %9s\n", "page", "N", "grid", "csc1", "lcms2", "ratio", "per-pixel",
               "ratio", "max diff");

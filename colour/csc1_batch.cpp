@@ -190,13 +190,10 @@ struct Cells {
     const auto is_white = hn::ShiftRight<csc1::kOffsetBits>(flagged) == hn::Set(du, 7);
     const VU base = hn::And(flagged, hn::Set(du, (1u << csc1::kOffsetBits) - 1));
     const VU stride_r = hn::Set(du, stride[0]), stride_g = hn::Set(du, stride[1]), stride_b = hn::Set(du, stride[2]);
-    // Tetrahedron code (pR < pG, pR < pB, pG < pB) as in the per-pixel kernel. The axis moved
-    // first is B when pR < pB and pG < pB, else G when pR < pG, else R; the axis moved last is
-    // R when pR < pG and pR < pB, else G when pG < pB, else B.
+    // The tetrahedron, as in the per-pixel kernel: the axis moved first is B when pR < pB and
+    // pG < pB, else G when pR < pG, else R; the axis moved last is R when pR < pG and pR < pB,
+    // else G when pG < pB, else B.
     const auto r_lt_g = pr < pg, r_lt_b = pr < pb, g_lt_b = pg < pb;
-    const VU tetra =
-        hn::Or(hn::Or(hn::IfThenElseZero(r_lt_g, hn::Set(du, 4)), hn::IfThenElseZero(r_lt_b, hn::Set(du, 2))),
-               hn::IfThenElseZero(g_lt_b, hn::Set(du, 1)));
     const VU corner1 = hn::IfThenElse(hn::And(r_lt_b, g_lt_b), stride_b, hn::IfThenElse(r_lt_g, stride_g, stride_r));
     const VU corner2 = hn::Sub(hn::Set(du, corner3), hn::IfThenElse(hn::And(r_lt_g, r_lt_b), stride_r,
                                                                     hn::IfThenElse(g_lt_b, stride_g, stride_b)));
@@ -210,8 +207,9 @@ struct Cells {
     const VU f3 = hn::And(hn::ShiftRight<G::kFracShift>(lo_p), frac);
 
     Corners k;
-    const VU cell = hn::Or(hn::ShiftLeft<3>(base), tetra);
-    if (hn::AllTrue(du, cell == hn::Set(du, hn::GetLane(cell)))) {
+    // Lanes that share the first lane's cell and corners share its four nodes.
+    const auto as_first = [&](VU v) { return v == hn::Set(du, hn::GetLane(v)); };
+    if (hn::AllTrue(du, as_first(base)) && hn::AllTrue(du, hn::And(as_first(corner1), as_first(corner2)))) {
       const uint32_t o0 = hn::GetLane(base) * kNodeBytes;
       broadcast_slot<Hi>(nodes, o0, k.lo[0], k.hi[0]);
       broadcast_slot<Hi>(nodes, o0 + hn::GetLane(corner1), k.lo[1], k.hi[1]);
@@ -222,7 +220,7 @@ struct Cells {
       load_slot<Hi>(nodes, o0, k.lo[0], k.hi[0]);
       load_slot<Hi>(nodes, hn::Add(o0, corner1), k.lo[1], k.hi[1]);
       load_slot<Hi>(nodes, hn::Add(o0, corner2), k.lo[2], k.hi[2]);
-      load_slot<Hi>(nodes, hn::Add(o0, hn::Set(du, corner3)), k.lo[3], k.hi[3]);
+      load_slot<Hi>(nodes + corner3, o0, k.lo[3], k.hi[3]);
     }
     // White input takes the white output, whatever the interpolation gives.
     VU d1[3], d2[3], d3[3];
