@@ -20,6 +20,12 @@
 #include "colour/hbc_common.h"
 #include "common/byte_reader.h"
 
+// The batch writers are lambdas called more than once; inlined, they keep the line's state in
+// registers.
+#ifndef CSC1_ALWAYS_INLINE
+#define CSC1_ALWAYS_INLINE __attribute__((always_inline))
+#endif
+
 HWY_BEFORE_NAMESPACE();
 namespace csc1_batch {
 namespace HWY_NAMESPACE {
@@ -183,11 +189,18 @@ struct Cells {
     for (int c = 0; c < 3; ++c) white[c] = h.white[c];
   }
 
-  // Output values of a batch from each lane's three products and flagged cell offset.
-  template <bool Out16>
-  HWY_INLINE void convert(VU pr, VU pg, VU pb, VU flagged, VU& v0, VU& v1, VU& v2) const {
+  // A batch's four corners and fractions, from each lane's three products and flagged cell
+  // offset; white input is marked.
+  struct Fetched {
+    Corners k;
+    VU f1, f2, f3;
+    decltype(hn::FirstN(DU(), 0)) is_white;
+  };
+
+  HWY_INLINE Fetched fetch(VU pr, VU pg, VU pb, VU flagged) const {
     const DU du;
-    const auto is_white = hn::ShiftRight<csc1::kOffsetBits>(flagged) == hn::Set(du, 7);
+    Fetched x;
+    x.is_white = hn::ShiftRight<csc1::kOffsetBits>(flagged) == hn::Set(du, 7);
     const VU base = hn::And(flagged, hn::Set(du, (1u << csc1::kOffsetBits) - 1));
     const VU stride_r = hn::Set(du, stride[0]), stride_g = hn::Set(du, stride[1]), stride_b = hn::Set(du, stride[2]);
     // The tetrahedron, as in the per-pixel kernel: the axis moved first is B when pR < pB and
@@ -202,11 +215,11 @@ struct Cells {
     const VU hi_p = hn::Max(hn::Max(pr, pg), pb), lo_p = hn::Min(hn::Min(pr, pg), pb);
     const VU mid_p = hn::Xor(hn::Xor(hn::Xor(pr, pg), hn::Xor(pb, hi_p)), lo_p);
     const VU frac = hn::Set(du, 0xFFFF);
-    const VU f1 = hn::And(hn::ShiftRight<G::kFracShift>(hi_p), frac);
-    const VU f2 = hn::And(hn::ShiftRight<G::kFracShift>(mid_p), frac);
-    const VU f3 = hn::And(hn::ShiftRight<G::kFracShift>(lo_p), frac);
+    x.f1 = hn::And(hn::ShiftRight<G::kFracShift>(hi_p), frac);
+    x.f2 = hn::And(hn::ShiftRight<G::kFracShift>(mid_p), frac);
+    x.f3 = hn::And(hn::ShiftRight<G::kFracShift>(lo_p), frac);
 
-    Corners k;
+    Corners& k = x.k;
     // Lanes that share the first lane's cell and corners share its four nodes.
     const auto as_first = [&](VU v) { return v == hn::Set(du, hn::GetLane(v)); };
     if (hn::AllTrue(du, as_first(base)) && hn::AllTrue(du, hn::And(as_first(corner1), as_first(corner2)))) {
@@ -222,7 +235,17 @@ struct Cells {
       load_slot<Hi>(nodes, hn::Add(o0, corner2), k.lo[2], k.hi[2]);
       load_slot<Hi>(nodes + corner3, o0, k.lo[3], k.hi[3]);
     }
-    // White input takes the white output, whatever the interpolation gives.
+    return x;
+  }
+
+  // Output values of a fetched batch. White input takes the white output, whatever the
+  // interpolation gives.
+  template <bool Out16>
+  HWY_INLINE void finish(const Fetched& x, VU& v0, VU& v1, VU& v2) const {
+    const DU du;
+    const Corners& k = x.k;
+    const VU f1 = x.f1, f2 = x.f2, f3 = x.f3;
+    const auto is_white = x.is_white;
     VU d1[3], d2[3], d3[3];
     differences<Hi>(k.lo[0], k.hi[0], k.lo[1], k.hi[1], d1);
     differences<Hi>(k.lo[1], k.hi[1], k.lo[2], k.hi[2], d2);
@@ -233,6 +256,12 @@ struct Cells {
                         interpolate<Hi, Out16>(channel<Hi, 1>(k.lo[0], k.hi[0]), d1[1], d2[1], d3[1], f1, f2, f3));
     v2 = hn::IfThenElse(is_white, hn::Set(du, white[2]),
                         interpolate<Hi, Out16>(channel<Hi, 2>(k.lo[0], k.hi[0]), d1[2], d2[2], d3[2], f1, f2, f3));
+  }
+
+  // Output values of a batch from each lane's three products and flagged cell offset.
+  template <bool Out16>
+  HWY_INLINE void convert(VU pr, VU pg, VU pb, VU flagged, VU& v0, VU& v1, VU& v2) const {
+    finish<Out16>(fetch(pr, pg, pb, flagged), v0, v1, v2);
   }
 };
 
@@ -295,8 +324,47 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
   };
   auto key_of = [](uint32_t r, uint32_t gr, uint32_t b) { return (uint64_t(r) << 32) | (gr << 16) | b; };
 
-  for (uint32_t px = 0; px < count;) {
-    const uint32_t n = std::min(lanes, count - px);
+  uint32_t px = 0, n = 0;
+  // A converted batch of n pixels written out, and the line moved past it.
+  auto emit = [&](const typename Cells<Hi>::Fetched& fetched) CSC1_ALWAYS_INLINE {
+    VU v0, v1, v2;
+    cells.template finish<Out16>(fetched, v0, v1, v2);
+    hn::Store(v0, du, result[0]);
+    hn::Store(v1, du, result[1]);
+    hn::Store(v2, du, result[2]);
+
+    // 16-bit samples are stored little-endian, as the lanes hold them on such a processor.
+    constexpr bool kLanesAsStored = !Out16 || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    if (kLanesAsStored && runs && n == lanes) {
+      // A whole batch on a layout without padding: narrowed and interleaved in the lanes.
+      using Sample = std::conditional_t<Out16, uint16_t, uint8_t>;
+      const hn::Rebind<Sample, DI> ds;
+      const auto s0 = hn::DemoteTo(ds, hn::BitCast(di, v0)), s1 = hn::DemoteTo(ds, hn::BitCast(di, v1));
+      const auto s2 = hn::DemoteTo(ds, hn::BitCast(di, v2));
+      Sample* dst = reinterpret_cast<Sample*>(out);
+      if (lay.r == 0) hn::StoreInterleaved3(s0, s1, s2, ds, dst);
+      else hn::StoreInterleaved3(s2, s1, s0, ds, dst);
+      out += n * out_px;
+    } else {
+      for (uint32_t j = 0; j < n; ++j, out += out_px) {
+        const bool masked = mask && (mask[(px + j) >> 3] & (0x80u >> ((px + j) & 7)));
+        csc1::put_sample(out + orr, masked ? 0 : result[0][j], Out16);
+        csc1::put_sample(out + og, masked ? 0 : result[1][j], Out16);
+        csc1::put_sample(out + ob, masked ? 0 : result[2][j], Out16);
+      }
+    }
+    {
+      uint32_t r, gr, b;
+      read(in + (n - 1) * in_px, r, gr, b);
+      prev_key = key_of(r, gr, b);
+    }
+    for (int c = 0; c < 3; ++c) prev[c] = result[c][n - 1];
+    px += n;
+    in += n * in_px;
+  };
+
+  while (px < count) {
+    n = std::min(lanes, count - px);
 
     // (A batch of one pixel is one input as it stands; the next pixel may lie past the line.)
     if (runs && n == lanes &&
@@ -338,41 +406,21 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
       work.from = px;
       work.to = px + ahead;
     }
-    VU pr, pg, pb, flagged, v0, v1, v2;
+    // A second batch goes along when it cannot be one input: the nodes of both are gathered
+    // before either is interpolated, so that the loads of the second overlap the arithmetic of
+    // the first.
+    const bool two = lanes > 1 && n == lanes && px + 2 * lanes <= std::min(count, work.to) &&
+                     (!runs || std::memcmp(in + lanes * in_px, in + (lanes + 1) * in_px, in_px) != 0);
+    VU pr, pg, pb, flagged;
     work.split(px, pr, pg, pb, flagged);
-    cells.template convert<Out16>(pr, pg, pb, flagged, v0, v1, v2);
-    hn::Store(v0, du, result[0]);
-    hn::Store(v1, du, result[1]);
-    hn::Store(v2, du, result[2]);
-
-    // 16-bit samples are stored little-endian, as the lanes hold them on such a processor.
-    constexpr bool kLanesAsStored = !Out16 || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-    if (kLanesAsStored && runs && n == lanes) {
-      // A whole batch on a layout without padding: narrowed and interleaved in the lanes.
-      using Sample = std::conditional_t<Out16, uint16_t, uint8_t>;
-      const hn::Rebind<Sample, DI> ds;
-      const auto s0 = hn::DemoteTo(ds, hn::BitCast(di, v0)), s1 = hn::DemoteTo(ds, hn::BitCast(di, v1));
-      const auto s2 = hn::DemoteTo(ds, hn::BitCast(di, v2));
-      Sample* dst = reinterpret_cast<Sample*>(out);
-      if (lay.r == 0) hn::StoreInterleaved3(s0, s1, s2, ds, dst);
-      else hn::StoreInterleaved3(s2, s1, s0, ds, dst);
-      out += n * out_px;
-    } else {
-      for (uint32_t j = 0; j < n; ++j, out += out_px) {
-        const bool masked = mask && (mask[(px + j) >> 3] & (0x80u >> ((px + j) & 7)));
-        csc1::put_sample(out + orr, masked ? 0 : result[0][j], Out16);
-        csc1::put_sample(out + og, masked ? 0 : result[1][j], Out16);
-        csc1::put_sample(out + ob, masked ? 0 : result[2][j], Out16);
-      }
+    const auto first = cells.fetch(pr, pg, pb, flagged);
+    typename Cells<Hi>::Fetched second;
+    if (two) {
+      work.split(px + lanes, pr, pg, pb, flagged);
+      second = cells.fetch(pr, pg, pb, flagged);
     }
-    {
-      uint32_t r, gr, b;
-      read(in + (n - 1) * in_px, r, gr, b);
-      prev_key = key_of(r, gr, b);
-    }
-    for (int c = 0; c < 3; ++c) prev[c] = result[c][n - 1];
-    px += n;
-    in += n * in_px;
+    emit(first);
+    if (two) emit(second);
   }
   return 1;
 }
@@ -402,8 +450,30 @@ int grid_planes(const void* object, const uint64_t (*table)[256], const uint8_t*
   LevelWords work;
   HWY_ALIGN uint32_t result[3][kMaxLanes];
 
-  for (uint32_t px = 0; px < count;) {
-    const uint32_t n = std::min(lanes, count - px);
+  uint32_t px = 0, n = 0;
+  // A converted batch of n pixels written out, and the chunk moved past it.
+  auto emit = [&](const typename Cells<Hi>::Fetched& fetched) CSC1_ALWAYS_INLINE {
+    VU v0, v1, v2;
+    cells.template finish<false>(fetched, v0, v1, v2);
+    if (n == lanes) {
+      hn::StoreU(hn::DemoteTo(ds, hn::BitCast(di, v0)), ds, out[0] + px);
+      hn::StoreU(hn::DemoteTo(ds, hn::BitCast(di, v1)), ds, out[1] + px);
+      hn::StoreU(hn::DemoteTo(ds, hn::BitCast(di, v2)), ds, out[2] + px);
+    }
+    hn::Store(v0, du, result[0]);
+    hn::Store(v1, du, result[1]);
+    hn::Store(v2, du, result[2]);
+    if (n < lanes)
+      for (int c = 0; c < 3; ++c)
+        for (uint32_t j = 0; j < n; ++j) out[c][px + j] = uint8_t(result[c][j]);
+    const uint32_t last = px + n - 1;
+    prev_key = ir[last] | uint32_t(ig[last]) << 8 | uint32_t(ib[last]) << 16;
+    for (int c = 0; c < 3; ++c) prev[c] = uint8_t(result[c][n - 1]);
+    px += n;
+  };
+
+  while (px < count) {
+    n = std::min(lanes, count - px);
     if (n == lanes) {
       // A batch of one input: white, or the input of the last pixel before.
       const VU r = hn::PromoteTo(du, hn::LoadU(d8, ir + px)), g = hn::PromoteTo(du, hn::LoadU(d8, ig + px));
@@ -428,24 +498,20 @@ int grid_planes(const void* object, const uint64_t (*table)[256], const uint8_t*
       work.from = px;
       work.to = px + ahead;
     }
-    VU pr, pg, pb, flagged, v0, v1, v2;
+    // A second batch goes along as in grid_line, when it cannot be one input.
+    const bool two = lanes > 1 && n == lanes && px + 2 * lanes <= std::min(count, work.to) &&
+                     (ir[px + lanes] != ir[px + lanes + 1] || ig[px + lanes] != ig[px + lanes + 1] ||
+                      ib[px + lanes] != ib[px + lanes + 1]);
+    VU pr, pg, pb, flagged;
     work.split(px, pr, pg, pb, flagged);
-    cells.template convert<false>(pr, pg, pb, flagged, v0, v1, v2);
-    if (n == lanes) {
-      hn::StoreU(hn::DemoteTo(ds, hn::BitCast(di, v0)), ds, out[0] + px);
-      hn::StoreU(hn::DemoteTo(ds, hn::BitCast(di, v1)), ds, out[1] + px);
-      hn::StoreU(hn::DemoteTo(ds, hn::BitCast(di, v2)), ds, out[2] + px);
+    const auto first = cells.fetch(pr, pg, pb, flagged);
+    typename Cells<Hi>::Fetched second;
+    if (two) {
+      work.split(px + lanes, pr, pg, pb, flagged);
+      second = cells.fetch(pr, pg, pb, flagged);
     }
-    hn::Store(v0, du, result[0]);
-    hn::Store(v1, du, result[1]);
-    hn::Store(v2, du, result[2]);
-    if (n < lanes)
-      for (int c = 0; c < 3; ++c)
-        for (uint32_t j = 0; j < n; ++j) out[c][px + j] = uint8_t(result[c][j]);
-    const uint32_t last = px + n - 1;
-    prev_key = ir[last] | uint32_t(ig[last]) << 8 | uint32_t(ib[last]) << 16;
-    for (int c = 0; c < 3; ++c) prev[c] = uint8_t(result[c][n - 1]);
-    px += n;
+    emit(first);
+    if (two) emit(second);
   }
   return 1;
 }
