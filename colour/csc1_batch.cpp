@@ -257,13 +257,21 @@ struct Cells {
     v2 = hn::IfThenElse(is_white, hn::Set(du, white[2]),
                         interpolate<Hi, Out16>(channel<Hi, 2>(k.lo[0], k.hi[0]), d1[2], d2[2], d3[2], f1, f2, f3));
   }
-
-  // Output values of a batch from each lane's three products and flagged cell offset.
-  template <bool Out16>
-  HWY_INLINE void convert(VU pr, VU pg, VU pb, VU flagged, VU& v0, VU& v1, VU& v2) const {
-    finish<Out16>(fetch(pr, pg, pb, flagged), v0, v1, v2);
-  }
 };
+
+// The nodes and fractions of the batch at px and, when `two`, of the batch after it, both
+// gathered before either is interpolated.
+template <bool Hi>
+HWY_INLINE void fetch_batches(const Cells<Hi>& cells, const LevelWords& work, uint32_t px, uint32_t lanes, bool two,
+                              typename Cells<Hi>::Fetched (&fetched)[2]) {
+  VU pr, pg, pb, flagged;
+  work.split(px, pr, pg, pb, flagged);
+  fetched[0] = cells.fetch(pr, pg, pb, flagged);
+  if (two) {
+    work.split(px + lanes, pr, pg, pb, flagged);
+    fetched[1] = cells.fetch(pr, pg, pb, flagged);
+  }
+}
 
 template <bool In16, bool Hi, bool Out16>
 int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_t count, void* out_v) {
@@ -411,16 +419,10 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
     // the first.
     const bool two = lanes > 1 && n == lanes && px + 2 * lanes <= std::min(count, work.to) &&
                      (!runs || std::memcmp(in + lanes * in_px, in + (lanes + 1) * in_px, in_px) != 0);
-    VU pr, pg, pb, flagged;
-    work.split(px, pr, pg, pb, flagged);
-    const auto first = cells.fetch(pr, pg, pb, flagged);
-    typename Cells<Hi>::Fetched second;
-    if (two) {
-      work.split(px + lanes, pr, pg, pb, flagged);
-      second = cells.fetch(pr, pg, pb, flagged);
-    }
-    emit(first);
-    if (two) emit(second);
+    typename Cells<Hi>::Fetched fetched[2];
+    fetch_batches(cells, work, px, lanes, two, fetched);
+    emit(fetched[0]);
+    if (two) emit(fetched[1]);
   }
   return 1;
 }
@@ -502,16 +504,10 @@ int grid_planes(const void* object, const uint64_t (*table)[256], const uint8_t*
     const bool two = lanes > 1 && n == lanes && px + 2 * lanes <= std::min(count, work.to) &&
                      (ir[px + lanes] != ir[px + lanes + 1] || ig[px + lanes] != ig[px + lanes + 1] ||
                       ib[px + lanes] != ib[px + lanes + 1]);
-    VU pr, pg, pb, flagged;
-    work.split(px, pr, pg, pb, flagged);
-    const auto first = cells.fetch(pr, pg, pb, flagged);
-    typename Cells<Hi>::Fetched second;
-    if (two) {
-      work.split(px + lanes, pr, pg, pb, flagged);
-      second = cells.fetch(pr, pg, pb, flagged);
-    }
-    emit(first);
-    if (two) emit(second);
+    typename Cells<Hi>::Fetched fetched[2];
+    fetch_batches(cells, work, px, lanes, two, fetched);
+    emit(fetched[0]);
+    if (two) emit(fetched[1]);
   }
   return 1;
 }
