@@ -59,17 +59,25 @@ size_t InkEnd(const uint8_t* row, size_t from, size_t n) {
   const DU du;
   const size_t lanes = hn::Lanes(du);
   auto touched = [&](size_t k) { return (row[4 * k] | row[4 * k + 1] | row[4 * k + 2]) != 0; };
-  size_t end = n;
-  if constexpr (kLittleEndian) {
-    const VU colour = hn::Set(du, 0x00FFFFFFu), zero = hn::Zero(du);
-    for (size_t k = from; k + kWhiteBlock <= n && end == n; k += kWhiteBlock) {
-      size_t j = 0;
+  const VU colour = hn::Set(du, 0x00FFFFFFu), zero = hn::Zero(du);
+  // Whether the kWhiteBlock pixels from k have no colour: a vector at a time where the lanes
+  // hold the pixels' bytes in order.
+  auto white_block = [&](size_t k) {
+    size_t j = 0;
+    if constexpr (kLittleEndian)
       for (; j + lanes <= kWhiteBlock; j += lanes)
-        if (!hn::AllTrue(du, hn::And(load_pixels(row + 4 * (k + j)), colour) == zero)) break;
-      if (j + lanes <= kWhiteBlock) continue;
-      while (j < kWhiteBlock && !touched(k + j)) ++j;
-      if (j == kWhiteBlock) end = k;
+        if (!hn::AllTrue(du, hn::And(load_pixels(row + 4 * (k + j)), colour) == zero)) return false;
+    for (; j < kWhiteBlock; ++j)
+      if (touched(k + j)) return false;
+    return true;
+  };
+  size_t end = n;
+  for (size_t k = from; k + kWhiteBlock <= n; k += kWhiteBlock)
+    if (white_block(k)) {
+      end = k;
+      break;
     }
+  if constexpr (kLittleEndian) {
     // Back over the white before the block, a vector at a time.
     while (end >= from + lanes) {
       const auto inked = hn::And(load_pixels(row + 4 * (end - lanes)), colour) != zero;
@@ -88,12 +96,6 @@ size_t InkEnd(const uint8_t* row, size_t from, size_t n) {
         return end - lanes + last + 1;
       }
       end -= lanes;
-    }
-  } else {
-    for (size_t k = from; k + kWhiteBlock <= n && end == n; k += kWhiteBlock) {
-      size_t j = 0;
-      while (j < kWhiteBlock && !touched(k + j)) ++j;
-      if (j == kWhiteBlock) end = k;
     }
   }
   while (!touched(end - 1)) --end;
