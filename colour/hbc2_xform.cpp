@@ -175,8 +175,47 @@ void FoldedLine(const hbc2_preproc* obj, const uint8_t* in, uint32_t count, uint
   line(obj, in, nullptr, count, out);
 }
 
+#if HWY_TARGET != HWY_SCALAR
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Each lane's entry of a 256-entry byte table: the sixteen entries of the lane's high nibble,
+// picked by its low nibble (a byte lookup within each 128-bit block).
+template <class D>
+HWY_INLINE hn::Vec<D> lookup256(D d, const uint8_t* table, hn::Vec<D> v) {
+  const auto low = hn::And(v, hn::Set(d, 0x0F));
+  const auto high = hn::ShiftRight<4>(v);
+  auto r = hn::TableLookupBytes(hn::LoadDup128(d, table), low);
+  for (int c = 1; c < 16; ++c)
+    r = hn::IfThenElse(high == hn::Set(d, uint8_t(c)), hn::TableLookupBytes(hn::LoadDup128(d, table + 16 * c), low), r);
+  return r;
+}
+
+// The three final tables of 8-bit input and output as bytes (the low byte, as Planes8 stores
+// them), each channel looked up a vector of pixels at a time.
+void lookup_planes(const hbc2_preproc* obj, const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
+  const hn::ScalableTag<uint8_t> d8;
+  const hn::ScalableTag<int16_t> d16;
+  const hn::Rebind<uint8_t, decltype(d16)> d8h;
+  HWY_ALIGN uint8_t bytes[3][256];
+  for (int c = 0; c < 3; ++c) {
+    const int16_t* t = reinterpret_cast<const int16_t*>(obj->final_tables[c]);
+    for (size_t i = 0; i < 256; i += hn::Lanes(d16))
+      hn::Store(hn::DemoteTo(d8h, hn::And(hn::LoadU(d16, t + i), hn::Set(d16, 0xFF))), d8h, bytes[c] + i);
+  }
+  const size_t lanes = hn::Lanes(d8);
+  size_t i = 0;
+  for (; i + lanes <= count; i += lanes)
+    for (int c = 0; c < 3; ++c) hn::StoreU(lookup256(d8, bytes[c], hn::LoadU(d8, in[c] + i)), d8, out[c] + i);
+  for (; i < count; ++i)
+    for (int c = 0; c < 3; ++c) out[c][i] = bytes[c][in[c][i]];
+}
+#endif
+
 // The same on 8-bit planes.
 void FoldedPlanes(const hbc2_preproc* obj, const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
+#if HWY_TARGET != HWY_SCALAR
+  if (obj->compose && !hbc2::saturation_limit(obj)) return lookup_planes(obj, in, count, out);
+#endif
   if (obj->compose) folded_run<Planes8, Planes8, true>(obj, in, count, out);
   else folded_run<Planes8, Planes8, false>(obj, in, count, out);
 }

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "colour/hbc2_kernels.h"
 #include "hbc2_fixture.h"
 #include "hwy/targets.h"
 
@@ -275,7 +276,8 @@ TEST(Hbc2Xform, FoldedTablesGiveTheChainsResults) {
 // Unmasked lines of folded objects and of saturation alone take their own loop (no previous-pixel
 // cache, a batch of one colour adjusted once); a mask of zeros sends the same line through the
 // cached loop and the object's adjust kernel, and the chain of the same settings works each stage
-// on its own (with 14-bit internal values, as folding has them).
+// on its own (with 14-bit internal values, as folding has them). 8-bit pixels also go through
+// the planes form, which must give the line's results.
 // Random settings, layouts and widths; lines of random pixels, short runs and long flat runs
 // that fill whole batches, with lengths on and off the batch size. Every instruction set the
 // loop is compiled for and this processor has, the portable one included.
@@ -324,6 +326,26 @@ void check_unmasked_folded_lines() {
                                       << " saturation " << int(s.saturation) << " count " << count);
       EXPECT_EQ(out, run(folded.obj, in, zeros.data(), count, count * opb));
       EXPECT_EQ(out, run(chain.obj, in, nullptr, count, count * opb));
+      if (width == 0) {
+        // The print job's planes: the line's results, adjusted into other planes and in place.
+        const Layout l = layout_of(code);
+        std::array<std::vector<uint8_t>, 3> planes, expected, apart;
+        for (int c = 0; c < 3; ++c) {
+          const int sample = c == 0 ? l.r : c == 1 ? l.g : l.b;
+          for (size_t i = 0; i < count; ++i) {
+            planes[c].push_back(uint8_t(px[i][size_t(c)]));
+            expected[c].push_back(out[i * opb + size_t(sample)]);
+          }
+          apart[c].assign(count, 0xCC);
+        }
+        const uint8_t* const from[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+        uint8_t* const to[3] = {apart[0].data(), apart[1].data(), apart[2].data()};
+        ASSERT_TRUE(hbc2::adjust_planes(folded.obj, from, count, to));
+        EXPECT_EQ(apart, expected);
+        uint8_t* const same[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+        ASSERT_TRUE(hbc2::adjust_planes(folded.obj, same, count, same));
+        EXPECT_EQ(planes, expected);
+      }
     }
   }
 }
