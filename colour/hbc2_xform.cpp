@@ -166,15 +166,6 @@ LineFn choose_folded(uint8_t layout, bool in16, bool out16) {
 
 }  // namespace
 
-// One unmasked line of a folded object or of one with saturation alone, in the object's layout
-// and widths.
-void FoldedLine(const hbc2_preproc* obj, const uint8_t* in, uint32_t count, uint8_t* out) {
-  const bool in16 = obj->flags & hbc::kFlagIn16, out16 = obj->flags & hbc::kFlagOut16;
-  const LineFn line =
-      obj->compose ? choose_folded<true>(obj->layout, in16, out16) : choose_folded<false>(obj->layout, in16, out16);
-  line(obj, in, nullptr, count, out);
-}
-
 #if HWY_TARGET != HWY_SCALAR
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -190,31 +181,94 @@ HWY_INLINE hn::Vec<D> lookup256(D d, const uint8_t* table, hn::Vec<D> v) {
   return r;
 }
 
-// The three final tables of 8-bit input and output as bytes (the low byte, as Planes8 stores
-// them), each channel looked up a vector of pixels at a time.
+// The three final tables of a folded object with 8-bit input and output and no saturation, as
+// bytes (the low byte, as 8-bit samples are stored), for lookups a vector of pixels at a time.
+struct ByteTables {
+  HWY_ALIGN uint8_t t[3][256];
+
+  explicit ByteTables(const hbc2_preproc* obj) {
+    const hn::ScalableTag<int16_t> d16;
+    const hn::Rebind<uint8_t, decltype(d16)> d8;
+    for (int c = 0; c < 3; ++c) {
+      const int16_t* from = reinterpret_cast<const int16_t*>(obj->final_tables[c]);
+      for (size_t i = 0; i < 256; i += hn::Lanes(d16))
+        hn::Store(hn::DemoteTo(d8, hn::And(hn::LoadU(d16, from + i), hn::Set(d16, 0xFF))), d8, t[c] + i);
+    }
+  }
+  static bool take(const hbc2_preproc* obj) {
+    return obj->compose && !(obj->flags & (hbc::kFlagIn16 | hbc::kFlagOut16)) && !hbc2::saturation_limit(obj);
+  }
+};
+
 void lookup_planes(const hbc2_preproc* obj, const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
   const hn::ScalableTag<uint8_t> d8;
-  const hn::ScalableTag<int16_t> d16;
-  const hn::Rebind<uint8_t, decltype(d16)> d8h;
-  HWY_ALIGN uint8_t bytes[3][256];
-  for (int c = 0; c < 3; ++c) {
-    const int16_t* t = reinterpret_cast<const int16_t*>(obj->final_tables[c]);
-    for (size_t i = 0; i < 256; i += hn::Lanes(d16))
-      hn::Store(hn::DemoteTo(d8h, hn::And(hn::LoadU(d16, t + i), hn::Set(d16, 0xFF))), d8h, bytes[c] + i);
-  }
+  const ByteTables bytes(obj);
   const size_t lanes = hn::Lanes(d8);
   size_t i = 0;
   for (; i + lanes <= count; i += lanes)
-    for (int c = 0; c < 3; ++c) hn::StoreU(lookup256(d8, bytes[c], hn::LoadU(d8, in[c] + i)), d8, out[c] + i);
+    for (int c = 0; c < 3; ++c) hn::StoreU(lookup256(d8, bytes.t[c], hn::LoadU(d8, in[c] + i)), d8, out[c] + i);
   for (; i < count; ++i)
-    for (int c = 0; c < 3; ++c) out[c][i] = bytes[c][in[c][i]];
+    for (int c = 0; c < 3; ++c) out[c][i] = bytes.t[c][in[c][i]];
+}
+
+// A line of a layout: a vector of pixels split into its samples, each channel looked up, the
+// padding sample written as 0.
+template <uint8_t L>
+void lookup_line(const hbc2_preproc* obj, const uint8_t* in, const uint8_t*, uint32_t count, uint8_t* out) {
+  constexpr hbc::LayoutInfo kInfo = hbc::kLayouts[L];
+  using P = Pixel<L, false>;
+  const hn::ScalableTag<uint8_t> d8;
+  const ByteTables bytes(obj);
+  const size_t lanes = hn::Lanes(d8);
+  size_t i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    hn::Vec<decltype(d8)> v[4];
+    if constexpr (kInfo.samples == 3) hn::LoadInterleaved3(d8, in + 3 * i, v[0], v[1], v[2]);
+    else hn::LoadInterleaved4(d8, in + 4 * i, v[0], v[1], v[2], v[3]);
+    v[kInfo.r] = lookup256(d8, bytes.t[0], v[kInfo.r]);
+    v[kInfo.g] = lookup256(d8, bytes.t[1], v[kInfo.g]);
+    v[kInfo.b] = lookup256(d8, bytes.t[2], v[kInfo.b]);
+    if constexpr (kInfo.samples == 3) {
+      hn::StoreInterleaved3(v[0], v[1], v[2], d8, out + 3 * i);
+    } else {
+      v[kInfo.pad] = hn::Zero(d8);
+      hn::StoreInterleaved4(v[0], v[1], v[2], v[3], d8, out + 4 * i);
+    }
+  }
+  for (; i < count; ++i) {
+    uint16_t v[3];
+    P::fetch(in, i, v);
+    for (int c = 0; c < 3; ++c) v[c] = bytes.t[c][v[c]];
+    P::store(out, i, v);
+  }
+}
+
+LineFn choose_lookup(uint8_t layout) {
+  switch (layout) {
+    case hbc::kLayoutRGB: return lookup_line<hbc::kLayoutRGB>;
+    case hbc::kLayoutBGR: return lookup_line<hbc::kLayoutBGR>;
+    case hbc::kLayoutBGRx: return lookup_line<hbc::kLayoutBGRx>;
+    default: return lookup_line<hbc::kLayoutxRGB>;
+  }
 }
 #endif
+
+// One unmasked line of a folded object or of one with saturation alone, in the object's layout
+// and widths. Without saturation, 8-bit samples are looked up in byte tables a vector at a time.
+void FoldedLine(const hbc2_preproc* obj, const uint8_t* in, uint32_t count, uint8_t* out) {
+  const bool in16 = obj->flags & hbc::kFlagIn16, out16 = obj->flags & hbc::kFlagOut16;
+#if HWY_TARGET != HWY_SCALAR
+  if (ByteTables::take(obj)) return choose_lookup(obj->layout)(obj, in, nullptr, count, out);
+#endif
+  const LineFn line =
+      obj->compose ? choose_folded<true>(obj->layout, in16, out16) : choose_folded<false>(obj->layout, in16, out16);
+  line(obj, in, nullptr, count, out);
+}
 
 // The same on 8-bit planes.
 void FoldedPlanes(const hbc2_preproc* obj, const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
 #if HWY_TARGET != HWY_SCALAR
-  if (obj->compose && !hbc2::saturation_limit(obj)) return lookup_planes(obj, in, count, out);
+  if (ByteTables::take(obj)) return lookup_planes(obj, in, count, out);
 #endif
   if (obj->compose) folded_run<Planes8, Planes8, true>(obj, in, count, out);
   else folded_run<Planes8, Planes8, false>(obj, in, count, out);
