@@ -2,9 +2,10 @@
 // with lines, lettering and filled bars) and photo-like rows (smooth tones with noise), beside
 // libtiff's PackBits encoder fed the same rows in the same run (the peer: one row per
 // TIFFWriteScanline into strips of 16 rows, written to a sink that only counts bytes). Each
-// benchmark runs five times unless --benchmark_repetitions says otherwise; the summary takes
-// the median of each and the ratio of the medians, so that the load of other processes moves
-// both sides alike. Rates are per CPU second, Google Benchmark's default.
+// benchmark runs five times unless --benchmark_repetitions says otherwise, the runs of all
+// cases interleaved in a random order; the summary takes the median of each and the ratio of
+// the medians, so that the load of other processes moves both sides alike. Rates are per CPU
+// second, Google Benchmark's default.
 #include "driver/job/packbits.h"
 
 #include <benchmark/benchmark.h>
@@ -193,8 +194,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("packbits/") + kKindNames[k]).c_str(), BM_packbits, k);
     benchmark::RegisterBenchmark((std::string("libtiff/") + kKindNames[k]).c_str(), BM_libtiff, k);
   }
-  // Five runs of each and their aggregates alone, unless the command line chooses.
+  // Five runs of each and their aggregates alone, unless the command line chooses. The runs of
+  // all cases are interleaved in a random order, so that a spell of load on the machine falls on
+  // both sides of a ratio alike; a flag on the command line still wins.
   std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
   std::string repetitions = "--benchmark_repetitions=" + std::to_string(kDefaultRepetitions);
   std::string aggregates_only = "--benchmark_report_aggregates_only=true";
   if (!has_option(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
@@ -210,8 +215,8 @@ int main(int argc, char** argv) {
 
   std::printf(
       "\nPackBits on %zu-byte rows: median GB/s (10^9 bytes of input per CPU second) of the runs, beside\n"
-      "libtiff's PackBits encoder on the same rows in the same run. Met: at least the target GB/s and\n"
-      "%.0fx libtiff.\n",
+      "libtiff's PackBits encoder on the same rows in the same run, the runs interleaved at random.\n"
+      "Met: at least the target GB/s and %.0fx libtiff.\n",
       kRowBytes, kTargetRatio);
   std::printf("%-8s %5s %10s %10s %8s %8s\n", "rows", "runs", "packbits", "libtiff", "ratio", "target");
   bool all_met = true;
