@@ -256,10 +256,10 @@ LineFn choose_lookup(uint8_t layout) {
 // One unmasked line of a folded object or of one with saturation alone, in the object's layout
 // and widths. Without saturation, 8-bit samples are looked up in byte tables a vector at a time.
 void FoldedLine(const hbc2_preproc* obj, const uint8_t* in, uint32_t count, uint8_t* out) {
-  const bool in16 = obj->flags & hbc::kFlagIn16, out16 = obj->flags & hbc::kFlagOut16;
 #if HWY_TARGET != HWY_SCALAR
   if (ByteTables::take(obj)) return choose_lookup(obj->layout)(obj, in, nullptr, count, out);
 #endif
+  const bool in16 = obj->flags & hbc::kFlagIn16, out16 = obj->flags & hbc::kFlagOut16;
   const LineFn line =
       obj->compose ? choose_folded<true>(obj->layout, in16, out16) : choose_folded<false>(obj->layout, in16, out16);
   line(obj, in, nullptr, count, out);
