@@ -1,6 +1,8 @@
 // The whole print job of an ISO A0 page at 600 dpi on the 24-bit colour path: end_picture from
 // the finished page raster to the last byte sent to the plotter output (colour table, image
-// adjustment, PackBits, job stream file, wrapping, sending). CAD-like and photo-like pages.
+// adjustment, PackBits, job stream file, wrapping, sending). CAD-like and photo-like pages, and
+// the photo-like page with grain of its own in each channel: a new colour at nearly every pixel,
+// which the job's table of colours seen last cannot answer (no target, shown for what it costs).
 //
 // Beside it, in the same run and on the same page, the floor: what the job has to move at the
 // least, done the plainest fast way.
@@ -61,8 +63,10 @@ constexpr int kRuns = 5;
 // The speed target: the job within this many times its floor.
 constexpr double kTargetRatio = 3.0;
 
-enum Kind { cad, photo };
-const char* const kKindNames[] = {"cad", "photo"};
+enum Kind { cad, photo, grain };
+const char* const kKindNames[] = {"cad", "photo", "grain"};
+// The kinds the speed target holds for.
+bool has_target(Kind k) { return k != grain; }
 
 long long status_kib(const char* field) {
   std::ifstream in("/proc/self/status");
@@ -136,10 +140,11 @@ void draw_page(RASTER_Driver& d, Kind kind) {
   std::mt19937 rng(77 + unsigned(kind));
   // CAD: a grid of thin lines in a few pen colours, walls as bars, lettering as dense clusters.
   const uint32_t pens[] = {stored(0, 0, 0), stored(200, 20, 20), stored(20, 60, 200), stored(90, 90, 90)};
-  // Photo: two slanted waves and noise. The waves' sines of x come from tables, added to the
-  // row's part by the angle sum (the same page as sin() per pixel, to the last bit or so).
+  // Photo: two slanted waves and noise, the same in the three channels (grain: each channel's
+  // own). The waves' sines of x come from tables, added to the row's part by the angle sum (the
+  // same page as sin() per pixel, to the last bit or so).
   std::vector<double> sin_a, cos_a, sin_b, cos_b;
-  if (kind == photo)
+  if (kind != cad)
     for (int x = 0; x < w; ++x) {
       sin_a.push_back(std::sin(x * 0.0011)), cos_a.push_back(std::cos(x * 0.0011));
       sin_b.push_back(std::sin(x * 0.013)), cos_b.push_back(std::cos(x * 0.013));
@@ -162,8 +167,9 @@ void draw_page(RASTER_Driver& d, Kind kind) {
       for (size_t x = 0; x < size_t(w); ++x) {
         const double v = 128 + 70 * (sin_a[x] * ca + cos_a[x] * sa) + 30 * (sin_b[x] * cb + cos_b[x] * sb);
         const int n = int(rng() % 9) - 4;
-        row[x] = stored(uint8_t(std::clamp(v + n, 0.0, 255.0)), uint8_t(std::clamp(255 - v + n, 0.0, 255.0)),
-                        uint8_t(std::clamp(v * 0.6 + 40 + n, 0.0, 255.0)));
+        const int ng = kind == grain ? int(rng() % 9) - 4 : n, nb = kind == grain ? int(rng() % 9) - 4 : n;
+        row[x] = stored(uint8_t(std::clamp(v + n, 0.0, 255.0)), uint8_t(std::clamp(255 - v + ng, 0.0, 255.0)),
+                        uint8_t(std::clamp(v * 0.6 + 40 + nb, 0.0, 255.0)));
       }
     }
     context->putRow(y, 0, w, row.data());
@@ -332,7 +338,7 @@ int main(int argc, char** argv) {
   hoststub::PlotterIoSetup io;
   io.keep_bytes = false;  // the plotter output only counts what it is sent
   hoststub::set_plotter_io_setup(io);
-  for (Kind k : {cad, photo})
+  for (Kind k : {cad, photo, grain})
     benchmark::RegisterBenchmark((std::string("whole_job/a0_600dpi/") + kKindNames[k]).c_str(), BM_whole_job, k)
         ->Iterations(1)
         ->Repetitions(kRuns)
@@ -352,7 +358,7 @@ int main(int argc, char** argv) {
   std::printf("%-6s %4s %7s %8s %8s %8s %7s %7s %10s %10s %10s %10s %9s %s\n", "page", "runs", "job s", "Mpix/s",
               "floor s", "raster s", "ratio", "target", "raster MiB", "RSS before", "peak RSS", "stream MiB",
               "sent MiB", "");
-  for (Kind k : {cad, photo}) {
+  for (Kind k : {cad, photo, grain}) {
     const auto it = runs.find(k);
     if (it == runs.end() || it->second.empty()) continue;
     const std::vector<Run>& all = it->second;
@@ -366,10 +372,12 @@ int main(int argc, char** argv) {
     const double ratio = median(job) / median(floor);
     // The resident set before the job holds the page raster and the process; the job may add 64 MiB.
     const bool memory_met = peak_over <= 64;
-    const bool speed_met = ratio <= kTargetRatio;
-    std::printf("%-6s %4zu %7.2f %8.1f %8.3f %8.3f %6.2fx %6s%.0fx %10.0f %10.0f %10.0f %10.1f %9.1f %s\n",
-                kKindNames[k], all.size(), median(job), double(kWidth) * kHeight / 1e6 / median(job), median(floor),
-                median(raster), ratio, "<=", kTargetRatio, worst->raster_mib, worst->before_mib, worst->peak_mib,
+    const bool speed_met = !has_target(k) || ratio <= kTargetRatio;
+    char target[16] = "-";
+    if (has_target(k)) std::snprintf(target, sizeof target, "<=%.0fx", kTargetRatio);
+    std::printf("%-6s %4zu %7.2f %8.1f %8.3f %8.3f %6.2fx %7s %10.0f %10.0f %10.0f %10.1f %9.1f %s\n", kKindNames[k],
+                all.size(), median(job), double(kWidth) * kHeight / 1e6 / median(job), median(floor), median(raster),
+                ratio, target, worst->raster_mib, worst->before_mib, worst->peak_mib,
                 double(all.front().stream_bytes) / kMiB, double(all.front().sent) / kMiB,
                 speed_met && memory_met ? "met" : "MISSED");
     std::printf("       per run job/floor:");

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct hbc2_preproc;
 struct hbc_gray_preproc;
@@ -32,21 +33,29 @@ class RowTransform {
   const hbc2_preproc* hbc2_ = nullptr;
   hbc_gray_preproc* grey_ = nullptr;
   PlanesFn grid_ = nullptr;
-  // Short chunks (the dots and thin lines of a drawing) are answered from the colours they
-  // held last, since both stages give a pixel's result from its input alone: a slot of the
-  // table keeps one input (R | G << 8 | B << 16, with kHeld set) and its printed values.
-  static constexpr uint32_t kShort = 16;
-  static constexpr uint32_t kHeld = 1u << 24;
-  static constexpr size_t kSlots = 256;
-  struct Slot {
-    uint32_t input = 0;  // no input without kHeld
-    uint8_t out[3] = {0, 0, 0};
-  };
-  Slot& slot_of(uint32_t input);
+  // Both stages give a pixel's result from its input alone, so the results of the colours seen
+  // last are held in a table (one slot per hash of the input) and a chunk converts only the
+  // inputs the table misses. Pictures drawn larger than their pixels repeat colours across and
+  // down the page, as do the fills of a drawing. Where most of a chunk misses, the table rests
+  // for some chunks, twice as many each time it misses again.
+  static constexpr uint32_t kHeld = 1u << 24;  // set in every held input (R | G << 8 | B << 16)
+  static constexpr int kSlotBits = 13;
+  static constexpr size_t kSlots = size_t(1) << kSlotBits;
+  static constexpr uint32_t kShort = 16;                         // chunks up to this long (dots, thin lines) never rest
+  static constexpr uint32_t kFirstRest = 8, kLongestRest = 256;  // in chunks
+  static constexpr uint32_t kLanesMax = 64;                      // room for a vector past a chunk
   // Both stages on a chunk.
   void convert_chunk(const uint8_t* const* in, uint32_t count, uint8_t* const* out);
 
   uint64_t levels_[3][256];   // the grid's level words
   uint8_t mid_[3][kChunk]{};  // the 3-D table's results
-  Slot slots_[kSlots];
+  // The table: per slot, an input with kHeld (none without it) << 32 | its printed values
+  // (P0 | P1 << 8 | P2 << 16).
+  std::vector<uint64_t> held_;
+  uint32_t rest_ = 0;                // chunks left to convert without the table
+  uint32_t next_rest_ = kFirstRest;  // the rest after the next chunk that misses
+  // A chunk's missed inputs, their places in it, and their planes.
+  uint32_t missed_[kChunk + kLanesMax];
+  uint32_t missed_at_[kChunk + kLanesMax];
+  uint8_t missed_planes_[3][kChunk];
 };

@@ -194,6 +194,45 @@ TEST(RowTransform, GivesTheLineTransformsResults) {
   }
 }
 
+TEST(RowTransform, HeldColoursGiveTheLineTransformsResults) {
+  // Rows that work the table of colours seen last every way: far more colours than it has slots
+  // (slots shared and taken over), chunks that mostly miss (it rests, longer each time), and
+  // few colours again after that, in chunks of every length, half of them in place. One
+  // transform is set up again for each object, so nothing held may outlive its objects.
+  auto rows = [](std::mt19937& rng) {
+    Planes in;
+    auto put = [&](uint32_t rgb) {
+      for (int c = 0; c < 3; ++c) in[size_t(c)].push_back(uint8_t(rgb >> (8 * c)));
+    };
+    std::vector<uint32_t> fresh(30000);
+    for (uint32_t& rgb : fresh) rgb = rng() & 0xFFFFFFu;
+    std::vector<uint32_t> few(fresh.begin(), fresh.begin() + 200);
+    few.push_back(0), few.push_back(0xFFFFFF);
+    for (uint32_t rgb : fresh) put(rgb);
+    for (int k = 0; k < 12000; ++k) put(few[rng() % few.size()]);
+    for (int k = 0; k < 3000; ++k) put(fresh[rng() % 5000]);
+    for (int k = 0; k < 3000; ++k) put(few[rng() % few.size()]);
+    return in;
+  };
+  for (const simdtest::Target& target : simdtest::targets()) {
+    SCOPED_TRACE(target.name);
+    const simdtest::OnTarget on(target.bits);
+    std::mt19937 rng(12);
+    Csc1Object csc1(tablegen::write_csc1(random_table(17, 3, rng, true)), 4);
+    RowTransform transform;
+    const Planes in = rows(rng);
+    for (const Hbc2Settings& settings : {Hbc2Settings{.brightness = 12, .flags = 4 | 8},
+                                         Hbc2Settings{.saturation = -15, .brightness = -6, .flags = 4}}) {
+      const Hbc2Object hbc2 = make_hbc2(settings);
+      ASSERT_TRUE(transform.set_up(csc1.get(), hbc2.obj, nullptr));
+      ASSERT_EQ(by_chunks(transform, in, rng), by_lines(csc1.get(), hbc2.obj, nullptr, in));
+    }
+    GreyObject grey(0, 6, 9, 0, 4);
+    ASSERT_TRUE(transform.set_up(csc1.get(), nullptr, grey.obj));
+    ASSERT_EQ(by_chunks(transform, in, rng), by_lines(csc1.get(), nullptr, grey.obj, in));
+  }
+}
+
 TEST(RowTransform, TakesOnlyEightBitGridsAndAdjustmentsInRgbLayout) {
   std::mt19937 rng(8);
   const tablegen::Bytes grid = tablegen::write_csc1(random_table(9, 3, rng, true));
