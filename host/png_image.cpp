@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 #include "tools/pngwrite/png_writer.h"
 
 namespace plothost {
@@ -44,22 +46,26 @@ bool save_png(const std::string& path, const RgbaImage& image, std::string& erro
   return true;
 }
 
-RgbaImage resized(const RgbaImage& image, int width, int height) {
-  RgbaImage out;
-  out.width = width;
-  out.height = height;
-  out.rgba.resize(size_t(width) * size_t(height) * 4);
-  if (image.width <= 0 || image.height <= 0) return out;
-  for (int y = 0; y < height; ++y) {
-    int sy = int((long long)y * image.height / height);
-    for (int x = 0; x < width; ++x) {
-      int sx = int((long long)x * image.width / width);
-      const uint8_t* s = image.pixel(sx, sy);
-      uint8_t* d = out.rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
-      d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = s[3];
+ScaledPicture::ScaledPicture(const RgbaImage& source, int width, int height) {
+  static const uint8_t kNone[4] = {0, 0, 0, 0};
+  const bool empty = source.width <= 0 || source.height <= 0;
+  m_rows.resize(size_t(std::max(height, 0)), kNone);
+  m_columns.resize(size_t(std::max(width, 0)), 0);
+  if (empty) return;
+  for (int y = 0; y < height; ++y) m_rows[size_t(y)] = source.pixel(0, int((long long)y * source.height / height));
+  for (int x = 0; x < width; ++x) m_columns[size_t(x)] = size_t((long long)x * source.width / width) * 4;
+}
+
+bool ScaledPicture::any_transparent() const {
+  // Rows and columns that show the same source pixels come together, so each is looked at once.
+  for (size_t y = 0; y < m_rows.size(); ++y) {
+    if (y > 0 && m_rows[y] == m_rows[y - 1]) continue;
+    for (size_t x = 0; x < m_columns.size(); ++x) {
+      if (x > 0 && m_columns[x] == m_columns[x - 1]) continue;
+      if (m_rows[y][m_columns[x] + 3] < 128) return true;
     }
   }
-  return out;
+  return false;
 }
 
 }  // namespace plothost

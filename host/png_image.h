@@ -22,7 +22,22 @@ inline constexpr long long kMaxImagePixels = 64LL << 20;
 bool load_png(const std::string& path, RgbaImage& image, std::string& error);
 // Writes a picture as an 8-bit RGBA PNG file.
 bool save_png(const std::string& path, const RgbaImage& image, std::string& error);
-// The picture resampled to width x height (nearest pixel).
-RgbaImage resized(const RgbaImage& image, int width, int height);
+
+// A picture shown at width x height, read in place: each pixel is the source pixel nearest it
+// (column x shows source column x * source width / width, and so for rows). A picture without
+// pixels shows transparent black. The source must outlive it.
+class ScaledPicture {
+ public:
+  ScaledPicture(const RgbaImage& source, int width, int height);
+  int width() const { return int(m_columns.size()); }
+  int height() const { return int(m_rows.size()); }
+  const uint8_t* pixel(int x, int y) const { return m_rows[size_t(y)] + m_columns[size_t(x)]; }
+  // Whether any pixel shown is mostly transparent (alpha below 128).
+  bool any_transparent() const;
+
+ private:
+  std::vector<const uint8_t*> m_rows;  // the first byte of each row's source row
+  std::vector<size_t> m_columns;       // the byte offset of each column's source pixel
+};
 
 }  // namespace plothost

@@ -8,20 +8,18 @@ bool dark(const uint8_t* rgb) { return rgb[0] * 30 + rgb[1] * 59 + rgb[2] * 11 <
 
 }  // namespace
 
-PictureSource::PictureSource(RgbaImage picture, const HT_DCI_Point& start, const HT_Contour_Set_Data* region,
+PictureSource::PictureSource(const ScaledPicture& picture, const HT_DCI_Point& start, const HT_Contour_Set_Data* region,
                              uint32_t foreground_rgb)
-    : m_picture(std::move(picture)), m_start(start), m_region(region) {
+    : m_picture(picture), m_start(start), m_region(region) {
   m_source.x0 = 0;
   m_source.y0 = 0;
-  m_source.x1 = m_picture.width - 1;
-  m_source.y1 = m_picture.height - 1;
+  m_source.x1 = m_picture.width() - 1;
+  m_source.y1 = m_picture.height() - 1;
   m_source.pixel_format = 32;
   m_source.color[0] = uint8_t(foreground_rgb >> 16);
   m_source.color[1] = uint8_t(foreground_rgb >> 8);
   m_source.color[2] = uint8_t(foreground_rgb);
-  bool see_through = region != nullptr;
-  for (size_t i = 3; !see_through && i < m_picture.rgba.size(); i += 4) see_through = m_picture.rgba[i] < 128;
-  m_source.transparent = see_through ? 1 : 0;
+  m_source.transparent = region != nullptr || m_picture.any_transparent() ? 1 : 0;
   m_source.request = &on_request;
   m_source.release = &on_release;
   m_source.user_data = this;
@@ -70,7 +68,7 @@ uint8_t PictureSource::nearest(const HT_Image_Request& request, const uint8_t* r
 
 HT_Image_Block* PictureSource::serve(const HT_Image_Request& r) {
   m_block = HT_Image_Block();
-  int width = m_picture.width;
+  int width = m_picture.width();
   if (r.first_row < m_source.y0 || r.last_row > m_source.y1 || r.first_row > r.last_row) {
     m_block.error[0] = 1;
     return &m_block;

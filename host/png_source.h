@@ -18,7 +18,7 @@ class PictureSource {
   // The picture covers its width x height in device pixels with its bottom-left pixel at
   // `start`; pixels that are mostly transparent, or outside the visible region when one is
   // given, are transparent.
-  PictureSource(RgbaImage picture, const HT_DCI_Point& start, const HT_Contour_Set_Data* region,
+  PictureSource(const ScaledPicture& picture, const HT_DCI_Point& start, const HT_Contour_Set_Data* region,
                 uint32_t foreground_rgb);
   PictureSource(const PictureSource&) = delete;
   PictureSource& operator=(const PictureSource&) = delete;
@@ -34,7 +34,7 @@ class PictureSource {
   bool transparent_at(int x, int picture_row, int source_row) const;
   uint8_t nearest(const HT_Image_Request& request, const uint8_t* rgb);
 
-  RgbaImage m_picture;
+  const ScaledPicture& m_picture;
   HT_DCI_Point m_start;
   HT_Smart_Pointer<const HT_Contour_Set_Data> m_region;
   HT_Image_Source m_source;

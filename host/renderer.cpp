@@ -235,8 +235,8 @@ void Renderer::text(const Statement& s) {
   }
 }
 
-void Renderer::picture(const Statement& s, const RgbaImage& image) {
-  int w = image.width, h = image.height;
+void Renderer::picture(const Statement& s, const ScaledPicture& image) {
+  int w = image.width(), h = image.height();
   HT_DCI_Point bottom_left = pixel(to_device(s.numbers[0], s.numbers[1]));
   HT_DCI_Point top_left{bottom_left.x, int32_t(std::min<long long>((long long)bottom_left.y + h - 1, INT32_MAX)), 0};
   if (s.mode == ImageMode::kStreamed) {
@@ -252,15 +252,19 @@ void Renderer::picture(const Statement& s, const RgbaImage& image) {
   HT_Shared_Image shared;
   shared.width = w;
   shared.height = h;
+  // The pixels go in the buffer of the picture before, which every mode but bitonal overwrites
+  // whole: a page of large pictures then takes its memory once.
+  shared.pixels.swap(m_image_pixels);
   if (s.mode == ImageMode::kRgb) {
     shared.kind = HT_IMAGE_RGB32;
     shared.row_length = w * 4;
     shared.pixels.resize(size_t(w) * size_t(h) * 4);
-    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
-      const uint8_t* p = image.rgba.data() + i * 4;
-      uint8_t* q = shared.pixels.data() + i * 4;
-      q[0] = over_white(p[2], p[3]), q[1] = over_white(p[1], p[3]), q[2] = over_white(p[0], p[3]), q[3] = 255;
-    }
+    uint8_t* q = shared.pixels.data();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x, q += 4) {
+        const uint8_t* p = image.pixel(x, y);
+        q[0] = over_white(p[2], p[3]), q[1] = over_white(p[1], p[3]), q[2] = over_white(p[0], p[3]), q[3] = 255;
+      }
   } else if (s.mode == ImageMode::kIndexed) {
     // Indexes of a 6 x 6 x 6 cube of the picture's own.
     shared.kind = HT_IMAGE_INDEX8;
@@ -269,11 +273,13 @@ void Renderer::picture(const Statement& s, const RgbaImage& image) {
       shared.palette.set_entry(
           i, 0xFF000000u | uint32_t(i / 36 * 51) << 16 | uint32_t(i / 6 % 6 * 51) << 8 | uint32_t(i % 6 * 51));
     shared.pixels.resize(size_t(w) * size_t(h));
-    for (size_t i = 0; i < shared.pixels.size(); ++i) {
-      const uint8_t* p = image.rgba.data() + i * 4;
-      auto level = [&](int c) { return (over_white(p[c], p[3]) + 25) / 51; };
-      shared.pixels[i] = uint8_t(level(0) * 36 + level(1) * 6 + level(2));
-    }
+    uint8_t* q = shared.pixels.data();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = image.pixel(x, y);
+        auto level = [&](int c) { return (over_white(p[c], p[3]) + 25) / 51; };
+        *q++ = uint8_t(level(0) * 36 + level(1) * 6 + level(2));
+      }
   } else {
     int kind = m_device->current_options().bitonal_format().kind;
     shared.kind = HT_IMAGE_BITONAL;
@@ -289,12 +295,12 @@ void Renderer::picture(const Statement& s, const RgbaImage& image) {
       }
   }
   ht_actions::draw_dci_image(m_device, m_rendition, top_left, &shared);
+  m_image_pixels.swap(shared.pixels);
 }
 
 bool Renderer::prepare(const Drawing& drawing, std::string& error) {
   m_pictures.clear();
-  // Each picture file is read once, however many image statements show it.
-  std::map<std::string, RgbaImage> read;
+  m_files.clear();
   for (const Statement& s : drawing.statements) {
     // Hatch lines closer than a pixel would draw the same pixels over and over.
     if (s.kind == Statement::kHatch && s.numbers[0] * m_scale < 1) {
@@ -307,14 +313,14 @@ bool Renderer::prepare(const Drawing& drawing, std::string& error) {
     if (s.kind != Statement::kImage) continue;
     std::filesystem::path file(s.text);
     if (file.is_relative()) file = drawing.folder / file;
-    auto known = read.find(file.string());
-    if (known == read.end()) {
+    auto known = m_files.find(file.string());
+    if (known == m_files.end()) {
       RgbaImage image;
       if (!load_png(file.string(), image, error)) {
         error = "line " + std::to_string(s.line) + ": " + error;
         return false;
       }
-      known = read.emplace(file.string(), std::move(image)).first;
+      known = m_files.emplace(file.string(), std::move(image)).first;
     }
     const RgbaImage& image = known->second;
     double w = std::round(s.numbers[2] * m_scale), h = std::round(s.numbers[3] * m_scale);
@@ -323,7 +329,7 @@ bool Renderer::prepare(const Drawing& drawing, std::string& error) {
               std::to_string((long long)h) + " pixels on the device";
       return false;
     }
-    m_pictures.push_back(resized(image, int(w), int(h)));
+    m_pictures.emplace_back(image, int(w), int(h));
   }
   return true;
 }

@@ -4,6 +4,7 @@
 // visible region, pictures images handed to the image actions or streamed in bands.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +26,13 @@ class Renderer {
   // Coordinates in millimetres become device pixels at `dots_per_inch`. The device's
   // renderer options (colour system, palette) are read when a drawing is rendered.
   Renderer(HT_Renderer_Data* device, double dots_per_inch);
+  Renderer(const Renderer&) = delete;  // the sized pictures point into its own files
+  Renderer& operator=(const Renderer&) = delete;
 
-  // Reads and sizes every picture of the drawing and checks the statements whose work depends
-  // on the device's pixel (a hatch's lines must be at least a pixel apart); false with the
-  // statement's line and the reason when one cannot be drawn. Nothing is drawn then.
+  // Reads each picture file of the drawing once, sizes every picture and checks the statements
+  // whose work depends on the device's pixel (a hatch's lines must be at least a pixel apart);
+  // false with the statement's line and the reason when one cannot be drawn. Nothing is drawn
+  // then.
   bool prepare(const Drawing& drawing, std::string& error);
   // Draws every statement through the device's action table. A visible region the host
   // allocator refuses throws the host's HT_Error, so the plot fails rather than drawing unclipped.
@@ -51,7 +55,7 @@ class Renderer {
   void filled_through_region(const std::vector<Point>& points);
   void hatch(const Statement& s);
   void text(const Statement& s);
-  void picture(const Statement& s, const RgbaImage& image);
+  void picture(const Statement& s, const ScaledPicture& image);
   HT_Contour_Set_Data* region_of(const std::vector<Point>& points) const;
 
   HT_Renderer_Data* m_device;
@@ -60,7 +64,9 @@ class Renderer {
   uint32_t m_rgb = 0;  // current colour: red in bits 16-23
   double m_weight_mm = 0;
   HT_Smart_Pointer<HT_Contour_Set_Data> m_clip;
-  std::vector<RgbaImage> m_pictures;  // one per image statement, at device size
+  std::map<std::string, RgbaImage> m_files;  // each picture file of the drawing, read once
+  std::vector<ScaledPicture> m_pictures;     // one per image statement, at device size
+  std::vector<uint8_t> m_image_pixels;       // the pixels handed to the device, kept for the next
 };
 
 }  // namespace plothost

@@ -238,6 +238,41 @@ TEST_F(Rendering, PicturesThroughTheImageActionsInEachColourSystem) {
   EXPECT_EQ(picture().crop(2, 4, 3, 2).pixels, (std::vector<uint32_t>{1, 0, 1, 0, 1, 0}));
 }
 
+TEST_F(Rendering, PicturesShowTheNearestPixelAtAnySizeOneAfterAnother) {
+  // A large picture, then a smaller one and one a pixel high: each shows its own pixels.
+  write_picture();
+  page(1);
+  render("image 0 3 6 4 pic.png rgb\nimage 8 3 3 2 pic.png rgb\nimage 12 3 2 1 pic.png rgb\n");
+  const testenv::RasterPicture p = picture();
+  const uint32_t red = stored(255, 0, 0, 255), green = stored(0, 255, 0, 255), blue = stored(0, 0, 255, 255);
+  const uint32_t white = stored(0, 0, 0, 255), black = stored(255, 255, 255, 255);
+  EXPECT_EQ(p.crop(0, 2, 6, 4).pixels, (std::vector<uint32_t>{red,   red,   green, green, blue,  blue,  //
+                                                              red,   red,   green, green, blue,  blue,  //
+                                                              white, white, black, black, white, white,
+                                                              white, white, black, black, white, white}));
+  EXPECT_EQ(p.crop(8, 4, 3, 2).pixels, (std::vector<uint32_t>{red, green, blue, white, black, white}));
+  EXPECT_EQ(p.crop(12, 5, 2, 1).pixels, (std::vector<uint32_t>{red, green})) << "source columns 0 and 1 of row 0";
+}
+
+TEST(ScaledPicture, IsTransparentOnlyWhereItShowsATransparentPixel) {
+  // 3 x 2, the pixel at (2, 1) transparent.
+  const plothost::RgbaImage image{
+      3, 2, {1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3, 255, 4, 4, 4, 255, 5, 5, 5, 255, 6, 6, 6, 0}};
+  struct Case {
+    int width, height;
+    bool transparent;
+  } cases[] = {{3, 2, true}, {7, 5, true}, {1, 1, false}, {2, 2, false}, {3, 1, false}, {0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    const plothost::ScaledPicture shown(image, c.width, c.height);
+    EXPECT_EQ(shown.any_transparent(), c.transparent);
+  }
+  const plothost::ScaledPicture big(image, 7, 5);
+  EXPECT_EQ(big.pixel(6, 4)[0], 6);
+  EXPECT_EQ(big.pixel(3, 3)[0], 5) << "source column 3 * 3 / 7 = 1, row 3 * 2 / 5 = 1";
+  EXPECT_EQ(big.pixel(2, 1)[0], 1) << "source column 0, row 0";
+}
+
 TEST_F(Rendering, StreamedPicturesLeaveTransparentAndClippedPixelsAlone) {
   write_picture();
   page(1);
