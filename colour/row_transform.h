@@ -41,9 +41,10 @@ class RowTransform {
   static constexpr uint32_t kHeld = 1u << 24;  // set in every held input (R | G << 8 | B << 16)
   static constexpr int kSlotBits = 13;
   static constexpr size_t kSlots = size_t(1) << kSlotBits;
-  static constexpr uint32_t kShort = 16;                         // chunks up to this long (dots, thin lines) never rest
-  static constexpr uint32_t kFirstRest = 8, kLongestRest = 256;  // in chunks
-  static constexpr uint32_t kLanesMax = 64;                      // room for a vector past a chunk
+  // Chunks up to kShort pixels (dots, thin lines) never rest; rests are counted in chunks.
+  static constexpr uint32_t kShort = 16;
+  static constexpr uint32_t kFirstRest = 8, kLongestRest = 256;
+  static constexpr uint32_t kLanesMax = 64;  // room for a vector past a chunk
   // Both stages on a chunk.
   void convert_chunk(const uint8_t* const* in, uint32_t count, uint8_t* const* out);
 
