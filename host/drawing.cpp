@@ -101,8 +101,10 @@ class Parser {
     std::vector<Token> args(tokens.begin() + 1, tokens.end());
     if (m_drawing.version == 0) {
       double v;
-      if (keyword != "drawing" || args.size() != 1 || !number_of(args[0], v) || v != 1)
+      if (keyword != "drawing" || args.size() != 1 || !number_of(args[0], v))
         return fail("a drawing starts with \"drawing 1\"");
+      if (v != 1)
+        return fail("drawing format " + printable(args[0].text) + " is not supported (plothost reads format 1)");
       m_drawing.version = 1;
       return true;
     }
@@ -122,7 +124,7 @@ class Parser {
     if (keyword == "clear") return simple(s, Statement::kClear, args, 0, 0) && add(s);
     if (keyword == "text") return text_statement(s, args) && add(s);
     if (keyword == "image") return image_statement(s, args) && add(s);
-    return fail("unknown statement \"" + keyword + "\"");
+    return fail("unknown statement \"" + printable(keyword) + "\"");
   }
 
   bool finish() {
@@ -142,8 +144,8 @@ class Parser {
   bool numbers(Statement& s, const std::vector<Token>& args, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
       double v;
-      if (!number_of(args[i], v)) return fail("\"" + args[i].text + "\" is not a number");
-      if (std::fabs(v) > kMaxCoordinate) return fail("\"" + args[i].text + "\" is out of range");
+      if (!number_of(args[i], v)) return fail("\"" + printable(args[i].text) + "\" is not a number");
+      if (std::fabs(v) > kMaxCoordinate) return fail("\"" + printable(args[i].text) + "\" is out of range");
       s.numbers.push_back(v);
     }
     return true;

@@ -1,6 +1,7 @@
 // plothost: plays the part of the CAD host. It loads a plug-in module, drives its device
 // through a plot and writes what the device sends to the plotter output into a job file; it
 // also opens the plug-in's Custom Properties with a scripted user.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,13 +19,20 @@
 #include "host/plugin.h"
 #include "host/print_job.h"
 #include "host/scripted_user.h"
+#include "host/text_file.h"
 #include "testing/hoststub.h"
 #include "win32/text.h"
 
 namespace {
 
-void usage() {
-  std::fprintf(stderr,
+// Exit statuses: a mistake on the command line is told before anything is done; whatever fails
+// after that (a file that cannot be read or holds a mistake, a plot or action the plug-in
+// refuses) is a failure.
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+
+void usage(std::FILE* out) {
+  std::fprintf(out,
                "usage: plothost print <module.hdi> [--out <job file>] [--drawing <file>] [plot set-up]\n"
                "                      [--fail-creator <name>] [driver directory]\n"
                "       plothost properties <module.hdi> [--do <action>]... [--pictures <dir>] [plot set-up]\n"
@@ -37,7 +45,8 @@ void usage() {
                "              (host/DRAWING.md) is rendered into the picture\n"
                "  properties  open the plug-in's Custom Properties on the plot configuration, play the\n"
                "              actions as the user (none: just OK) and print the custom settings the\n"
-               "              configuration then holds, as a settings file for --settings\n"
+               "              configuration then holds, as a settings file for --settings; nothing is\n"
+               "              printed unless every action was played and the dialogs closed with OK\n"
                "  caps        load the plug-in, make its plotter definition through its class factory,\n"
                "              load the capabilities with its capabilities loader and print both\n"
                "\n"
@@ -67,10 +76,81 @@ void usage() {
                "\n"
                "Message boxes of the plug-in are shown on standard error, and so is its Print\n"
                "Status window when standard error is a terminal. A plot during which the plug-in\n"
-               "showed an error box fails (status 1) and writes no job file, and so does one whose job\n"
-               "could not be written whole. A device or a FIFO named by --out is written as it is; a\n"
-               "folder is refused. SOURCE_DATE_EPOCH (seconds since 1970) sets the host's clock, so job\n"
-               "files come out the same in every run.\n");
+               "showed an error box fails and writes no job file, and so does one whose job could not\n"
+               "be written whole. A device or a FIFO named by --out is written as it is; a folder is\n"
+               "refused. SOURCE_DATE_EPOCH (seconds since 1970) sets the host's clock, so job files\n"
+               "come out the same in every run.\n"
+               "\n"
+               "exit status: 0 done; 2 a mistake on the command line (an unknown command or option, an\n"
+               "option without its value or with a bad one: a --set key, media size, colour setting or\n"
+               "resolution the plug-in does not have, an unknown --do action), told before any plot or\n"
+               "dialog runs; 1 anything that fails later (a module, drawing or settings file that cannot\n"
+               "be read or holds a mistake, a plot the plug-in refuses, an action that could not be done\n"
+               "or was not played, Custom Properties that were cancelled)\n");
+}
+
+// A mistake on the command line: one line that names it, and where the usage is.
+int usage_error(const std::string& what) {
+  std::fprintf(stderr, "plothost: %s\nsee plothost --help\n", what.c_str());
+  return kUsageError;
+}
+
+// How many single-byte edits turn `a` into `b`.
+size_t edit_distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The word of `known` a misspelt one is nearest to: two edits at most, one for short words;
+// "" when none is that near.
+std::string nearest(const std::string& word, const std::vector<std::string>& known) {
+  const size_t allowed = word.size() > 6 ? 2 : 1;
+  std::string best;
+  size_t best_distance = allowed + 1;
+  for (const std::string& candidate : known) {
+    const size_t distance = edit_distance(word, candidate);
+    if (distance < best_distance) {
+      best = candidate;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+// An argument the command does not take: an option it does not know, or a word too many.
+int unexpected_argument(const std::string& arg, const std::vector<std::string>& options) {
+  if (arg.empty() || arg[0] != '-') return usage_error("unexpected argument \"" + plothost::printable(arg) + "\"");
+  const std::string near = nearest(arg, options);
+  return usage_error("unknown option " + plothost::printable(arg) +
+                     (near.empty() ? "" : " (did you mean " + near + "?)"));
+}
+
+// The options every command's set-up shares.
+const std::vector<std::string> kDriverDirectoryOptions = {"--driver-dir", "--no-driver-dir"};
+const std::vector<std::string> kPlotOptions = {"--size",   "--colour", "--resolution", "--source",
+                                               "--copies", "--set",    "--settings"};
+
+std::vector<std::string> options_of(std::initializer_list<const std::vector<std::string>*> lists) {
+  std::vector<std::string> all;
+  for (const auto* list : lists) all.insert(all.end(), list->begin(), list->end());
+  return all;
+}
+
+// The module a command takes first; false after telling that it is missing.
+bool take_module(const std::string& command, const std::vector<std::string>& args, int& status) {
+  if (!args.empty() && !args[0].empty() && args[0][0] != '-') return true;
+  status = usage_error(command + " needs the plug-in module first: plothost " + command + " <module.hdi> ...");
+  return false;
 }
 
 // Takes the driver-directory options out of the arguments; false for one without its value.
@@ -98,66 +178,76 @@ void show_message_box(const hoststub::MessageBoxRecord& box) {
   std::fprintf(stderr, "[%s] %s\n", caption.empty() ? "message" : caption.c_str(), wintext::to_utf8(box.text).c_str());
 }
 
-// The plot set-up print and properties share: an A4 page unless told otherwise.
-bool take_plot(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::vector<plothost::GivenSetting>& given) {
+// The plot set-up print and properties share: an A4 page unless told otherwise. 0, or the
+// status of the run after telling why the set-up was refused.
+int take_plot(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::vector<plothost::GivenSetting>& given) {
   setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
   std::string error;
-  if (plothost::take_plot_options(args, setup, given, error)) return true;
+  bool in_settings_file = false;
+  if (plothost::take_plot_options(args, setup, given, error, &in_settings_file)) return 0;
+  if (!in_settings_file) return usage_error(error);
   std::fprintf(stderr, "plothost: %s\n", error.c_str());
-  return false;
+  return kFailed;
+}
+
+// The module and the set-up of print and properties taken out of `args`; 0, or the status of the
+// run after telling what is wrong.
+int take_setup(const std::string& command, std::vector<std::string>& args, hoststub::PlotSetup& setup,
+               std::vector<plothost::GivenSetting>& given) {
+  int status = 0;
+  if (!take_driver_directory(args)) return usage_error("--driver-dir needs a value");
+  if (!take_module(command, args, status)) return status;
+  return take_plot(args, setup, given);
 }
 
 int print(std::vector<std::string> args) {
   hoststub::PlotSetup setup;
   std::vector<plothost::GivenSetting> given;
-  if (args.empty() || !take_driver_directory(args) || !take_plot(args, setup, given)) {
-    usage();
-    return 2;
-  }
+  if (const int status = take_setup("print", args, setup, given)) return status;
   std::string module_path = args[0];
   std::string out_path, drawing_path;
+  static const std::vector<std::string> own = {"--out", "--drawing", "--fail-creator"};
   for (size_t i = 1; i < args.size(); ++i) {
-    bool has_value = i + 1 < args.size();
-    if (args[i] == "--out" && has_value) out_path = args[++i];
-    else if (args[i] == "--drawing" && has_value) drawing_path = args[++i];
-    else if (args[i] == "--fail-creator" && has_value) hoststub::fail_creator(args[++i]);
-    else {
-      usage();
-      return 2;
-    }
+    if (std::find(own.begin(), own.end(), args[i]) == own.end())
+      return unexpected_argument(args[i], options_of({&own, &kPlotOptions, &kDriverDirectoryOptions}));
+    if (i + 1 >= args.size()) return usage_error(args[i] + " needs a value");
+    if (args[i] == "--out") out_path = args[++i];
+    else if (args[i] == "--drawing") drawing_path = args[++i];
+    else hoststub::fail_creator(args[++i]);
   }
   plothost::JobOutput output;
-  if (!plothost::plan_job_output(out_path, output, stderr)) return 1;
+  if (!plothost::plan_job_output(out_path, output, stderr)) return kFailed;
   plothost::Drawing drawing;
   if (!drawing_path.empty()) {
     std::string error;
     if (!plothost::load_drawing(drawing_path, drawing, error)) {
       std::fprintf(stderr, "plothost: %s\n", error.c_str());
-      return 1;
+      return kFailed;
     }
   }
-  // A setting the driver does not offer is a usage error, told once the driver is loaded.
+  // An option value the driver does not have is a usage error, told once the driver is loaded.
   const int status = plothost::print_drawing(module_path, setup, drawing, drawing_path, output, stderr, given);
-  if (status == 2) usage();
+  if (status == kUsageError) std::fprintf(stderr, "see plothost --help\n");
   return status;
 }
 
 int properties(std::vector<std::string> args) {
   hoststub::PlotSetup setup;
   std::vector<plothost::GivenSetting> given;
-  if (args.empty() || !take_driver_directory(args) || !take_plot(args, setup, given)) {
-    usage();
-    return 2;
-  }
+  if (const int status = take_setup("properties", args, setup, given)) return status;
   std::string module_path = args[0];
   std::vector<std::string> actions;
   std::string pictures;
+  static const std::vector<std::string> own = {"--do", "--pictures"};
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--do" && i + 1 < args.size()) actions.push_back(args[++i]);
-    else if (args[i] == "--pictures" && i + 1 < args.size()) pictures = args[++i];
-    else {
-      usage();
-      return 2;
+    if (std::find(own.begin(), own.end(), args[i]) == own.end())
+      return unexpected_argument(args[i], options_of({&own, &kPlotOptions, &kDriverDirectoryOptions}));
+    if (i + 1 >= args.size()) return usage_error(args[i] + " needs a value");
+    if (args[i] == "--pictures") {
+      pictures = args[++i];
+    } else {
+      actions.push_back(args[++i]);
+      if (const std::string why = plothost::refused_action(actions.back()); !why.empty()) return usage_error(why);
     }
   }
   if (!pictures.empty()) {
@@ -167,50 +257,59 @@ int properties(std::vector<std::string> args) {
   plothost::Plugin plugin(wintext::from_utf8(module_path));
   if (!plugin.module()) {
     std::fprintf(stderr, "plothost: %s\n", plugin.error().c_str());
-    return 1;
+    return kFailed;
   }
   try {
     bool refused = false;
     HT_Smart_Pointer<HT_Plotter_Definition> definition = plothost::configured_definition(
         plugin, HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()), setup, stderr, given, &refused);
-    if (refused) usage();
-    if (!definition) return refused ? 2 : 1;
+    if (!definition) {
+      if (refused) std::fprintf(stderr, "see plothost --help\n");
+      return refused ? kUsageError : kFailed;
+    }
     if (!definition->Custom_Config_UI_Available()) {
       std::fprintf(stderr, "plothost: the plug-in has no Custom Properties\n");
-      return 1;
+      return kFailed;
     }
     plothost::ScriptedUser user(actions, pictures);
     user.start();
     const bool accepted = definition->CustomConfigure(nullptr);
     for (const std::string& picture : user.pictures()) std::fprintf(stderr, "picture: %s\n", picture.c_str());
     std::fprintf(stderr, "Custom Properties: %s\n", accepted ? "OK" : "cancelled");
-    plothost::print_settings(*definition, stdout);
+    // The settings are printed only as the user asked for them: every action played and OK.
     if (!user.error().empty()) {
-      std::fprintf(stderr, "plothost: the action \"%s\" could not be done\n", user.error().c_str());
-      return 1;
+      std::fprintf(stderr, "plothost: the action \"%s\" could not be done; no settings printed\n",
+                   plothost::printable(user.error()).c_str());
+      return kFailed;
     }
     // A script whose steps were not all played checked less than it says.
     if (!user.unplayed().empty()) {
-      std::fprintf(stderr, "plothost: the action \"%s\" was not played: %s\n", user.unplayed().c_str(),
+      std::fprintf(stderr, "plothost: the action \"%s\" was not played: %s; no settings printed\n",
+                   plothost::printable(user.unplayed()).c_str(),
                    user.opened() ? "the Custom Properties had closed" : "the Custom Properties never opened");
-      return 1;
+      return kFailed;
     }
+    if (!accepted) {
+      std::fprintf(stderr, "plothost: the Custom Properties were cancelled; no settings printed\n");
+      return kFailed;
+    }
+    plothost::print_settings(*definition, stdout);
   } catch (const HT_Exception& e) {
     plothost::show_exception(e, stderr);
-    return 1;
+    return kFailed;
   }
   return 0;
 }
 
 int caps(std::vector<std::string> args) {
-  if (args.size() < 1 || !take_driver_directory(args) || args.size() != 1) {
-    usage();
-    return 2;
-  }
+  int status = 0;
+  if (!take_driver_directory(args)) return usage_error("--driver-dir needs a value");
+  if (!take_module("caps", args, status)) return status;
+  if (args.size() > 1) return unexpected_argument(args[1], kDriverDirectoryOptions);
   plothost::Plugin plugin(wintext::from_utf8(args[0]));
   if (!plugin.module()) {
     std::fprintf(stderr, "plothost: %s\n", plugin.error().c_str());
-    return 1;
+    return kFailed;
   }
   try {
     std::string error;
@@ -218,12 +317,12 @@ int caps(std::vector<std::string> args) {
         plothost::load_definition(plugin, HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()), error);
     if (!definition) {
       std::fprintf(stderr, "plothost: %s\n", error.c_str());
-      return 1;
+      return kFailed;
     }
     plothost::print_definition(*definition, stdout);
   } catch (const HT_Exception& e) {
     plothost::show_exception(e, stderr);
-    return 1;
+    return kFailed;
   }
   return 0;
 }
@@ -246,15 +345,18 @@ void take_source_date() {
 int main(int argc, char** argv) {
   hoststub::set_message_box_sink(show_message_box);
   take_source_date();
-  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-    usage();
-    return argc < 2 ? 2 : 0;
+  if (argc < 2) return usage_error("no command: plothost print, properties or caps");
+  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    usage(stdout);
+    return 0;
   }
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "print") return print(args);
   if (command == "caps") return caps(args);
   if (command == "properties") return properties(args);
-  usage();
-  return 2;
+  const std::string near = nearest(command, {"print", "properties", "caps"});
+  return usage_error("unknown command \"" + plothost::printable(command) + "\" (" +
+                     (near.empty() ? "the commands are print, properties and caps" : "did you mean " + near + "?") +
+                     ")");
 }

@@ -59,7 +59,7 @@ std::string setting_value(std::string_view text, long& value) {
 
 // Why a setting is refused: "not a setting: <text> (<why>)".
 std::string not_a_setting(const std::string& text, const std::string& why) {
-  return "not a setting: " + text + (why.empty() ? "" : " (" + why + ")");
+  return "not a setting: " + printable(text) + (why.empty() ? "" : " (" + why + ")");
 }
 
 // "Key=value" of a setting; false with `error` set for anything else. Whether the driver has
@@ -83,8 +83,11 @@ bool parse_setting(const std::string& text, std::pair<std::wstring, long>& setti
 
 // The refusal of a setting whose key the driver does not offer, after `where`; `text` is the
 // setting as given, parsed already.
-GivenSetting given_setting(const std::string& where, const std::string& text, const std::wstring& key) {
-  return {key, where + not_a_setting(text, "the driver has no long setting " + text.substr(0, text.find('=')))};
+GivenSetting given_setting(const std::string& where, const std::string& text, const std::wstring& key,
+                           bool on_command_line) {
+  return {key,
+          where + not_a_setting(text, "the driver has no long setting " + printable(text.substr(0, text.find('=')))),
+          on_command_line};
 }
 
 }  // namespace
@@ -131,14 +134,15 @@ bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, 
       error = where + why;
       return false;
     }
-    if (given) given->push_back(given_setting(where, line, setting.first));
+    if (given) given->push_back(given_setting(where, line, setting.first, false));
     settings.push_back(std::move(setting));
   }
   return true;
 }
 
 bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::vector<GivenSetting>& given,
-                       std::string& error) {
+                       std::string& error, bool* in_settings_file) {
+  if (in_settings_file) *in_settings_file = false;
   std::vector<std::string> rest;
   std::vector<std::pair<std::wstring, long>> from_file, from_options;
   std::vector<GivenSetting> given_in_file, given_as_options;
@@ -158,26 +162,28 @@ bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setu
     const std::string& value = args[++i];
     bool ok = true;
     if (option == "--size") setup.size_name = wintext::from_utf8(value);
-    else if (option == "--colour") ok = to_index(value, setup.rcm_index);
-    else if (option == "--resolution") ok = to_index(value, setup.resolution_index);
-    else if (option == "--copies") ok = to_index(value, setup.copies) && setup.copies >= 1;
-    else if (option == "--source") setup.source_name = wintext::from_utf8(value);
-    else if (option == "--settings") ok = read_settings(value, from_file, error, &given_in_file);
-    else {
+    else if (option == "--colour" || option == "--resolution") {
+      ok = to_index(value, option == "--colour" ? setup.rcm_index : setup.resolution_index);
+      if (!ok) error = "bad value for " + option + ": " + printable(value) + " (a whole number 0 to 1000)";
+    } else if (option == "--copies") {
+      ok = to_index(value, setup.copies) && setup.copies >= 1;
+      if (!ok) error = "bad value for --copies: " + printable(value) + " (a whole number 1 to 1000)";
+    } else if (option == "--source") setup.source_name = wintext::from_utf8(value);
+    else if (option == "--settings") {
+      ok = read_settings(value, from_file, error, &given_in_file);
+      if (!ok && in_settings_file) *in_settings_file = true;
+    } else {
       std::pair<std::wstring, long> setting;
       std::string why;
       ok = parse_setting(value, setting, why);
       if (ok) {
         from_options.push_back(setting);
-        given_as_options.push_back(given_setting("bad value for --set: ", value, setting.first));
+        given_as_options.push_back(given_setting("bad value for --set: ", value, setting.first, true));
       } else {
         error = "bad value for --set: " + why;
       }
     }
-    if (!ok) {
-      if (error.empty()) error = "bad value for " + option + ": " + value;
-      return false;
-    }
+    if (!ok) return false;
   }
   setup.long_values.insert(setup.long_values.end(), from_file.begin(), from_file.end());
   setup.long_values.insert(setup.long_values.end(), from_options.begin(), from_options.end());
@@ -187,12 +193,14 @@ bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setu
   return true;
 }
 
-bool check_settings(const HT_Custom_Capabilities* custom, const std::vector<GivenSetting>& given, std::string& error) {
+bool check_settings(const HT_Custom_Capabilities* custom, const std::vector<GivenSetting>& given, std::string& error,
+                    bool* on_command_line) {
   for (const GivenSetting& setting : given) {
     const HT_Custom_Capability* offered = custom ? custom->find(setting.key.c_str()) : nullptr;
     const HT_Custom_Data* value = offered ? offered->get_default() : nullptr;
     if (!value || value->get_kind() != HT_Custom_Data::Long_Data) {
       error = setting.refusal;
+      if (on_command_line) *on_command_line = setting.on_command_line;
       return false;
     }
   }

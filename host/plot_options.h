@@ -20,10 +20,12 @@ namespace plothost {
 struct GivenSetting {
   std::wstring key;
   std::string refusal;
+  bool on_command_line = false;  // given by --set, not in a settings file
 };
 
 // Takes the plot options out of `args` into `setup`, and the long settings, in order, into
-// `given`; false, with `error` set, for a bad one.
+// `given`; false, with `error` set, for a bad one. `*in_settings_file` tells a settings file
+// that could not be read or holds a mistake from a mistake on the command line.
 //   --size <name>       media size
 //   --colour <n>        res-colour-memory entry of the capabilities (0: the first)
 //   --resolution <n>    resolution of that entry (0: the first)
@@ -32,7 +34,7 @@ struct GivenSetting {
 //   --set <key>=<n>     a long custom setting, its value as in a settings file
 //   --settings <file>   the long custom settings of a settings file (--set given later wins)
 bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::vector<GivenSetting>& given,
-                       std::string& error);
+                       std::string& error, bool* in_settings_file = nullptr);
 
 // Reads a settings file: "Key=value" lines, each a setting with a 32-bit value (decimal or 0x
 // hexadecimal, with an optional sign) and nothing else; blank lines and lines starting with '#'
@@ -43,8 +45,10 @@ bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, 
                    std::vector<GivenSetting>* given = nullptr);
 
 // Checks the given settings against the driver's custom capabilities: each key must be one the
-// driver offers as a long setting. False with the first refusal in `error`.
-bool check_settings(const HT_Custom_Capabilities* custom, const std::vector<GivenSetting>& given, std::string& error);
+// driver offers as a long setting. False with the first refusal in `error`, and in
+// `*on_command_line` whether that setting was given by --set.
+bool check_settings(const HT_Custom_Capabilities* custom, const std::vector<GivenSetting>& given, std::string& error,
+                    bool* on_command_line = nullptr);
 
 // The long custom settings of the driver in the definition's configuration, as a settings file:
 // its long items in their order, without the raster output's own ("RASTER_...").

@@ -49,14 +49,17 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
   HT_Smart_Pointer<HT_Plotter_Definition> definition = load_definition(plugin, handler, error);
   if (definition) {
     const HT_Plotter_Capabilities* caps = definition->get_plotter_capabilities();
-    if (!check_settings(caps ? caps->get_custom_capabilities() : nullptr, given, error)) {
+    if (!check_settings(caps ? caps->get_custom_capabilities() : nullptr, given, error, refused)) {
       std::fprintf(out, "plothost: %s\n", error.c_str());
-      if (refused) *refused = true;
       return nullptr;
     }
   }
   if (!definition || !hoststub::configure_plot(*definition, setup, &error)) {
     std::fprintf(out, "plothost: %s\n", error.c_str());
+    // A definition with capabilities refuses a media size, colour setting or resolution of the
+    // command line it does not have.
+    if (refused && definition)
+      *refused = definition->get_plotter_capabilities() && definition->get_plotter_configuration();
     return nullptr;
   }
   return definition;

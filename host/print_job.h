@@ -23,8 +23,10 @@ namespace plothost {
 void show_exception(const HT_Exception& e, std::FILE* out);
 
 // The plug-in's definition configured for the plot; null after telling `out` why. A setting of
-// `given` that the driver does not offer is refused before the plot is configured, and sets
-// `*refused` (a usage error). The plug-in's host exceptions pass out.
+// `given` that the driver does not offer is refused before the plot is configured. `*refused`
+// tells a mistake on the command line (a --set key, media size, colour setting or resolution
+// the driver does not have: a usage error) from any other failure. The plug-in's host
+// exceptions pass out.
 HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plugin,
                                                               HT_Smart_Pointer<HT_Error_Handler> handler,
                                                               const hoststub::PlotSetup& setup, std::FILE* out,
@@ -58,7 +60,8 @@ bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* 
 // to the plotter output go to the job output, and a regular file takes them only when the
 // whole plot succeeded. `drawing_name` names the drawing in messages. Answers the exit status
 // of the print (0 printed, 1 failed: the plug-in refused or threw, or the job could not be
-// written whole, 2 a setting of `given` the driver does not offer), after writing to
+// written whole or a settings file holds a key the driver does not offer, 2 an option of the
+// command line whose value the driver does not have), after writing to
 // `messages` why it failed; the plug-in's message boxes go to the message-box sink.
 int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
                   const std::string& drawing_name, const JobOutput& output, std::FILE* messages,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "host/text_file.h"
 #include "win32/text.h"
 
 namespace plothost {
@@ -46,7 +47,20 @@ bool closes(const std::string& verb) {
   return verb == "ok" || verb == "cancel" || verb == "enter" || verb == "escape" || verb == "close";
 }
 
+constexpr const char* kVerbs[] = {"select", "click", "focus",  "slide", "pick",   "page", "alt",
+                                  "open",   "ok",    "cancel", "enter", "escape", "close"};
+
 }  // namespace
+
+std::string refused_action(const std::string& action) {
+  std::string verbs;
+  for (const char* verb : kVerbs) verbs += std::string(verbs.empty() ? "" : ", ") + verb;
+  const std::string verb = split(action).verb;
+  if (verb.empty()) return "--do needs an action: " + verbs;
+  for (const char* known : kVerbs)
+    if (verb == known) return {};
+  return "unknown action \"" + printable(verb) + "\" in --do \"" + printable(action) + "\"; the actions are " + verbs;
+}
 
 ScriptedUser::ScriptedUser(std::vector<std::string> actions, std::string pictures)
     : m_actions(std::move(actions)), m_pictures(std::move(pictures)) {}

@@ -19,6 +19,10 @@
 
 namespace plothost {
 
+// Why an action cannot be played on any dialog: it is empty or its first word is none of the
+// actions; empty for an action of a known kind.
+std::string refused_action(const std::string& action);
+
 class ScriptedUser {
  public:
   // `pictures`: a folder for an SVG picture of every dialog state (none when empty).

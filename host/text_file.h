@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace plothost {
 
@@ -14,6 +15,11 @@ enum class FileRead {
   TooLarge,    // more than `limit` bytes; `text` holds the first `limit` bytes and more
 };
 
+// A UTF-8 byte-order mark that starts the file is no part of its text: `text` starts after it.
 FileRead read_text_file(const std::string& path, size_t limit, std::string& text, int& error);
+
+// Bytes of a file or an argument as a message shows them: UTF-8 characters as they are, control
+// characters and bytes that are no UTF-8 as \xNN, so a message is never cut short or garbled.
+std::string printable(std::string_view bytes);
 
 }  // namespace plothost

@@ -66,8 +66,10 @@ TEST(PlotOptions, RefusedOptionsAreNamedWithTheirValue) {
     std::vector<std::string> args;
     const char* error;
   } cases[] = {
-      {{"--copies", "0"}, "bad value for --copies: 0"},
-      {{"--copies", "-1"}, "bad value for --copies: -1"},
+      {{"--copies", "0"}, "bad value for --copies: 0 (a whole number 1 to 1000)"},
+      {{"--copies", "-1"}, "bad value for --copies: -1 (a whole number 1 to 1000)"},
+      {{"--colour", "1001"}, "bad value for --colour: 1001 (a whole number 0 to 1000)"},
+      {{"--resolution", "x"}, "bad value for --resolution: x (a whole number 0 to 1000)"},
       {{"--set", "Device_ID=4294967298"},
        "bad value for --set: not a setting: Device_ID=4294967298 (the value does not fit 32 bits)"},
       {{"--set", "QuixID=0x80000000"},
@@ -118,7 +120,7 @@ TEST(SettingsFile, EachRefusalNamesTheFileAndTheLine) {
       {"Device_ID=2\nDryPage = 3\n", "2: not a setting: DryPage = 3 (no blanks around '=')"},
       {"Device_ID=2\nDryPage =3\n", "2: not a setting: DryPage =3 (no blanks around '=')"},
       {"\n\nQuixID=256 # plain paper\n", "3: not a setting: QuixID=256 # plain paper (the value is no whole number)"},
-      {"QuixID=256\0abc\n"s, "1: not a setting: QuixID=256\0abc (the value is no whole number)"s},
+      {"QuixID=256\0abc\n"s, "1: not a setting: QuixID=256\\x00abc (the value is no whole number)"},
       {"Paper_Kind=one\n", "1: not a setting: Paper_Kind=one (the value is no whole number)"},
       {"Device_ID=4294967298\n", "1: not a setting: Device_ID=4294967298 (the value does not fit 32 bits)"},
       {"DryPage\n", "1: not a setting: DryPage"},
@@ -208,8 +210,9 @@ TEST(SettingsCheck, KeysTheDriverDoesNotOfferAsLongSettingsAreRefusedWhereTheyWe
   }
 }
 
-// plothost refuses such options as a usage error before it prints anything.
-TEST(PlotOptions, RefusalsEndTheRunWithUsageStatusAndNoJob) {
+// plothost refuses such options before it prints anything: a mistake on the command line as a
+// usage error, a settings file as a failure.
+TEST(PlotOptions, RefusalsEndTheRunWithTheirStatusAndNoJob) {
   testenv::TempDir dir;
   const fs::path job = dir.path() / "job.prn";
   // 400,000 different keys, each of which would become an item of the configuration that the
@@ -220,25 +223,29 @@ TEST(PlotOptions, RefusalsEndTheRunWithUsageStatusAndNoJob) {
   const struct {
     std::vector<std::string> options;
     std::string message;
+    int status;
   } cases[] = {
-      {{"--copies", "0"}, "plothost: bad value for --copies: 0\n"},
-      {{"--set", "Device_ID=4294967298"}, "plothost: bad value for --set: not a setting: Device_ID=4294967298"},
+      {{"--copies", "0"}, "plothost: bad value for --copies: 0 (a whole number 1 to 1000)\n", 2},
+      {{"--set", "Device_ID=4294967298"}, "plothost: bad value for --set: not a setting: Device_ID=4294967298", 2},
       // Keys the plug-in does not offer, refused once it is loaded.
       {{"--set", "NoSuchSetting=1"},
        "plothost: bad value for --set: not a setting: NoSuchSetting=1 "
-       "(the driver has no long setting NoSuchSetting)\n"},
+       "(the driver has no long setting NoSuchSetting)\n",
+       2},
       {{"--set", "RASTER_IE_File_Type=1"},
        "plothost: bad value for --set: not a setting: RASTER_IE_File_Type=1 "
-       "(the driver has no long setting RASTER_IE_File_Type)\n"},
+       "(the driver has no long setting RASTER_IE_File_Type)\n",
+       2},
       {{"--settings", (dir.path() / "many.settings").string()},
        "many.settings:" + std::to_string(1 + std::count(many_keys.begin(), many_keys.begin() + (1 << 20), '\n')) +
-           ": the file is larger than a settings file may be (1 MiB)\n"},
+           ": the file is larger than a settings file may be (1 MiB)\n",
+       1},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"print", testenv::module_path('e').string(), "--out", job.string()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     auto r = testenv::run_program(plothost(), args);
-    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(job));
   }

@@ -79,12 +79,12 @@ TEST_F(PlothostProperties, ActionsChooseWritePicturesAndReachTheSupportLibrary) 
   EXPECT_TRUE(fs::exists(dir.path() / "pictures" / "03-dialog152-start.svg"));
 }
 
-TEST_F(PlothostProperties, AnActionThatCannotBeDoneCancelsTheSheet) {
+TEST_F(PlothostProperties, AnActionThatCannotBeDoneCancelsTheSheetAndPrintsNoSettings) {
   auto r = properties({"--set", "DryPage=5", "--do", "select 1007 No Such Media", "--do", "ok"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(has(r.output, "Custom Properties: cancelled\n")) << r.output;
   EXPECT_TRUE(has(r.output, "the action \"select 1007 No Such Media\" could not be done")) << r.output;
-  EXPECT_TRUE(has(r.output, "DryPage=5\n"));
+  EXPECT_FALSE(has(r.output, "DryPage=5\n")) << r.output;
 }
 
 TEST_F(PlothostProperties, ActionsLeftAfterTheSheetClosedAreAnError) {
@@ -129,7 +129,7 @@ TEST_F(PlothostProperties, PrintTakesTheSettingsPropertiesPrinted) {
   std::ofstream(dir.path() / "bad.settings") << "Paper_Kind=one\n";
   auto bad = testenv::run_program(
       plothost(), {"print", testenv::module_path('e').string(), "--settings", (dir.path() / "bad.settings").string()});
-  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.status, 1);
   EXPECT_TRUE(has(bad.output, "bad.settings:1: not a setting: Paper_Kind=one")) << bad.output;
 }
 

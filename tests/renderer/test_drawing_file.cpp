@@ -55,7 +55,8 @@ TEST(DrawingFile, MistakesAreNamedWithTheirLine) {
   } cases[] = {
       {"", "line 1: a drawing starts with \"drawing 1\""},
       {"line 0 0 1 1\n", "line 1: a drawing starts with \"drawing 1\""},
-      {"drawing 2\n", "line 1: a drawing starts with \"drawing 1\""},
+      {"drawing 2\n", "line 1: drawing format 2 is not supported (plothost reads format 1)"},
+      {"drawing two\n", "line 1: a drawing starts with \"drawing 1\""},
       {"drawing 1\nsquare 1 2\n", "line 2: unknown statement \"square\""},
       {"drawing 1\n\nline 0 0 1\n", "line 3: takes at least 2 points (x y pairs)"},
       {"drawing 1\npolygon 0 0 1 1\n", "line 2: takes at least 3 points (x y pairs)"},

@@ -72,7 +72,7 @@ TEST(PlothostDrawing, MistakesStopThePrintWithTheirLine) {
   r = testenv::run_program(plothost(), {"print", module(), "--no-driver-dir", "--colour", "x"});
   EXPECT_EQ(r.status, 2);
   r = testenv::run_program(plothost(), {"print", module(), "--no-driver-dir", "--size", "ISO_Z9"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.output.find("no media size \"ISO_Z9\""), std::string::npos) << r.output;
 }
 

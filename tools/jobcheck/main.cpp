@@ -20,7 +20,8 @@ const char kUsage[] =
     "  --json        print the findings, attributes and summary as JSON\n"
     "  --png PREFIX  write PREFIX.png (composite) and PREFIX-planeN.png (each plane)\n"
     "  --scale HxV   bitonal pages: check that pixels are H bits and rows repeat V times\n"
-    "exit status: 0 job as expected, 1 deviations found, 2 usage or file error\n";
+    "exit status: 0 job as expected, 1 deviations found, 2 usage or file error, or no preview\n"
+    "written (a job with no rows has none)\n";
 
 bool parse_scale(const std::string& s, unsigned& h, unsigned& v) {
   unsigned a = 0, b = 0;

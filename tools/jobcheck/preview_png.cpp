@@ -13,7 +13,10 @@ bool write_previews(const Inspection& in, const std::string& prefix, std::vector
     return false;
   }
   const ZemoStream& z = *in.stream;
-  if (z.row_bytes == 0 || z.height == 0) return true;  // nothing printed
+  if (z.row_bytes == 0 || z.height == 0) {
+    error = "the job has no rows to picture; no PNG written";
+    return false;
+  }
 
   const bool bitonal = z.kind == PageKind::bitonal;
   const uint32_t width = bitonal ? z.row_bytes * 8 : z.row_bytes;
