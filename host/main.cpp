@@ -60,7 +60,7 @@ void usage(std::FILE* out) {
                "  --settings <file>      the custom settings of a settings file\n"
                "\n"
                "driver directory:\n"
-               "  --driver-dir <dir>     the printer-driver directory (default: sample-drivers)\n"
+               "  --driver-dir <dir>     the printer-driver directory (default: sample-drivers in the current folder)\n"
                "  --no-driver-dir        the host has no printer-driver directory\n"
                "\n"
                "  --fail-creator <name>  the host's creator of that name answers null (to see\n"
@@ -313,6 +313,7 @@ int caps(std::vector<std::string> args) {
   }
   try {
     std::string error;
+    const size_t boxes_before = hoststub::message_boxes().size();
     HT_Smart_Pointer<HT_Plotter_Definition> definition =
         plothost::load_definition(plugin, HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()), error);
     if (!definition) {
@@ -320,6 +321,12 @@ int caps(std::vector<std::string> args) {
       return kFailed;
     }
     plothost::print_definition(*definition, stdout);
+    // The plug-in tells an installation it cannot use (no database) with an error box.
+    if (plothost::error_boxes_since(boxes_before) > 0) {
+      std::fflush(stdout);  // the listing ends before the line that tells why it failed
+      plothost::tell_what_the_platform_saw(stderr);
+      return 1;
+    }
   } catch (const HT_Exception& e) {
     plothost::show_exception(e, stderr);
     return kFailed;

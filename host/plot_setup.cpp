@@ -1,5 +1,7 @@
 #include "host/plot_setup.h"
 
+#include <algorithm>
+#include <cwctype>
 #include <memory>
 
 #include "plotcfg/ht_plotter_definition.h"
@@ -13,9 +15,54 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
+std::wstring lower(std::wstring text) {
+  for (wchar_t& c : text) c = wchar_t(std::towlower(wint_t(c)));
+  return text;
+}
+
+// Edits (insertions, deletions, replacements) that turn one text into the other.
+size_t edit_distance(const std::wstring& a, const std::wstring& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string joined(const std::vector<std::wstring>& names) {
+  std::string text;
+  for (const std::wstring& name : names) text += (text.empty() ? "" : ", ") + wintext::to_utf8(name);
+  return text;
+}
+
 }  // namespace
 
-bool configure_plot(HT_Plotter_Definition& definition, const PlotSetup& setup, std::string* error) {
+std::vector<std::wstring> nearest_size_names(const HT_Media_Capabilities& media, const std::wstring& name,
+                                             size_t most) {
+  const std::wstring wanted = lower(name);
+  std::vector<std::pair<size_t, std::wstring>> near;
+  for (const HT_Media_Size& size : media.get_sizes()) {
+    const std::wstring candidate = lower(size.get_name());
+    const size_t distance = edit_distance(wanted, candidate);
+    const bool contains = !wanted.empty() && (candidate.find(wanted) != std::wstring::npos ||
+                                              wanted.find(candidate) != std::wstring::npos);
+    if (contains || distance <= std::max<size_t>(2, wanted.size() / 3)) near.emplace_back(distance, size.get_name());
+  }
+  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::wstring> names;
+  for (size_t i = 0; i < near.size() && i < most; ++i) names.push_back(near[i].second);
+  return names;
+}
+
+bool configure_plot(HT_Plotter_Definition& definition, const PlotSetup& setup, std::string* error,
+                    const std::string& sizes_listed_by) {
   HT_Plotter_Capabilities* caps = definition.get_plotter_capabilities();
   HT_Plotter_Configuration* config = definition.get_plotter_configuration();
   if (!caps || !config) return fail(error, "the definition has no capabilities or no configuration");
@@ -28,10 +75,21 @@ bool configure_plot(HT_Plotter_Definition& definition, const PlotSetup& setup, s
   if (size_name.empty() && media_caps && !media_caps->get_sizes().empty())
     size_name = media_caps->get_sizes().front().get_name();
   const HT_Media_Size* size = media_caps ? media_caps->find_size(size_name.c_str()) : nullptr;
-  if (setup.checked && !size) return fail(error, "no media size \"" + wintext::to_utf8(size_name) + "\"");
+  if (setup.checked && !size) {
+    std::string why = "no media size \"" + wintext::to_utf8(size_name) + "\"";
+    const std::vector<std::wstring> near =
+        media_caps ? nearest_size_names(*media_caps, size_name) : std::vector<std::wstring>();
+    if (!near.empty()) why += "; the nearest: " + joined(near);
+    if (!sizes_listed_by.empty()) why += "; " + sizes_listed_by + " lists them all";
+    return fail(error, why);
+  }
   std::wstring source = setup.source_name;
-  if (source.empty())
-    source = media_caps && !media_caps->get_sources().empty() ? media_caps->get_sources().front() : L"P0";
+  const std::vector<std::wstring> no_sources;
+  const std::vector<std::wstring>& sources = media_caps ? media_caps->get_sources() : no_sources;
+  if (setup.checked && !source.empty() && std::find(sources.begin(), sources.end(), source) == sources.end())
+    return fail(error, "no media source \"" + wintext::to_utf8(source) +
+                           "\"; the sources: " + (sources.empty() ? std::string("none") : joined(sources)));
+  if (source.empty()) source = !sources.empty() ? sources.front() : L"P0";
 
   HT_Media_Configuration media;
   if (const HT_Media_Configuration* old = config->get_media_configuration()) media = *old;

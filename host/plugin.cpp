@@ -27,15 +27,18 @@ UINT version_code_page(const std::wstring& path) {
 
 }  // namespace
 
-Plugin::Plugin(const std::wstring& path) {
+Plugin::Plugin(const std::wstring& path) : m_path(path) {
   // The host runs each build on a system of the build's language: the system's ANSI code page
   // is the one the module's version resource names (932 for the Japanese build).
   if (UINT code_page = version_code_page(path)) hoststub::set_ansi_code_page(code_page);
   m_module = LoadLibraryW(path.c_str());
   if (!m_module) {
-    m_error =
-        GetLastError() == ERROR_DLL_INIT_FAILED ? "the plug-in's start-up failed" : "the plug-in cannot be loaded";
+    // A start-up that failed has told why in its own box; a file that could not be loaded
+    // gets the loader's reason.
+    const bool start_up = GetLastError() == ERROR_DLL_INIT_FAILED;
+    m_error = start_up ? "the plug-in's start-up failed" : "the plug-in cannot be loaded";
     m_error += ": " + wintext::to_utf8(path);
+    if (!start_up && !hoststub::library_load_error().empty()) m_error += ": " + hoststub::library_load_error();
   }
 }
 

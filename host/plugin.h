@@ -20,6 +20,8 @@ class Plugin {
   Plugin& operator=(const Plugin&) = delete;
 
   HMODULE module() const { return m_module; }
+  // The module's file, as given.
+  const std::wstring& path() const { return m_path; }
   const std::string& error() const { return m_error; }
 
   // The module's exported device creator, or null.
@@ -32,6 +34,7 @@ class Plugin {
   HT_Plotter_Class_Factory* create_class_factory() const;
 
  private:
+  std::wstring m_path;
   HMODULE m_module = nullptr;
   std::string m_error;
 };

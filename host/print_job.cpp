@@ -14,9 +14,7 @@
 #include "win32/text.h"
 
 namespace plothost {
-namespace {
 
-// Error boxes shown since the count was taken.
 size_t error_boxes_since(size_t first) {
   const auto& boxes = hoststub::message_boxes();
   size_t n = 0;
@@ -24,6 +22,24 @@ size_t error_boxes_since(size_t first) {
     if (boxes[i].type & MB_ICONERROR) ++n;
   return n;
 }
+
+void tell_what_the_platform_saw(std::FILE* out) {
+  std::wstring missing;
+  if (hoststub::missing_driver_file(missing)) {
+    std::wstring directory;
+    hoststub::printer_driver_directory(directory);
+    const std::string folder = wintext::to_utf8(directory);
+    std::fprintf(out,
+                 "plothost: the plug-in found no parameter database %s in the printer-driver directory %s; "
+                 "\"qxfgen --driver-dir %s\" writes sample databases\n",
+                 wintext::to_utf8(missing).c_str(), folder.c_str(), folder.c_str());
+  }
+  std::string folder, problem;
+  if (hoststub::temp_folder_problem(folder, problem))
+    std::fprintf(out, "plothost: the temporary folder %s cannot be used: %s\n", folder.c_str(), problem.c_str());
+}
+
+namespace {
 
 // The host's job monitor: no job is ever cancelled; a write the device reports failed is kept,
 // for the job is then cut off.
@@ -54,7 +70,8 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
       return nullptr;
     }
   }
-  if (!definition || !hoststub::configure_plot(*definition, setup, &error)) {
+  if (!definition ||
+      !hoststub::configure_plot(*definition, setup, &error, "plothost caps " + wintext::to_utf8(plugin.path()))) {
     std::fprintf(out, "plothost: %s\n", error.c_str());
     // A definition with capabilities refuses a media size, colour setting or resolution of the
     // command line it does not have.
@@ -100,9 +117,11 @@ void print_on_device(HT_Plotter_Device_Data& device, const HT_Smart_Pointer<HT_E
   end_picture();
 }
 
-int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
-                  const std::string& drawing_name, const JobOutput& output, std::FILE* messages,
-                  const std::vector<GivenSetting>& given) {
+namespace {
+
+int print_through_plugin(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
+                         const std::string& drawing_name, const JobOutput& output, std::FILE* messages,
+                         const std::vector<GivenSetting>& given) {
   const std::string& job_path = output.path;
   const std::string& partial_path = output.partial_path;
   hoststub::set_plotter_io_setup(output.io);
@@ -188,6 +207,16 @@ int print_drawing(const std::string& module_path, const hoststub::PlotSetup& set
       status = 1;
     }
   }
+  return status;
+}
+
+}  // namespace
+
+int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
+                  const std::string& drawing_name, const JobOutput& output, std::FILE* messages,
+                  const std::vector<GivenSetting>& given) {
+  const int status = print_through_plugin(module_path, setup, drawing, drawing_name, output, messages, given);
+  if (status != 0) tell_what_the_platform_saw(messages);
   return status;
 }
 

@@ -18,6 +18,14 @@
 
 namespace plothost {
 
+// Error boxes the plug-in showed since the count of boxes was `first`.
+size_t error_boxes_since(size_t first);
+
+// After a failure, one line for each cause the platform saw that the plug-in's boxes do not
+// name: the parameter database the plug-in did not find in the printer-driver directory, and
+// a temporary folder that cannot be used, with what is wrong with it.
+void tell_what_the_platform_saw(std::FILE* out);
+
 // A host error as the host shows it: severity, the code's text from the resource library, the
 // texts and the trail.
 void show_exception(const HT_Exception& e, std::FILE* out);
@@ -61,8 +69,9 @@ bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* 
 // whole plot succeeded. `drawing_name` names the drawing in messages. Answers the exit status
 // of the print (0 printed, 1 failed: the plug-in refused or threw, or the job could not be
 // written whole or a settings file holds a key the driver does not offer, 2 an option of the
-// command line whose value the driver does not have), after writing to
-// `messages` why it failed; the plug-in's message boxes go to the message-box sink.
+// command line whose value the driver does not have), after writing to `messages` why it failed
+// (after a failure, also what tell_what_the_platform_saw tells); the plug-in's message boxes go
+// to the message-box sink.
 int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
                   const std::string& drawing_name, const JobOutput& output, std::FILE* messages,
                   const std::vector<GivenSetting>& given = {});

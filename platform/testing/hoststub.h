@@ -40,6 +40,10 @@ void set_message_box_answer(int answer);
 const std::vector<std::wstring>& library_requests();
 // Libraries: the file of every module FreeLibrary released, in order.
 const std::vector<std::wstring>& library_frees();
+// Libraries: why the last LoadLibraryW that could not open its file failed - the loader's
+// text without the file's path ("cannot open shared object file: No such file or
+// directory", "invalid ELF header", a library the module needs); empty when none failed.
+const std::string& library_load_error();
 // The path GetModuleFileNameW answers for a module (as a test places a module elsewhere).
 void set_module_path(HMODULE module, const std::wstring& path);
 
@@ -104,6 +108,9 @@ bool setter_fails(const std::string& name, int* trail_names);
 void set_printer_driver_directory(const std::wstring& directory);
 void unset_printer_driver_directory();
 bool printer_driver_directory(std::wstring& directory);
+// The last file inside the printer-driver directory that FindFirstFileW was asked for and did
+// not find (the driver looks for its parameter databases so); false when there was none.
+bool missing_driver_file(std::wstring& path);
 
 // The operating-system version GetVersionExW reports (default: Windows NT 10.0).
 void set_os_version(DWORD platform_id, DWORD major, DWORD minor);
@@ -128,6 +135,11 @@ void set_temp_root(const std::string& folder);
 const std::string& temp_root();
 void set_temp_user(long user_id);
 long temp_user();
+// Why the temporary folder could not take a job, for the host to tell the user: the private
+// folder GetTempPathW refused the last time it was asked, and why; or, when it answered the
+// folder, a jobs.lock in it that is not a regular file (job folders are made under its lock).
+// False when GetTempPathW was not asked since the last reset, or nothing is wrong.
+bool temp_folder_problem(std::string& folder, std::string& problem);
 
 }  // namespace hoststub
 

@@ -12,6 +12,7 @@ struct ConfigState {
   std::map<std::string, int> failing_setters;  // name -> trail length
   bool has_driver_directory = false;
   std::wstring driver_directory;
+  std::wstring missing_driver_file;  // empty: none
   DWORD platform_id = 2, major = 10, minor = 0;
   UINT ansi_code_page = 1252;
   std::map<std::wstring, std::pair<bool, std::vector<uint32_t>>> versions;  // path -> {has, translations}
@@ -54,6 +55,20 @@ bool printer_driver_directory(std::wstring& directory) {
   if (!config().has_driver_directory) return false;
   directory = config().driver_directory;
   return true;
+}
+
+bool missing_driver_file(std::wstring& path) {
+  if (config().missing_driver_file.empty()) return false;
+  path = config().missing_driver_file;
+  return true;
+}
+
+void internal::record_missing_file(const std::wstring& path) {
+  const std::wstring& directory = config().driver_directory;
+  if (!config().has_driver_directory || directory.empty()) return;
+  const bool inside = path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0 &&
+                      (path[directory.size()] == L'/' || directory.back() == L'/');
+  if (inside) config().missing_driver_file = path;
 }
 
 void set_os_version(DWORD platform_id, DWORD major, DWORD minor) {

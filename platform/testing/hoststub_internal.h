@@ -21,6 +21,9 @@ void set_last_plotter_io(HT_Plotter_IO* io);
 void forget_plotter_io(HT_Plotter_IO* io);
 // A function reset() runs, for the controls kept outside hoststub.cpp.
 void add_reset_hook(void (*hook)());
+// FindFirstFileW found no file at `path` (testing/hoststub_config.cpp keeps those inside the
+// printer-driver directory).
+void record_missing_file(const std::wstring& path);
 
 // Drawing controls (testing/hoststub_drawing.cpp).
 bool image_allocation_should_fail();

@@ -15,6 +15,17 @@ namespace {
 
 thread_local DWORD g_last_error = 0;
 
+// Why the last load that could not open its file failed, as the loader told it.
+std::string& load_error() {
+  static std::string error;
+  return error;
+}
+
+const bool g_registered = [] {
+  hoststub::internal::add_reset_hook([] { load_error().clear(); });
+  return true;
+}();
+
 // Loads made through LoadLibraryW, so DllMain runs once per module and FreeLibrary of the
 // last reference runs it again before the module goes.
 std::map<void*, int>& load_counts() {
@@ -63,6 +74,7 @@ HMODULE LoadLibraryW(LPCWSTR path) {
   hoststub::internal::record_library_request(wide);
   std::string native = wintext::native_path(wide);
   if (native.empty()) {
+    load_error() = "no file name";
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
@@ -70,6 +82,11 @@ HMODULE LoadLibraryW(LPCWSTR path) {
   if (native.find('/') == std::string::npos) native = executable_folder() + "/" + native;
   void* handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
+    // The loader's text begins with the file's path when the file itself is at fault.
+    const char* why = dlerror();
+    std::string& error = load_error();
+    error = why ? why : "";
+    if (error.compare(0, native.size() + 2, native + ": ") == 0) error.erase(0, native.size() + 2);
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
@@ -87,6 +104,12 @@ HMODULE LoadLibraryW(LPCWSTR path) {
   }
   return module;
 }
+
+namespace hoststub {
+
+const std::string& library_load_error() { return load_error(); }
+
+}  // namespace hoststub
 
 BOOL FreeLibrary(HMODULE module) {
   if (!module) return FALSE;

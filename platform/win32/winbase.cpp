@@ -13,6 +13,7 @@
 
 #include "common/byte_reader.h"
 #include "testing/hoststub.h"
+#include "testing/hoststub_internal.h"
 #include "win32/resources.h"
 #include "win32/text.h"
 
@@ -129,6 +130,7 @@ HANDLE FindFirstFileW(LPCWSTR path, WIN32_FIND_DATAW* data) {
   struct stat st;
   std::string native = wintext::native_path(path);
   if (!path || !data || native.empty() || ::stat(native.c_str(), &st) != 0) {
+    if (path) hoststub::internal::record_missing_file(path);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }

@@ -161,6 +161,7 @@ TEST_F(Intake, MediaSourceCopiesAndOption) {
   for (const auto& s : sources) {
     PlotSetup setup;
     setup.source_name = s.source;
+    setup.checked = false;  // names the capabilities lack reach the driver as they are
     take(setup);
     d()->m_job.media_source_code = 9;
     d()->read_media_source_code();

@@ -43,7 +43,7 @@ TEST(PlothostCaps, PrintsTheDefinitionAndTheLoadedCapabilities) {
 
 TEST(PlothostCaps, MissingDatabaseShowsTheNotInstalledMessage) {
   auto r = testenv::run_program(plothost(), {"caps", testenv::module_path('g').string(), "--no-driver-dir"});
-  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(r.status, 1) << r.output;
   // The German build says it in German.
   EXPECT_TRUE(has(r.output,
                   "[Drucken fehlgeschlagen.] Der largoPRINT-Druckertreiber für LPR300 ist nicht richtig "

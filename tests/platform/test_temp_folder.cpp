@@ -72,34 +72,48 @@ TEST_F(TempFolder, FolderThatCouldBeAnothersIsRefused) {
   const struct {
     const char* what;
     void (*arrange)(const fs::path& at, const fs::path& target);
+    const char* problem;  // what the platform records for the host
   } cases[] = {
       {"open to others",
        [](const fs::path& at, const fs::path&) {
          fs::create_directory(at);
          fs::permissions(at, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec,
                          fs::perm_options::replace);
-       }},
+       },
+       "other users can reach it (mode 0705); close it with chmod 700"},
       {"link to a private folder",
-       [](const fs::path& at, const fs::path& target) { fs::create_directory_symlink(target, at); }},
+       [](const fs::path& at, const fs::path& target) { fs::create_directory_symlink(target, at); },
+       "it is a link, not a folder; remove it and the folder is made anew"},
       {"private plain file",
        [](const fs::path& at, const fs::path&) {
          std::ofstream(at) << "x";
          fs::permissions(at, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-       }},
+       },
+       "it is a file, not a folder; remove it and the folder is made anew"},
   };
+  std::string at, problem;
+  EXPECT_FALSE(hoststub::temp_folder_problem(at, problem)) << "nothing to tell before the folder is asked for";
   for (const auto& c : cases) {
     c.arrange(mine, target);
     SetLastError(0);
     EXPECT_EQ(temp_path(), L"") << c.what;
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << c.what;
+    EXPECT_TRUE(hoststub::temp_folder_problem(at, problem)) << c.what;
+    EXPECT_EQ(at, mine.string()) << c.what;
+    EXPECT_EQ(problem, c.problem) << c.what;
     fs::remove_all(mine);
   }
+  EXPECT_NE(temp_path(), L"");
+  EXPECT_FALSE(hoststub::temp_folder_problem(at, problem)) << "the folder answered has nothing wrong: " << problem;
 
   // A folder owned by another user: the folder of a user id that is not ours, made by us.
   const long other = long(geteuid()) + 4242;
   hoststub::set_temp_user(other);
   EXPECT_EQ(temp_path(), L"");
   EXPECT_TRUE(fs::is_directory(folder(other))) << "made, then refused for its owner";
+  EXPECT_TRUE(hoststub::temp_folder_problem(at, problem));
+  EXPECT_EQ(problem, "it belongs to user " + std::to_string(geteuid()) + ", not to user " + std::to_string(other) +
+                         "; set TMPDIR to a folder of your own");
 }
 
 TEST_F(TempFolder, TmpdirIsTheRootWhenNoneIsSet) {
