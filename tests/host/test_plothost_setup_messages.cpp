@@ -141,18 +141,18 @@ TEST_F(PlothostSetupMessages, FailuresNameTheFileOrValueAtFaultAfterThePluginsBo
        "plothost: the plug-in found no parameter database " + empty_drivers.string() +
            "/3/ORLP300M.QXF in the printer-driver directory " + empty_drivers.string() + "; \"qxfgen --driver-dir " +
            empty_drivers.string() + "\" writes sample databases"},
-      {"a media source the plug-in does not offer", [] {}, with({"--source", "P9"}), 1,
+      {"a media source the plug-in does not offer", [] {}, with({"--source", "P9"}), 2,
        "plothost: no media source \"P9\"; the sources: P0, P1, P2, P3"},
-      {"a misspelt media size", [] {}, with({"--size", "ISO_A3_(420.00_x_297.00_mn)"}), 1,
+      {"a misspelt media size", [] {}, with({"--size", "ISO_A3_(420.00_x_297.00_mn)"}), 2,
        "plothost: no media size \"ISO_A3_(420.00_x_297.00_mn)\"; the nearest: ISO_A3_(420.00_x_297.00_MM), "
        "ISO_A2_(420.00_x_594.00_MM), ISO_A4_(210.00_x_297.00_MM); plothost caps " +
            module + " lists them all"},
-      {"part of a media size's name", [] {}, with({"--size", "iso_a3"}), 1,
+      {"part of a media size's name", [] {}, with({"--size", "iso_a3"}), 2,
        "plothost: no media size \"iso_a3\"; the nearest: ISO_A3_(297.00_x_420.00_MM), ISO_A3_(420.00_x_297.00_MM), "
        "ISO_A3+_(329.00_x_483.00_MM); "
        "plothost caps " +
            module + " lists them all"},
-      {"a media size like none", [] {}, with({"--size", "Tabloid-Extra-Wide-Roll"}), 1,
+      {"a media size like none", [] {}, with({"--size", "Tabloid-Extra-Wide-Roll"}), 2,
        "plothost: no media size \"Tabloid-Extra-Wide-Roll\"; plothost caps " + module + " lists them all"},
       {"a module file that is no shared object",
        [] {},
