@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "heidi/ht_exception.h"
 #include "host/configuration.h"
 #include "host/drawing.h"
+#include "host/job_output.h"
 #include "host/plot_options.h"
 #include "host/plot_setup.h"
 #include "host/plugin.h"
@@ -69,8 +71,8 @@ void usage() {
                "Status window when standard error is a terminal. A plot during which the plug-in\n"
                "showed an error box fails (status 1) and writes no job file, and so does one whose job\n"
                "could not be written whole. A device or a FIFO named by --out is written as it is; a\n"
-               "folder is refused. SOURCE_DATE_EPOCH (seconds since 1970) sets the host's clock, so job\n"
-               "files come out the same in every run.\n");
+               "link is followed to the file it names; a folder is refused. SOURCE_DATE_EPOCH (seconds\n"
+               "since 1970) sets the host's clock, so job files come out the same in every run.\n");
 }
 
 // Takes the driver-directory options out of the arguments; false for one without its value.
@@ -126,6 +128,7 @@ int print(std::vector<std::string> args) {
       return 2;
     }
   }
+  plothost::handle_print_signals();
   plothost::JobOutput output;
   if (!plothost::plan_job_output(out_path, output, stderr)) return 1;
   plothost::Drawing drawing;
@@ -252,9 +255,15 @@ int main(int argc, char** argv) {
   }
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "print") return print(args);
-  if (command == "caps") return caps(args);
-  if (command == "properties") return properties(args);
+  try {
+    if (command == "print") return print(args);
+    if (command == "caps") return caps(args);
+    if (command == "properties") return properties(args);
+  } catch (const std::bad_alloc&) {
+    plothost::remove_print_leftovers();
+    std::fprintf(stderr, "plothost: out of memory\n");
+    return 1;
+  }
   usage();
   return 2;
 }
