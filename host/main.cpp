@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "heidi/ht_exception.h"
 #include "host/configuration.h"
 #include "host/drawing.h"
+#include "host/job_output.h"
 #include "host/plot_options.h"
 #include "host/plot_setup.h"
 #include "host/plugin.h"
@@ -77,9 +79,9 @@ void usage(std::FILE* out) {
                "Message boxes of the plug-in are shown on standard error, and so is its Print\n"
                "Status window when standard error is a terminal. A plot during which the plug-in\n"
                "showed an error box fails and writes no job file, and so does one whose job could not\n"
-               "be written whole. A device or a FIFO named by --out is written as it is; a folder is\n"
-               "refused. SOURCE_DATE_EPOCH (seconds since 1970) sets the host's clock, so job files\n"
-               "come out the same in every run.\n"
+               "be written whole. A device or a FIFO named by --out is written as it is; a link is\n"
+               "followed to the file it names; a folder is refused. SOURCE_DATE_EPOCH (seconds since\n"
+               "1970) sets the host's clock, so job files come out the same in every run.\n"
                "\n"
                "exit status: 0 done; 2 a mistake on the command line (an unknown command or option, an\n"
                "option without its value or with a bad one: a --set key, media size, colour setting or\n"
@@ -215,6 +217,7 @@ int print(std::vector<std::string> args) {
     else if (args[i] == "--drawing") drawing_path = args[++i];
     else hoststub::fail_creator(args[++i]);
   }
+  plothost::handle_print_signals();
   plothost::JobOutput output;
   if (!plothost::plan_job_output(out_path, output, stderr)) return kFailed;
   plothost::Drawing drawing;
@@ -359,9 +362,15 @@ int main(int argc, char** argv) {
   }
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "print") return print(args);
-  if (command == "caps") return caps(args);
-  if (command == "properties") return properties(args);
+  try {
+    if (command == "print") return print(args);
+    if (command == "caps") return caps(args);
+    if (command == "properties") return properties(args);
+  } catch (const std::bad_alloc&) {
+    plothost::remove_print_leftovers();
+    std::fprintf(stderr, "plothost: out of memory\n");
+    return kFailed;
+  }
   const std::string near = nearest(command, {"print", "properties", "caps"});
   return usage_error("unknown command \"" + plothost::printable(command) + "\" (" +
                      (near.empty() ? "the commands are print, properties and caps" : "did you mean " + near + "?") +

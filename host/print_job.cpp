@@ -1,19 +1,41 @@
 #include "host/print_job.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 
 #include "host/configuration.h"
 #include "host/progress.h"
 #include "host/renderer.h"
+#include "plotcfg/ht_custom.h"
+#include "plotcfg/ht_plotter_configuration.h"
 #include "plotcfg/ht_plotter_io.h"
 #include "plotcfg/ht_shoebox.h"
 #include "testing/hoststub.h"
 #include "win32/text.h"
 
 namespace plothost {
+
+namespace {
+
+// The long custom setting `key` of the plot's configuration; 0 when it has none.
+long configured_long(const HT_Plotter_Definition& definition, std::wstring_view key) {
+  const HT_Plotter_Configuration* config = definition.get_plotter_configuration();
+  const HT_Custom_Configurations* custom = config ? config->get_custom_configuration() : nullptr;
+  for (int i = 0; custom && i < custom->count(); ++i) {
+    const HT_Custom_Config_Item* item = custom->at(i);
+    const auto* data = dynamic_cast<const HT_Long_Custom_Data*>(item->get_config_value());
+    if (data && item->get_key() == key) return data->get_value();
+  }
+  return 0;
+}
+
+}  // namespace
 
 size_t error_boxes_since(size_t first) {
   const auto& boxes = hoststub::message_boxes();
@@ -82,21 +104,50 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
   return definition;
 }
 
+namespace {
+
+// The name `path` leads to through links (and links to links); `path` itself when it is no
+// link. Answers 0 or the system's error.
+int follow_links(std::string path, std::string& target) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = path;
+      return 0;
+    }
+    std::error_code ec;
+    const std::filesystem::path to = std::filesystem::read_symlink(path, ec);
+    if (ec) return ec.value();
+    path = to.is_absolute() ? to.string() : (std::filesystem::path(path).parent_path() / to).string();
+  }
+  return ELOOP;
+}
+
+}  // namespace
+
 bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* messages) {
   output = JobOutput();
   output.path = job_path;
   output.io.keep_bytes = false;
   if (job_path.empty()) return true;
-  std::error_code ec;
-  const std::filesystem::file_type type = std::filesystem::status(job_path, ec).type();
-  if (type == std::filesystem::file_type::directory) {
-    std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), std::strerror(EISDIR));
+  auto refuse = [&](int error) {
+    std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), std::strerror(error));
     return false;
-  }
-  if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found ||
-      type == std::filesystem::file_type::none) {
-    output.partial_path = job_path + ".partial";
-    output.io.file_path = output.partial_path;
+  };
+  std::string target;
+  if (const int error = follow_links(job_path, target)) return refuse(error);
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
+  // A socket cannot be opened as a file.
+  if (exists && S_ISSOCK(st.st_mode)) return refuse(ENXIO);
+  if (!exists || S_ISREG(st.st_mode)) {
+    output.temporary = std::make_unique<TemporaryOutput>();
+    if (const int error = output.temporary->create(target)) {
+      output.temporary.reset();
+      return refuse(error);
+    }
+    output.io.file_fd = output.temporary->fd();
   } else {
     output.io.file_path = job_path;
     output.io.in_place = true;
@@ -120,10 +171,9 @@ void print_on_device(HT_Plotter_Device_Data& device, const HT_Smart_Pointer<HT_E
 namespace {
 
 int print_through_plugin(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
-                         const std::string& drawing_name, const JobOutput& output, std::FILE* messages,
+                         const std::string& drawing_name, JobOutput& output, std::FILE* messages,
                          const std::vector<GivenSetting>& given) {
   const std::string& job_path = output.path;
-  const std::string& partial_path = output.partial_path;
   hoststub::set_plotter_io_setup(output.io);
   // A FIFO whose reader went away is a write that failed (EPIPE), told as any other.
   if (output.io.in_place) std::signal(SIGPIPE, SIG_IGN);
@@ -184,28 +234,40 @@ int print_through_plugin(const std::string& module_path, const hoststub::PlotSet
   }
   // The device has closed the plotter output by now: whether the whole job reached the file.
   const HT_Plotter_IO* plotter_io = hoststub::last_plotter_io();
+  const int open_error = plotter_io ? plotter_io->open_error() : 0;
   const int output_error = plotter_io ? plotter_io->error() : 0;
   delete device;
   // The device refuses a plot it cannot print with an error box and prints nothing.
-  if (error_boxes_since(boxes_before) > 0) status = 1;
-  if (output_error || monitor.write_failed) {
+  if (error_boxes_since(boxes_before) > 0) {
+    status = 1;
+    // Without its database or temporary folder the plug-in refuses every plot; the medium is
+    // then not what to mend first.
+    std::wstring missing;
+    std::string folder, problem;
+    if (configured_long(*definition, L"QuixID") == 0 && !hoststub::missing_driver_file(missing) &&
+        !hoststub::temp_folder_problem(folder, problem))
+      std::fprintf(messages,
+                   "plothost: no medium is chosen: give one with --set QuixID=<id>; \"plothost properties %s\" "
+                   "prints the QuixID of the medium chosen in its Custom Properties, \"plothost caps %s\" the "
+                   "settings\n",
+                   module_path.c_str(), module_path.c_str());
+  }
+  if (open_error) {
+    std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), std::strerror(open_error));
+    status = 1;
+  } else if (output_error || monitor.write_failed) {
     std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(),
                  output_error ? std::strerror(output_error) : "the job could not be written whole");
     status = 1;
   }
-  if (!partial_path.empty()) {
-    std::error_code ec;
+  if (output.temporary) {
     if (status != 0) {
-      std::filesystem::remove(partial_path, ec);
-    } else if (std::filesystem::exists(partial_path, ec)) {
-      std::filesystem::rename(partial_path, job_path, ec);
-      std::error_code ignored;
-      if (ec) std::filesystem::remove(partial_path, ignored);
-    }
-    if (ec) {
-      std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), ec.message().c_str());
+      output.temporary->discard();
+    } else if (const int error = output.temporary->commit()) {
+      std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), std::strerror(error));
       status = 1;
     }
+    output.temporary.reset();
   }
   return status;
 }
@@ -213,7 +275,7 @@ int print_through_plugin(const std::string& module_path, const hoststub::PlotSet
 }  // namespace
 
 int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
-                  const std::string& drawing_name, const JobOutput& output, std::FILE* messages,
+                  const std::string& drawing_name, JobOutput& output, std::FILE* messages,
                   const std::vector<GivenSetting>& given) {
   const int status = print_through_plugin(module_path, setup, drawing, drawing_name, output, messages, given);
   if (status != 0) tell_what_the_platform_saw(messages);

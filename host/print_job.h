@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
 #include "host/drawing.h"
+#include "host/job_output.h"
 #include "host/plot_options.h"
 #include "host/plot_setup.h"
 #include "host/plugin.h"
@@ -50,30 +52,34 @@ void print_on_device(HT_Plotter_Device_Data& device, const HT_Smart_Pointer<HT_E
                      const std::function<void()>& end_picture);
 
 // Where the job of a print goes. A regular file (or a name not taken yet) gets the job through
-// a file beside it that takes its name only when the plot succeeded, so a failed plot leaves no
-// cut-off job behind; a device or a FIFO is written as it is, for a file renamed over it would
-// replace the node.
+// a temporary file of the job's own beside it that takes its name only when the plot
+// succeeded, so a failed plot leaves no cut-off job behind and jobs printed to one name at
+// once never mix; a link is followed to the file it names. A device or a FIFO is written as it
+// is, for a file renamed over it would replace the node. Move-only: the temporary file goes
+// with the object that made it.
 struct JobOutput {
-  std::string path;          // the job file; empty: the job is not written anywhere
-  std::string partial_path;  // the file the job is written to first; empty: none
+  std::string path;                            // the job file; empty: the job is not written anywhere
+  std::unique_ptr<TemporaryOutput> temporary;  // the file the job is written to first; null: none
   hoststub::PlotterIoSetup io;
 };
 
-// Chooses how the job reaches `job_path`, as the name stands now. False for a folder, after
-// telling `messages` why.
+// Chooses how the job reaches `job_path`, as the name stands now, and makes the temporary
+// file. False for a folder, a socket or an output whose temporary file cannot be made, after
+// telling `messages` the path and the system's error.
 bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* messages);
 
 // Loads the plug-in module, configures its definition for the plot, creates its device and
 // runs one picture through it with the drawing rendered into it. The bytes the device sends
 // to the plotter output go to the job output, and a regular file takes them only when the
-// whole plot succeeded. `drawing_name` names the drawing in messages. Answers the exit status
-// of the print (0 printed, 1 failed: the plug-in refused or threw, or the job could not be
-// written whole or a settings file holds a key the driver does not offer, 2 an option of the
-// command line whose value the driver does not have), after writing to `messages` why it failed
-// (after a failure, also what tell_what_the_platform_saw tells); the plug-in's message boxes go
-// to the message-box sink.
+// whole plot succeeded; the temporary file is renamed or removed by then. `drawing_name` names
+// the drawing in messages. Answers the exit status of the print (0 printed, 1 failed: the
+// plug-in refused or threw, or the job could not be written whole or a settings file holds a key
+// the driver does not offer, 2 an option of the command line whose value the driver does not
+// have), after writing to `messages` why it failed (after a failure, also what
+// tell_what_the_platform_saw tells; a plot refused with no medium chosen gets a line on how to
+// choose one); the plug-in's message boxes go to the message-box sink.
 int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
-                  const std::string& drawing_name, const JobOutput& output, std::FILE* messages,
+                  const std::string& drawing_name, JobOutput& output, std::FILE* messages,
                   const std::vector<GivenSetting>& given = {});
 
 }  // namespace plothost

@@ -30,6 +30,8 @@ class HT_Plotter_IO : public HT_Counted {
   // The system's error (errno) of the first write, flush, sync or close of the file that
   // failed; 0 when none did.
   int error() const { return m_error; }
+  // The system's error (errno) of an open_output that could not open the file; 0 when none.
+  int open_error() const { return m_open_error; }
 
   // What the stand-in saw, for tests.
   const std::vector<uint8_t>& bytes() const { return m_bytes; }
@@ -49,9 +51,11 @@ class HT_Plotter_IO : public HT_Counted {
   const HT_Plotter_Definition* m_definition = nullptr;
   std::wstring m_document_name;
   std::string m_file_path;
+  int m_file_fd = -1;
   bool m_in_place = false;
   std::FILE* m_file = nullptr;
   int m_error = 0;
+  int m_open_error = 0;
   bool m_keep = true;
   long m_short_at = -1;
   bool m_open_fails = false;

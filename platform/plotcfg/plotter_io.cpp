@@ -12,6 +12,7 @@
 HT_Plotter_IO::HT_Plotter_IO(HT_Smart_Pointer<HT_Error_Handler> handler) : m_handler(std::move(handler)) {
   const hoststub::PlotterIoSetup& setup = hoststub::plotter_io_setup();
   m_file_path = setup.file_path;
+  m_file_fd = setup.file_fd;
   m_in_place = setup.in_place;
   m_keep = setup.keep_bytes;
   m_short_at = setup.short_write_at;
@@ -31,15 +32,20 @@ void HT_Plotter_IO::begin_document(const HT_Document_Info& info) { m_document_na
 bool HT_Plotter_IO::open_output() {
   ++m_open_calls;
   if (m_open_fails) return false;
-  if (!m_file_path.empty() && !m_file) {
-    // A node written in place is opened as it is (following the name the host was given); a
-    // file is made afresh, never through a link someone left under its name.
+  if ((m_file_fd >= 0 || !m_file_path.empty()) && !m_file) {
+    // A file the host opened is written through a copy of its descriptor, which the output
+    // closes. A node written in place is opened as it is (following the name the host was
+    // given); a file is made afresh, never through a link someone left under its name.
     const int flags =
         m_in_place ? O_WRONLY | O_NOCTTY | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(m_file_path.c_str(), flags, 0644);
-    if (fd < 0) return false;
+    int fd = m_file_fd >= 0 ? ::fcntl(m_file_fd, F_DUPFD_CLOEXEC, 0) : ::open(m_file_path.c_str(), flags, 0644);
+    if (fd < 0) {
+      m_open_error = errno;
+      return false;
+    }
     m_file = ::fdopen(fd, "wb");
     if (!m_file) {
+      m_open_error = errno;
       ::close(fd);
       return false;
     }

@@ -50,6 +50,8 @@ void set_module_path(HMODULE module, const std::wstring& path);
 // Plotter output: where new plotter outputs write and which failures they show.
 struct PlotterIoSetup {
   std::string file_path;     // empty: bytes are only kept in memory
+  int file_fd = -1;          // a file the host opened: written through a duplicate of it, in
+                             // place of file_path
   bool in_place = false;     // file_path names a node (a device, a FIFO) written as it is:
                              // opened, never created, truncated or replaced
   bool keep_bytes = true;    // keep a copy of what was written, for tests

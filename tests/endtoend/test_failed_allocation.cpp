@@ -83,6 +83,12 @@ class FailedAllocation : public ::testing::TestWithParam<int> {
 
   fs::path drivers() const { return dir.path() / "drivers"; }
   fs::path job() const { return dir.path() / "job.prn"; }
+  // Whether a file made for the job stands beside the job file.
+  bool left_beside_job() const {
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().starts_with("job.prn.")) return true;
+    return false;
+  }
 
   struct Run {
     int status = -1;
@@ -142,7 +148,7 @@ TEST_P(FailedAllocation, FailsThePrintOrChangesNothing) {
     } else {
       ++failed;
       if (run.status != 1) fault = "status " + std::to_string(run.status);
-      else if (job_written || fs::exists(job().string() + ".partial")) fault = "failed but left a job file";
+      else if (job_written || left_beside_job()) fault = "failed but left a job file";
       else if (run.messages.empty() && !run.error_box) fault = "failed without telling why";
     }
     fs::remove(job());

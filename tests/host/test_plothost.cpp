@@ -86,7 +86,15 @@ class PlothostPrint : public ::testing::Test {
       if (e.path().filename() != "jobs.lock") left += e.path().filename().string() + " ";
     return left;
   }
-  static std::string partial(const std::filesystem::path& out) { return out.string() + ".partial"; }
+  // The temporary files of jobs left beside a job file ("<name>.plothost-XXXXXX").
+  static std::string left_beside(const std::filesystem::path& out) {
+    std::string left;
+    std::error_code ec;
+    const std::string prefix = out.filename().string() + ".plothost-";
+    for (const auto& e : std::filesystem::directory_iterator(out.parent_path(), ec))
+      if (e.path().filename().string().starts_with(prefix)) left += e.path().filename().string() + " ";
+    return left;
+  }
   // The job of a plot printed to a regular file.
   std::string normal_job() const {
     EXPECT_EQ(print(kPlot).status, 0);
@@ -106,7 +114,7 @@ TEST_F(PlothostPrint, RunsAPictureThroughTheDevice) {
   EXPECT_EQ(r.output.find('['), std::string::npos) << "no message box: " << r.output;
   EXPECT_TRUE(std::filesystem::exists(job()));
   EXPECT_EQ(left_in_temp_folder(), "") << "the job's folder goes with the job";
-  EXPECT_FALSE(std::filesystem::exists(job().string() + ".partial"));
+  EXPECT_EQ(left_beside(job()), "");
   auto bad = testenv::run_program(plothost(), {"print"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(print({"--set", "QuixID"}).status, 2);
@@ -133,7 +141,7 @@ TEST_F(PlothostPrint, RefusedPlotsShowTheBoxFailAndWriteNoJob) {
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(refusal.box), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(job()));
-    EXPECT_FALSE(std::filesystem::exists(job().string() + ".partial"));
+    EXPECT_EQ(left_beside(job()), "");
   }
 
   std::filesystem::remove(drivers() / "3" / "ORLP300M.QXF");
@@ -366,7 +374,7 @@ TEST_F(PlothostPrint, FullOutputFailsTheRunNamingTheErrorAndLeavesNoJob) {
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("plothost: " + full.string() + ": " + std::strerror(ENOSPC)), std::string::npos) << r.output;
   EXPECT_TRUE(is_character_device(full));
-  EXPECT_FALSE(std::filesystem::exists(partial(full)));
+  EXPECT_EQ(left_beside(full), "");
 
   // A regular file on a disk that fills up: a file system of 32 KiB (the job is larger) in a
   // mount namespace of the run; what is left on it is listed before the namespace goes.
@@ -400,14 +408,14 @@ TEST_F(PlothostPrint, DeviceOrFifoIsWrittenAsItIs) {
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(read == expected) << "read " << read.size() << " bytes of a " << expected.size() << "-byte job";
   EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(job())));
-  EXPECT_FALSE(std::filesystem::exists(partial(job())));
+  EXPECT_EQ(left_beside(job()), "");
 
   const std::filesystem::path null = device_node("null", dir.path());
   if (null.empty()) GTEST_SKIP() << "no node of /dev/null could be made";
   r = print_to(null);
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(is_character_device(null));
-  EXPECT_FALSE(std::filesystem::exists(partial(null)));
+  EXPECT_EQ(left_beside(null), "");
 }
 
 TEST_F(PlothostPrint, FifoWhoseReaderGoesAwayFailsTheRun) {
@@ -431,10 +439,10 @@ TEST_F(PlothostPrint, FolderIsRefused) {
       << r.output;
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_TRUE(std::filesystem::is_empty(folder));
-  EXPECT_FALSE(std::filesystem::exists(partial(folder)));
+  EXPECT_EQ(left_beside(folder), "");
 }
 
-TEST_F(PlothostPrint, FailedRenameLeavesNoPartialFile) {
+TEST_F(PlothostPrint, FailedRenameLeavesNoTemporaryFile) {
   // The drawing comes through a FIFO, which plothost reads after it chose how to write the job
   // and before it renames the job: a folder made under the job's name in between makes the
   // rename fail.
@@ -448,7 +456,7 @@ TEST_F(PlothostPrint, FailedRenameLeavesNoPartialFile) {
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("plothost: " + job().string() + ": " + std::strerror(EISDIR)), std::string::npos) << r.output;
   EXPECT_TRUE(std::filesystem::is_directory(job() / "kept"));
-  EXPECT_FALSE(std::filesystem::exists(partial(job())));
+  EXPECT_EQ(left_beside(job()), "");
 }
 
 }  // namespace

@@ -1,0 +1,509 @@
+// plothost's job file: the temporary file of each job beside it, what a failed or interrupted
+// job leaves (nothing), links, outputs that cannot be written, and a process out of memory.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_program.h"
+#include "test_env.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORLW_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORLW_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string plothost() { return (testenv::build_dir() / "host" / "plothost").string(); }
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in a folder but `except`, sorted, blank-separated.
+std::string names_in(const fs::path& folder, const std::string& except = {}) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.path().filename() != except) names.insert(e.path().filename().string());
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : " ") + n;
+  return list;
+}
+
+// plothost run in a child of its own, so that a test can signal it and limit it. Its standard
+// output and error go to a file; signals the test process may ignore are reset, and `limit`
+// (a resource and its value) applies to the child alone.
+class Child {
+ public:
+  Child(const fs::path& log, std::vector<std::string> args, int resource = -1, rlim_t limit = 0) : log_(log) {
+    args.insert(args.begin(), plothost());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(s, SIG_DFL);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::close_range(3, ~0u, 0);
+      const rlimit r = {limit, limit};
+      if (resource >= 0 && ::setrlimit(resource, &r) != 0) ::_exit(120);
+      ::execv(argv[0], argv.data());
+      ::_exit(121);
+    }
+    if (out >= 0) ::close(out);
+  }
+  ~Child() {
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      finish();
+    }
+  }
+  pid_t pid() const { return pid_; }
+  // Waits for the child: its exit status, or -1 when it did not exit (killed by a signal).
+  int finish() {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string output() const { return read_text(log_); }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+// A FIFO the test writes a drawing into once plothost opened it, first calling `when_open`
+// (plothost has planned its output by then and has not started the job). finish() lets a
+// writer go whose plothost never opened the FIFO.
+class DrawingFifo {
+ public:
+  explicit DrawingFifo(fs::path path) : path_(std::move(path)) { made_ = ::mkfifo(path_.c_str(), 0600) == 0; }
+  ~DrawingFifo() {
+    finish();
+    ::unlink(path_.c_str());
+  }
+  bool made() const { return made_; }
+  const fs::path& path() const { return path_; }
+  void serve(std::string text, std::function<void()> when_open) {
+    thread_ = std::thread([this, text = std::move(text), when_open = std::move(when_open)] {
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      if (!released_) {
+        when_open();
+        // The reader may be gone (a signal ended it): a broken pipe is no failure here.
+        ::signal(SIGPIPE, SIG_IGN);
+        [[maybe_unused]] const ssize_t n = ::write(fd, text.data(), text.size());
+      }
+      ::close(fd);
+    });
+  }
+  void finish() {
+    if (!thread_.joinable()) return;
+    released_ = true;
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    thread_.join();
+    if (fd >= 0) ::close(fd);
+  }
+
+ private:
+  fs::path path_;
+  bool made_ = false;
+  std::atomic<bool> released_{false};
+  std::thread thread_;
+};
+
+// An installation with the models' databases; jobs go to `out_folder`, the plots' temporary
+// files to a folder of the test.
+class PlothostOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto qxfgen = testenv::build_dir() / "tools" / "qxfgen" / "qxfgen";
+    ASSERT_EQ(testenv::run_program(qxfgen.string(), {"--driver-dir", drivers().string()}).status, 0);
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir) old_tmpdir = tmpdir;
+    setenv("TMPDIR", dir.path().c_str(), 1);
+    setenv("SOURCE_DATE_EPOCH", "1714608000", 1);
+    fs::create_directory(out_folder());
+  }
+  // The next test's folder is made where this test's was.
+  void TearDown() override {
+    if (old_tmpdir) setenv("TMPDIR", old_tmpdir->c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+  fs::path drivers() const { return dir.path() / "drivers"; }
+  fs::path out_folder() const { return dir.path() / "out"; }
+  fs::path job() const { return out_folder() / "job.prn"; }
+  fs::path temp_folder() const { return dir.path() / ("orlw-" + std::to_string(geteuid())); }
+  // What jobs left in the user's temporary folder besides the lock file they share.
+  std::string left_in_temp_folder() const { return names_in(temp_folder(), "jobs.lock"); }
+  std::vector<std::string> args(const fs::path& out, std::vector<std::string> options = kPlot) const {
+    std::vector<std::string> a = {
+        "print", testenv::module_path('e').string(), "--driver-dir", drivers().string(), "--out", out.string()};
+    a.insert(a.end(), options.begin(), options.end());
+    return a;
+  }
+  testenv::ProgramResult print(const fs::path& out, std::vector<std::string> options = kPlot) const {
+    return testenv::run_program(plothost(), args(out, std::move(options)));
+  }
+  // The job of a plot printed alone to a name of its own.
+  std::string alone(std::vector<std::string> options = kPlot) const {
+    const fs::path out = dir.path() / "alone.prn";
+    auto r = print(out, std::move(options));
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::string bytes = read_text(out);
+    fs::remove(out);
+    return bytes;
+  }
+  fs::path log(const std::string& name) const { return dir.path() / (name + ".log"); }
+
+  // A plot the device prints.
+  static inline const std::vector<std::string> kPlot = {"--set", "QuixID=0x0100"};
+  static inline const std::string kDrawing = "drawing 1\nline 10 10 100 100\n";
+
+  testenv::TempDir dir;
+  std::optional<std::string> old_tmpdir;
+};
+
+// Whether the process has a file of `folder` open.
+bool has_file_open_in(pid_t pid, const fs::path& folder) {
+  std::error_code ec;
+  const std::string prefix = fs::canonical(folder).string() + "/";
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code link_ec;
+    if (fs::read_symlink(e.path(), link_ec).string().starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// Two jobs printed to one name at once each write a file of their own: the first is stopped
+// once it has its output open, the second prints whole meanwhile, then the first goes on. Both
+// succeed, the name holds the job that finished last, whole, and nothing else is left.
+TEST_F(PlothostOutput, OverlappingPrintsToOneNameLeaveOneWholeJob) {
+  const std::string floor_plan = (testenv::source_dir() / "examples" / "floor_plan.drw").string();
+  // The job stopped is the shorter: written over the longer, it would leave the longer's tail.
+  const std::vector<std::string> first = {"--set", "QuixID=0x0100", "--drawing", floor_plan, "--colour", "4"};
+  const std::vector<std::string> second = {"--set", "QuixID=0x0100", "--drawing", floor_plan, "--colour",
+                                           "2",     "--resolution",  "1"};
+  const std::string first_job = alone(first), second_job = alone(second);
+  ASSERT_FALSE(first_job.empty());
+  ASSERT_LT(first_job.size(), second_job.size());
+
+  Child stopped(log("first"), args(job(), first));
+  bool open = false;
+  while (!(open = has_file_open_in(stopped.pid(), out_folder()))) {
+    int status;
+    if (::waitpid(stopped.pid(), &status, WNOHANG) != 0) break;
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(open) << "the first job never had its output open";
+  ASSERT_EQ(::kill(stopped.pid(), SIGSTOP), 0);
+  Child meanwhile(log("second"), args(job(), second));
+  EXPECT_EQ(meanwhile.finish(), 0) << meanwhile.output();
+  ASSERT_EQ(::kill(stopped.pid(), SIGCONT), 0);
+  EXPECT_EQ(stopped.finish(), 0) << stopped.output();
+  EXPECT_TRUE(read_text(job()) == first_job) << "a job of " << read_text(job()).size() << " bytes is not the "
+                                             << first_job.size() << "-byte job that finished last";
+  EXPECT_EQ(names_in(out_folder()), "job.prn");
+  EXPECT_EQ(left_in_temp_folder(), "");
+}
+
+// What stands beside the output under another name is no job's: a job that fails leaves it
+// as it is, and the output is not made.
+TEST_F(PlothostOutput, FailedJobLeavesWhatStandsBesideTheOutputAlone) {
+  const fs::path victim = dir.path() / "victim";
+  std::ofstream(victim) << "keep";
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  } things[] = {
+      {"job.prn.partial", [](const fs::path& p) { std::ofstream(p) << "user's"; }},
+      {"job.prn.partial", [](const fs::path& p) { fs::create_directory(p); }},
+      {"job.prn.partial", [&](const fs::path& p) { fs::create_symlink(victim, p); }},
+      {"job.prn.plothost-AAAAAA", [](const fs::path& p) { std::ofstream(p) << "user's"; }},
+  };
+  for (const auto& thing : things) {
+    const fs::path path = out_folder() / thing.name;
+    thing.make(path);
+    const auto type = fs::symlink_status(path).type();
+    // The device refuses the plot: an unknown medium.
+    auto r = print(job(), {"--set", "QuixID=0x7777"});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(names_in(out_folder()), thing.name) << "nothing made, nothing removed";
+    EXPECT_EQ(fs::symlink_status(path).type(), type) << thing.name;
+    if (type == fs::file_type::regular) {
+      EXPECT_EQ(read_text(path), "user's");
+    }
+    EXPECT_EQ(read_text(victim), "keep");
+    fs::remove(path);
+  }
+}
+
+// The job file's folder removed, or the job's temporary file deleted, while the job runs: the
+// rename fails and the run fails naming the job file and the system's error.
+TEST_F(PlothostOutput, OutputThatGoesAwayDuringTheJobFailsTheRun) {
+  const struct {
+    const char* what;
+    std::function<void()> remove;
+  } cases[] = {
+      {"the folder", [this] { fs::remove_all(out_folder()); }},
+      {"the temporary file",
+       [this] {
+         for (const auto& e : fs::directory_iterator(out_folder())) fs::remove(e.path());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(out_folder());
+    DrawingFifo fifo(dir.path() / "drawing.drw");
+    ASSERT_TRUE(fifo.made());
+    fifo.serve(kDrawing, c.remove);
+    std::vector<std::string> options = kPlot;
+    options.insert(options.end(), {"--drawing", fifo.path().string()});
+    auto r = print(job(), options);
+    fifo.finish();
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("plothost: " + job().string() + ": " + std::strerror(ENOENT)), std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(job()));
+    EXPECT_EQ(left_in_temp_folder(), "");
+  }
+}
+
+// A process holding a job folder as a live job does, until the object goes.
+class LiveJob {
+ public:
+  explicit LiveJob(const fs::path& folder) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "Zemo.dat") << "rows";
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+  }
+  ~LiveJob() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+// SIGINT, SIGTERM and SIGHUP end plothost with status 128 + the signal, removing the job's
+// temporary output and its job folder, and nothing else: another job's folder and the user's
+// files stay. The signal comes while plothost reads its drawing (the temporary output made,
+// no job folder yet) or while it opens its output, a FIFO (the job folder full).
+TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndWith128PlusTheSignal) {
+  fs::create_directories(temp_folder());
+  fs::permissions(temp_folder(), fs::perms::owner_all, fs::perm_options::replace);
+  // The test process holds it, as another job's plothost would; its flock is not plothost's.
+  LiveJob other(temp_folder() / "job-other0");
+  ASSERT_TRUE(other.held());
+  std::ofstream(out_folder() / "job.prn.plothost-user00") << "user's";
+  const std::string before_out = names_in(out_folder());
+
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    {
+      // Reading the drawing: the temporary output stands beside the job file.
+      DrawingFifo fifo(dir.path() / "drawing.drw");
+      ASSERT_TRUE(fifo.made());
+      std::vector<std::string> options = kPlot;
+      options.insert(options.end(), {"--drawing", fifo.path().string()});
+      Child child(log("drawing"), args(job(), options));
+      std::string during;
+      fifo.serve(kDrawing, [&] {
+        during = names_in(out_folder());
+        ::kill(child.pid(), signal);
+      });
+      EXPECT_EQ(child.finish(), 128 + signal) << child.output();
+      fifo.finish();
+      EXPECT_NE(during, before_out) << "the temporary output was made";
+      EXPECT_EQ(names_in(out_folder()), before_out);
+      EXPECT_EQ(left_in_temp_folder(), "job-other0");
+    }
+    {
+      // Opening the output: the job folder holds the job's files.
+      const fs::path fifo = dir.path() / "fifo.prn";
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+      Child child(log("fifo"), args(fifo));
+      const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      const std::string during = names_in(temp_folder());
+      ::kill(child.pid(), signal);
+      EXPECT_EQ(child.finish(), 128 + signal) << child.output();
+      ::close(reader);
+      fs::remove(fifo);
+      EXPECT_NE(during.find("job-", during.find("job-") + 1), std::string::npos) << "the job's folder: " << during;
+      EXPECT_EQ(left_in_temp_folder(), "job-other0");
+      EXPECT_TRUE(fs::exists(temp_folder() / "job-other0" / "Zemo.dat"));
+    }
+  }
+  EXPECT_EQ(read_text(out_folder() / "job.prn.plothost-user00"), "user's");
+}
+
+// A job file that passes the file-size limit fails as a full disk does, and leaves nothing.
+TEST_F(PlothostOutput, FileSizeLimitFailsTheWriteNamingTheError) {
+  const std::string one = alone();
+  ASSERT_FALSE(one.empty());
+  // Three copies go out; the limit lets the job's own files (about one job each) through and
+  // stops the job file within its second copy.
+  std::vector<std::string> options = kPlot;
+  options.insert(options.end(), {"--copies", "3"});
+  Child child(log("limit"), args(job(), options), RLIMIT_FSIZE, 2 * one.size());
+  EXPECT_EQ(child.finish(), 1) << child.output();
+  EXPECT_NE(child.output().find("plothost: " + job().string() + ": " + std::strerror(EFBIG)), std::string::npos)
+      << child.output();
+  EXPECT_EQ(names_in(out_folder()), "");
+  EXPECT_EQ(left_in_temp_folder(), "");
+}
+
+// An allocation that fails (a picture larger than the address space lets the process have)
+// fails the run with "out of memory" and leaves nothing.
+TEST_F(PlothostOutput, OutOfMemoryFailsTheRunAndLeavesNothing) {
+#ifdef ORLW_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer cannot run with an address-space limit";
+#endif
+  fs::copy_file(testenv::source_dir() / "examples" / "lake.png", dir.path() / "lake.png");
+  // 300 mm square at 600 dpi: about 50 Mi pixels, 200 MiB in memory.
+  std::ofstream(dir.path() / "big.drw") << "drawing 1\nsize 841 1189\nimage 10 10 300 300 lake.png\n";
+  const std::vector<std::string> options = {"--set",        "QuixID=0x0100",
+                                            "--size",       "ISO_A0_(841.00_x_1189.00_MM)",
+                                            "--resolution", "1",
+                                            "--drawing",    (dir.path() / "big.drw").string()};
+  Child child(log("memory"), args(job(), options), RLIMIT_AS, rlim_t(256) << 20);
+  EXPECT_EQ(child.finish(), 1) << child.output();
+  EXPECT_NE(child.output().find("plothost: out of memory"), std::string::npos) << child.output();
+  EXPECT_EQ(names_in(out_folder()), "");
+  EXPECT_EQ(left_in_temp_folder(), "");
+}
+
+// A link is followed: the file it names gets the job (through a temporary file in that file's
+// folder) and the link stays a link.
+TEST_F(PlothostOutput, LinkToARegularFileKeepsTheLinkAndWritesItsTarget) {
+  const std::string expected = alone();
+  ASSERT_FALSE(expected.empty());
+  const fs::path targets = dir.path() / "targets";
+  fs::create_directory(targets);
+  std::ofstream(targets / "job.prn") << "old job";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } links[] = {
+      {"a link to the file in another folder", [&] { fs::create_symlink(targets / "job.prn", job()); }},
+      {"a relative link to a relative link",
+       [&] {
+         fs::create_symlink("../targets/job.prn", out_folder() / "step.prn");
+         fs::create_symlink("step.prn", job());
+       }},
+  };
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.what);
+    link.make();
+    const std::string out_names = names_in(out_folder());
+    auto r = print(job());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::is_symlink(job()));
+    EXPECT_TRUE(read_text(targets / "job.prn") == expected);
+    EXPECT_EQ(names_in(targets), "job.prn");
+    EXPECT_EQ(names_in(out_folder()), out_names);
+    for (const auto& e : fs::directory_iterator(out_folder())) fs::remove(e.path());
+    std::ofstream(targets / "job.prn") << "old job";
+  }
+}
+
+// An output that cannot be written is refused before the job with the path and the system's
+// error, never as the device's failure to load its file writer.
+TEST_F(PlothostOutput, OutputThatCannotBeOpenedNamesThePathAndTheError) {
+  const fs::path socket_path = out_folder() / "socket";
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << socket_path;
+  std::ofstream(out_folder() / "file") << "a file";
+
+  const struct {
+    fs::path out;
+    int error;
+    int resource;  // limited for the run (-1: none) to 4: standard input, output, error and one more
+  } cases[] = {
+      {dir.path() / "missing" / "job.prn", ENOENT, -1},
+      {out_folder() / "file" / "job.prn", ENOTDIR, -1},
+      {socket_path, ENXIO, -1},
+      {job(), EMFILE, RLIMIT_NOFILE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    Child child(log("open"), args(c.out), c.resource, 4);
+    EXPECT_EQ(child.finish(), 1) << child.output();
+    const std::string output = child.output();
+    EXPECT_NE(output.find("plothost: " + c.out.string() + ": " + std::strerror(c.error)), std::string::npos) << output;
+    EXPECT_EQ(output.find("Error 104"), std::string::npos) << output;
+    EXPECT_EQ(output.find('['), std::string::npos) << "no message box: " << output;
+    EXPECT_EQ(names_in(out_folder()), "file socket");
+    EXPECT_EQ(left_in_temp_folder(), "");
+  }
+  ::close(s);
+}
+
+// A plot refused for want of a medium is followed by a line on how to choose one; a plot with
+// a medium set is not, whatever the device refused.
+TEST_F(PlothostOutput, PlotWithoutMediumTellsHowToChooseOne) {
+  const struct {
+    std::vector<std::string> options;
+    bool hint;
+  } plots[] = {
+      {{}, true},
+      {{"--set", "QuixID=0"}, true},
+      {{"--set", "QuixID=0x7777"}, false},
+      {{"--set", "QuixID=0x0100", "--set", "Device_ID=3"}, false},
+      {{"--set", "QuixID=0x0100"}, false},
+  };
+  for (const auto& plot : plots) {
+    auto r = print(job(), plot.options);
+    SCOPED_TRACE(r.output);
+    const size_t hint = r.output.find("plothost: no medium is chosen: give one with --set QuixID=<id>");
+    EXPECT_EQ(hint != std::string::npos, plot.hint);
+    if (!plot.hint) continue;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(r.output.find("[Illegal print setting] Media Type is not specified."), hint) << "after the box";
+    EXPECT_NE(r.output.find("plothost properties", hint), std::string::npos);
+    EXPECT_NE(r.output.find("plothost caps", hint), std::string::npos);
+  }
+}
+
+}  // namespace
