@@ -72,7 +72,12 @@ bench: setup-bench
 	cmake --build $(BENCHDIR) -j $(JOBS)
 	bench/run-all $(BENCHDIR)
 
-demo: build
+# What demo.sh runs: plothost, the English plug-in with the resource library and property file
+# it loads beside it, qxfgen and jobinspect. The tests are built by `make test`.
+DEMO_TARGETS := plothost orlw10e10_10 orlw10e10_10Res orlw10e10_10_property_file qxfgen jobinspect
+
+demo: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	./demo.sh $(BUILD)
 
 # Every C++ source in the style of .clang-format: `format` rewrites them, `format-check` fails

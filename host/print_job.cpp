@@ -164,7 +164,7 @@ void print_on_device(HT_Plotter_Device_Data& device, const HT_Smart_Pointer<HT_E
   HT_Document_Info info;
   info.name.copy(L"plothost");
   device.begin_picture_all(&info);
-  renderer.render(drawing);
+  renderer.render(drawing, show_drawing_progress);
   end_picture();
 }
 
@@ -222,11 +222,9 @@ int print_through_plugin(const std::string& module_path, const hoststub::PlotSet
   int status = 0;
   const size_t boxes_before = hoststub::message_boxes().size();
   try {
-    print_on_device(*device, handler, *definition, renderer, drawing, [device] {
-      show_progress_on_terminal();
-      device->end_picture_all();
-      end_progress_on_terminal();
-    });
+    show_progress_on_terminal();
+    print_on_device(*device, handler, *definition, renderer, drawing, [device] { device->end_picture_all(); });
+    end_progress_on_terminal();
   } catch (const HT_Exception& e) {
     end_progress_on_terminal();
     show_exception(e, messages);

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "testing/afx_stub.h"
@@ -16,60 +18,77 @@ struct Bar {
   long pos = 0, min = 0, max = 0;
 };
 
+const char* const kDrawing = "Drawing";
+const char* const kImageProcessing = "Image Processing";  // the Print Status window's first bar
+const char* const kPrintPages = "Print Pages";            // its second
+
 struct Terminal {
-  std::vector<Bar> bars;  // in creation order: Image Processing, Print Pages, Current Page
-  int shown = -1;         // the last permille drawn
-  bool line_open = false;
+  std::FILE* out = nullptr;  // null: not shown
+  std::vector<Bar> bars;     // in creation order: Image Processing, Print Pages, Current Page
+  const char* stage = nullptr;
+  int figure = 0;    // the stage's permille shown, the most it has reached
+  std::string text;  // the line as last written
 };
 Terminal terminal;
-
-const char* const kNames[] = {"Image Processing", "Print Pages", "Current Page"};
+std::FILE* chosen_output = nullptr;
 
 int permille(const Bar& b) {
   const long range = b.max - b.min;
   if (range <= 0) return 0;
-  return int(1000 * (b.pos - b.min) / range);
+  return int(std::clamp(1000 * (b.pos - b.min) / range, 0L, 1000L));
 }
 
-void draw() {
-  // One figure that only grows while the job runs: rows first, then the chunks sent.
-  int value = 0;
-  if (!terminal.bars.empty()) value = permille(terminal.bars[0]) / 2;
-  if (terminal.bars.size() > 1 && terminal.bars[1].max > 0) value = 500 + permille(terminal.bars[1]) / 2;
-  if (value == terminal.shown) return;
-  terminal.shown = value;
-  const int filled = value * 40 / 1000;
-  const char* stage = terminal.bars.size() > 1 && terminal.bars[1].max > 0 ? kNames[1] : kNames[0];
-  std::fprintf(stderr, "\r[%-40.*s] %3d%% %-16s", filled, "########################################", value / 10,
-               stage);
-  std::fflush(stderr);
-  terminal.line_open = true;
+// Shows a stage at a figure; within a stage the figure only grows.
+void show(const char* stage, int value) {
+  if (!terminal.out) return;
+  if (stage == terminal.stage && value <= terminal.figure) return;
+  terminal.stage = stage;
+  terminal.figure = value;
+  char line[96];
+  std::snprintf(line, sizeof line, "\r[%-40.*s] %3d%% %-16s", value * 40 / 1000,
+                "########################################", value / 10, stage);
+  if (terminal.text == line) return;
+  terminal.text = line;
+  std::fputs(line, terminal.out);
+  std::fflush(terminal.out);
 }
 
 void follow(const winmodel::Event& e) {
   if (e.op == winmodel::Op::Create && e.class_name == L"msctls_progress32") {
-    if (terminal.bars.size() == 3) terminal = Terminal();
+    if (terminal.bars.size() == 3) terminal.bars.clear();
     terminal.bars.push_back(Bar{e.window});
     return;
   }
   if (e.op != winmodel::Op::Progress) return;
-  for (Bar& b : terminal.bars)
-    if (b.window == e.window) {
-      b.pos = e.a, b.min = e.b, b.max = e.c;
-      draw();
-    }
+  for (size_t i = 0; i < terminal.bars.size(); ++i) {
+    Bar& b = terminal.bars[i];
+    if (b.window != e.window) continue;
+    b.pos = e.a, b.min = e.b, b.max = e.c;
+    // The window sets every bar's range as it opens; the second bar moves on its own only once
+    // the rows are done and the job is being sent.
+    if (i == 0 && terminal.stage != kPrintPages) show(kImageProcessing, permille(b));
+    if (i == 1 && terminal.bars.size() == 3) show(kPrintPages, permille(b));
+  }
 }
 
 }  // namespace
 
+void set_progress_output(std::FILE* out) { chosen_output = out; }
+
 void show_progress_on_terminal() {
-  if (!isatty(fileno(stderr))) return;
-  afx_stub::set_window_sink(&follow);
+  terminal = Terminal();
+  terminal.out = chosen_output ? chosen_output : isatty(fileno(stderr)) ? stderr : nullptr;
+  if (terminal.out) afx_stub::set_window_sink(&follow);
+}
+
+void show_drawing_progress(double done, double total) {
+  if (!terminal.out || !(total > 0)) return;
+  show(kDrawing, int(std::clamp(std::floor(1000 * done / total), 0.0, 1000.0)));
 }
 
 void end_progress_on_terminal() {
-  afx_stub::set_window_sink(nullptr);
-  if (terminal.line_open) std::fputc('\n', stderr);
+  if (terminal.out) afx_stub::set_window_sink(nullptr);
+  if (terminal.out && !terminal.text.empty()) std::fputc('\n', terminal.out);
   terminal = Terminal();
 }
 

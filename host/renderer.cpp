@@ -334,13 +334,15 @@ bool Renderer::prepare(const Drawing& drawing, std::string& error) {
   return true;
 }
 
-void Renderer::render(const Drawing& drawing) {
+void Renderer::render(const Drawing& drawing, const Progress& progress) {
   // Every drawing starts in black, with the thinnest lines and no clip.
   m_clip.reset();
   m_rendition = HT_Rendition();
   m_weight_mm = 0;
   set_colour(0, 0, 0);
   size_t picture = 0;
+  size_t drawn = 0;
+  const std::vector<double> work = progress ? work_of(drawing) : std::vector<double>();
   for (const Statement& s : drawing.statements) {
     switch (s.kind) {
       case Statement::kSize: break;
@@ -376,7 +378,57 @@ void Renderer::render(const Drawing& drawing) {
         break;
       case Statement::kClear: ht_actions::clear_drawing_buffer(m_device); break;
     }
+    if (progress) progress(work[drawn++], work.back());
   }
+}
+
+// The work of the statements so far after each one, in pixels covered: a picture's pixels, the
+// extent of a fill or hatch (a hatch's divided by its spacing), a line's length times its weight.
+// One for every statement besides, and none above the page's pixels where the page is known.
+std::vector<double> Renderer::work_of(const Drawing& drawing) const {
+  const HT_Renderer_Options& options = m_device->current_options();
+  const double page = options.window_width() > 0 && options.window_height() > 0
+                          ? (double(options.window_width()) + 1) * (double(options.window_height()) + 1)
+                          : INFINITY;
+  std::vector<double> work;
+  work.reserve(drawing.statements.size());
+  double sum = 0, weight_px = 1;
+  size_t picture = 0;
+  for (const Statement& s : drawing.statements) {
+    double extent = 0;  // of the bounding box, in pixels
+    std::vector<Point> points;
+    if (s.kind == Statement::kPolygon || s.kind == Statement::kHatch)
+      points = points_of(s, s.kind == Statement::kHatch ? 2 : 0);
+    if (s.kind == Statement::kRect)
+      points = {to_device(s.numbers[0], s.numbers[1]),
+                to_device(s.numbers[0] + s.numbers[2], s.numbers[1] + s.numbers[3])};
+    if (!points.empty()) {
+      double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+      for (const Point& p : points)
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      extent = (x1 - x0 + 1) * (y1 - y0 + 1);
+    }
+    double w = 0;
+    switch (s.kind) {
+      case Statement::kWeight: weight_px = std::max(s.numbers[0] * m_scale, 1.0); break;
+      case Statement::kPolygon:
+      case Statement::kRect: w = extent; break;
+      case Statement::kHatch: w = extent * weight_px / std::max(s.numbers[0] * m_scale, 1.0); break;
+      case Statement::kLine:
+        for (size_t i = 0; i + 3 < s.numbers.size(); i += 2)
+          w += std::hypot(s.numbers[i + 2] - s.numbers[i], s.numbers[i + 3] - s.numbers[i + 1]) * m_scale * weight_px;
+        break;
+      case Statement::kText: w = double(s.text.size()) * 3 * s.numbers[2] * m_scale * weight_px; break;
+      case Statement::kImage:
+        if (picture < m_pictures.size()) w = double(m_pictures[picture].width()) * m_pictures[picture].height();
+        ++picture;
+        break;
+      default: break;
+    }
+    sum += 1 + std::min(w, page);
+    work.push_back(sum);
+  }
+  return work;
 }
 
 }  // namespace plothost

@@ -4,6 +4,7 @@
 // visible region, pictures images handed to the image actions or streamed in bands.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,9 +35,13 @@ class Renderer {
   // false with the statement's line and the reason when one cannot be drawn. Nothing is drawn
   // then.
   bool prepare(const Drawing& drawing, std::string& error);
-  // Draws every statement through the device's action table. A visible region the host
-  // allocator refuses throws the host's HT_Error, so the plot fails rather than drawing unclipped.
-  void render(const Drawing& drawing);
+  // Told after each statement drawn: the work done so far and the whole drawing's, in device
+  // pixels roughly (the pixels a statement covers), so a big picture counts for more than a line.
+  using Progress = std::function<void(double done, double total)>;
+  // Draws every statement through the device's action table, telling `progress` (when given)
+  // after each. A visible region the host allocator refuses throws the host's HT_Error, so the
+  // plot fails rather than drawing unclipped.
+  void render(const Drawing& drawing, const Progress& progress = nullptr);
 
  private:
   struct Point {
@@ -57,6 +62,7 @@ class Renderer {
   void text(const Statement& s);
   void picture(const Statement& s, const ScaledPicture& image);
   HT_Contour_Set_Data* region_of(const std::vector<Point>& points) const;
+  std::vector<double> work_of(const Drawing& drawing) const;
 
   HT_Renderer_Data* m_device;
   double m_scale;  // pixels per millimetre

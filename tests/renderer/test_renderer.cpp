@@ -16,14 +16,14 @@ using testenv::stored;
 class Rendering : public DrawingTest {
  protected:
   // Renders a drawing (without its "drawing 1" line) at one pixel per millimetre.
-  void render(const std::string& body) {
+  void render(const std::string& body, const plothost::Renderer::Progress& progress = nullptr) {
     plothost::Drawing drawing;
     std::string error;
     ASSERT_TRUE(plothost::parse_drawing("drawing 1\n" + body, drawing, error)) << error;
     drawing.folder = folder.path();
     plothost::Renderer renderer(d(), 25.4);
     ASSERT_TRUE(renderer.prepare(drawing, error)) << error;
-    renderer.render(drawing);
+    renderer.render(drawing, progress);
   }
   // A 3 x 2 picture: red, green, blue over white, black, and a transparent pixel.
   void write_picture() {
@@ -252,6 +252,29 @@ TEST_F(Rendering, PicturesShowTheNearestPixelAtAnySizeOneAfterAnother) {
                                                               white, white, black, black, white, white}));
   EXPECT_EQ(p.crop(8, 4, 3, 2).pixels, (std::vector<uint32_t>{red, green, blue, white, black, white}));
   EXPECT_EQ(p.crop(12, 5, 2, 1).pixels, (std::vector<uint32_t>{red, green})) << "source columns 0 and 1 of row 0";
+}
+
+TEST_F(Rendering, ProgressIsToldAfterEachStatementByThePixelsItCovers) {
+  // A picture of 48 pixels, a line of 2, and a line far off the page; the work of a statement
+  // is its share of the total.
+  write_picture();
+  page(1);
+  std::vector<std::pair<double, double>> told;
+  render("colour 0 0 0\nline 1 1 3 1\nimage 0 0 8 6 pic.png\nline -1000000 2 1000000 2\ndot 5 5\n",
+         [&](double done, double total) {
+           told.push_back({done, total});
+         });
+  ASSERT_EQ(told.size(), 5u) << "once per statement";
+  std::vector<double> work;
+  for (size_t i = 0; i < told.size(); ++i) {
+    EXPECT_EQ(told[i].second, told.back().first) << "the same total, reached by the last statement";
+    work.push_back(told[i].first - (i ? told[i - 1].first : 0));
+    EXPECT_GE(work[i], 1) << "statement " << i << " counts";
+  }
+  EXPECT_GT(work[2], 10 * work[1]) << "the picture counts for more than the short line";
+  const HT_Renderer_Options& options = d()->current_options();
+  EXPECT_LE(work[3], 1 + (options.window_width() + 1.0) * (options.window_height() + 1.0))
+      << "no more than the page's pixels for a line mostly off the page";
 }
 
 TEST(ScaledPicture, IsTransparentOnlyWhereItShowsATransparentPixel) {
