@@ -3,12 +3,13 @@
 #include <png.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "tools/pngwrite/png_writer.h"
 
 namespace plothost {
 
-bool load_png(const std::string& path, RgbaImage& image, std::string& error) {
+bool load_png(const std::string& path, RgbaImage& image, std::string& error, long long max_pixels) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, path.c_str())) {
@@ -16,9 +17,12 @@ bool load_png(const std::string& path, RgbaImage& image, std::string& error) {
     return false;
   }
   png.format = PNG_FORMAT_RGBA;
-  if ((long long)png.width * png.height > kMaxImagePixels) {
+  if ((long long)png.width * png.height > max_pixels) {
     png_image_free(&png);
-    error = path + ": the picture is larger than a drawing may hold";
+    image.width = int(std::min<png_uint_32>(png.width, INT_MAX));
+    image.height = int(std::min<png_uint_32>(png.height, INT_MAX));
+    error = path + ": the picture is " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+            " pixels, more than the " + std::to_string(max_pixels) + " a drawing may hold";
     return false;
   }
   image.width = int(png.width);

@@ -15,11 +15,17 @@ struct RgbaImage {
   const uint8_t* pixel(int x, int y) const { return rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
 };
 
-// Largest picture a drawing may hold, in pixels.
+// Largest picture a drawing may hold, in pixels, as read and on the device; a picture streamed
+// to the device may be as large as the largest page (kMaxStreamedPixels) on the device.
 inline constexpr long long kMaxImagePixels = 64LL << 20;
+inline constexpr long long kMaxStreamedPixels = 1LL << 30;
+// The pixels of all the picture files of one drawing together, as read.
+inline constexpr long long kMaxDrawingPicturePixels = 128LL << 20;
 
-// Reads a PNG file of any colour type; false with the reason in `error`.
-bool load_png(const std::string& path, RgbaImage& image, std::string& error);
+// Reads a PNG file of any colour type; false with the reason in `error`. A picture of more
+// than `max_pixels` is refused before its pixels are read; `image` then has its size (and no
+// pixels).
+bool load_png(const std::string& path, RgbaImage& image, std::string& error, long long max_pixels = kMaxImagePixels);
 // Writes a picture as an 8-bit RGBA PNG file.
 bool save_png(const std::string& path, const RgbaImage& image, std::string& error);
 

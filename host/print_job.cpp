@@ -212,13 +212,15 @@ int print_through_plugin(const std::string& module_path, const hoststub::PlotSet
   }
   // The drawing is rendered at the resolution of the plot; its pictures are read and its
   // hatches checked first.
-  Renderer renderer(device, plot_resolution(*definition));
+  Renderer renderer(device, plot_resolution(*definition), plot_area(*definition));
   std::string drawing_error;
   if (!renderer.prepare(drawing, drawing_error)) {
     std::fprintf(messages, "plothost: %s: %s\n", drawing_name.c_str(), drawing_error.c_str());
     delete device;
     return 1;
   }
+  if (!renderer.warning().empty())
+    std::fprintf(messages, "plothost: warning: %s: %s\n", drawing_name.c_str(), renderer.warning().c_str());
   int status = 0;
   const size_t boxes_before = hoststub::message_boxes().size();
   try {

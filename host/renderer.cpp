@@ -1,9 +1,13 @@
 #include "host/renderer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -48,6 +52,52 @@ uint8_t over_white(uint8_t c, uint8_t alpha) { return uint8_t((c * alpha + 255 *
 
 bool is_dark(uint8_t r, uint8_t g, uint8_t b) { return r * 30 + g * 59 + b * 11 < 128 * 100; }
 
+template <class P>
+bool is_convex(const std::vector<P>& points) {
+  size_t n = points.size();
+  int sign = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const P &a = points[i], &b = points[(i + 1) % n], &c = points[(i + 2) % n];
+    double z = cross(b.x - a.x, b.y - a.y, c.x - b.x, c.y - b.y);
+    int s = z > 0 ? 1 : z < 0 ? -1 : 0;
+    if (s != 0 && sign != 0 && s != sign) return false;
+    if (s != 0) sign = s;
+  }
+  return true;
+}
+
+// What a visible region costs the device: its edges counted once for every device row they
+// span (rows 0..height when height is above 0), and the most edges one row crosses.
+struct RegionCost {
+  double crossings = 0;
+  long long most_in_a_row = 0;
+};
+
+template <class P>
+RegionCost region_cost(const std::vector<P>& points, double height) {
+  RegionCost cost;
+  std::vector<std::pair<double, int>> events;  // a row where edges start (+1) or end (-1)
+  for (size_t i = 0, n = points.size(); i < n; ++i) {
+    const P &a = points[i], &b = points[(i + 1) % n];
+    double low = std::ceil(std::min(a.y, b.y)), high = std::floor(std::max(a.y, b.y));
+    if (height > 0) low = std::max(low, 0.0), high = std::min(high, std::floor(height));
+    if (!(low <= high)) continue;
+    cost.crossings += high - low + 1;
+    events.push_back({low, 1});
+    events.push_back({high + 1, -1});
+  }
+  std::sort(events.begin(), events.end());
+  long long now = 0;
+  for (const auto& e : events) cost.most_in_a_row = std::max(cost.most_in_a_row, now += e.second);
+  return cost;
+}
+
+std::string figure(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", v);
+  return text;
+}
+
 }  // namespace
 
 double plot_resolution(const HT_Plotter_Definition& definition) {
@@ -63,7 +113,22 @@ double plot_resolution(const HT_Plotter_Definition& definition) {
   return dpi > 0 ? dpi : 100;
 }
 
-Renderer::Renderer(HT_Renderer_Data* device, double dots_per_inch) : m_device(device), m_scale(dots_per_inch / 25.4) {}
+PlotArea plot_area(const HT_Plotter_Definition& definition) {
+  const HT_Plotter_Configuration* config = definition.get_plotter_configuration();
+  const HT_Plotter_Capabilities* caps = definition.get_plotter_capabilities();
+  const HT_Media_Configuration* media = config ? config->get_media_configuration() : nullptr;
+  const HT_Media_Capabilities* media_caps = caps ? caps->get_media_capabilities() : nullptr;
+  const HT_Media_Size* size = media && media_caps ? media_caps->find_size(media->get_size_name()) : nullptr;
+  const HT_Media_Description* description = size ? media_caps->find_description(size->get_description_name()) : nullptr;
+  if (!description) return {};
+  // An area the device takes in pixels is at 100 dots per inch.
+  const double unit = description->get_flag() != 0 ? 1 : 25.4 / 100;
+  HT_Printable_Area a = media->get_printable_area();
+  return {std::max(0.0, (double(a.x_max) - a.x_min) * unit), std::max(0.0, (double(a.y_max) - a.y_min) * unit)};
+}
+
+Renderer::Renderer(HT_Renderer_Data* device, double dots_per_inch, PlotArea sheet)
+    : m_device(device), m_scale(dots_per_inch / 25.4), m_sheet(sheet) {}
 
 HT_DCI_Point Renderer::pixel(const Point& p) const {
   auto to_int = [](double v) { return int32_t(std::clamp<double>(std::round(v), INT32_MIN, INT32_MAX)); };
@@ -115,15 +180,7 @@ void Renderer::polyline(const std::vector<Point>& points) {
 void Renderer::polygon(const std::vector<Point>& points) {
   size_t n = points.size();
   if (n < 3) return;
-  int sign = 0;
-  bool convex = true;
-  for (size_t i = 0; i < n && convex; ++i) {
-    const Point &a = points[i], &b = points[(i + 1) % n], &c = points[(i + 2) % n];
-    double z = cross(b.x - a.x, b.y - a.y, c.x - b.x, c.y - b.y);
-    int s = z > 0 ? 1 : z < 0 ? -1 : 0;
-    if (s != 0 && sign != 0 && s != sign) convex = false;
-    if (s != 0) sign = s;
-  }
+  const bool convex = is_convex(points);
   if (convex) {
     std::vector<HT_DCI_Point> strip;
     for (size_t lo = 0, hi = n - 1, k = 0; lo <= hi; ++k) strip.push_back(pixel(points[k % 2 == 0 ? lo++ : hi--]));
@@ -189,35 +246,44 @@ HT_Contour_Set_Data* Renderer::region_of(const std::vector<Point>& points) const
   return region;
 }
 
-// Parallel lines across the boundary's extent, drawn with the boundary as the visible region;
-// only the lines that cross the device's window are drawn.
-void Renderer::hatch(const Statement& s) {
-  double spacing = s.numbers[0] * m_scale, angle = s.numbers[1] * kPi / 180;
-  std::vector<Point> boundary = points_of(s, 2);
-  double ux = std::cos(angle), uy = std::sin(angle), nx = -uy, ny = ux;
-  // The extent across the lines (t) and along them (u), of the boundary and of the window.
+// The hatch's lines: their direction (u) and the direction across them (n), and the extent
+// across (t) and along (u) of the boundary, cut to a window of the size given (none when 0).
+Renderer::Hatch Renderer::hatch_lines(const std::vector<Point>& boundary, const Statement& s, int window_width,
+                                      int window_height) const {
+  Hatch h{};
+  h.spacing = s.numbers[0] * m_scale;
+  double angle = s.numbers[1] * kPi / 180;
+  h.ux = std::cos(angle), h.uy = std::sin(angle), h.nx = -h.uy, h.ny = h.ux;
   auto extent = [&](const std::vector<Point>& points, double& t0, double& t1, double& u0, double& u1) {
     t0 = u0 = INFINITY, t1 = u1 = -INFINITY;
     for (const Point& p : points) {
-      double t = p.x * nx + p.y * ny, u = p.x * ux + p.y * uy;
+      double t = p.x * h.nx + p.y * h.ny, u = p.x * h.ux + p.y * h.uy;
       t0 = std::min(t0, t), t1 = std::max(t1, t), u0 = std::min(u0, u), u1 = std::max(u1, u);
     }
   };
-  double t0, t1, u0, u1;
-  extent(boundary, t0, t1, u0, u1);
-  const HT_Renderer_Options& options = m_device->current_options();
-  if (options.window_width() > 0 && options.window_height() > 0) {
-    double w = options.window_width() + 1.0, h = options.window_height() + 1.0, wt0, wt1, wu0, wu1;
-    extent({{-1, -1}, {w, -1}, {-1, h}, {w, h}}, wt0, wt1, wu0, wu1);
-    t0 = std::max(t0, wt0), t1 = std::min(t1, wt1), u0 = std::max(u0, wu0), u1 = std::min(u1, wu1);
+  extent(boundary, h.t0, h.t1, h.u0, h.u1);
+  if (window_width > 0 && window_height > 0) {
+    double w = window_width + 1.0, ht = window_height + 1.0, wt0, wt1, wu0, wu1;
+    extent({{-1, -1}, {w, -1}, {-1, ht}, {w, ht}}, wt0, wt1, wu0, wu1);
+    h.t0 = std::max(h.t0, wt0), h.t1 = std::min(h.t1, wt1), h.u0 = std::max(h.u0, wu0), h.u1 = std::min(h.u1, wu1);
   }
-  if (!(t0 <= t1 && u0 <= u1)) return;
-  spacing = std::max(spacing, (t1 - t0) / kMaxHatchLines);
-  if (!(spacing > 0)) return;
+  h.empty = !(h.t0 <= h.t1 && h.u0 <= h.u1);
+  if (!h.empty) h.spacing = std::max(h.spacing, (h.t1 - h.t0) / kMaxHatchLines);
+  if (!(h.spacing > 0)) h.empty = true;
+  return h;
+}
+
+// Parallel lines across the boundary's extent, drawn with the boundary as the visible region;
+// only the lines that cross the device's window are drawn.
+void Renderer::hatch(const Statement& s) {
+  std::vector<Point> boundary = points_of(s, 2);
+  const HT_Renderer_Options& options = m_device->current_options();
+  const Hatch h = hatch_lines(boundary, s, options.window_width(), options.window_height());
+  if (h.empty) return;
   m_rendition.set_visible_region(region_of(boundary));
-  for (double k = std::ceil(t0 / spacing); k * spacing <= t1; ++k) {
-    double t = k * spacing;
-    line({nx * t + ux * u0, ny * t + uy * u0}, {nx * t + ux * u1, ny * t + uy * u1});
+  for (double k = std::ceil(h.t0 / h.spacing); k * h.spacing <= h.t1; ++k) {
+    double t = k * h.spacing;
+    line({h.nx * t + h.ux * h.u0, h.ny * t + h.uy * h.u0}, {h.nx * t + h.ux * h.u1, h.ny * t + h.uy * h.u1});
   }
   m_rendition.set_visible_region(m_clip.get());
 }
@@ -298,38 +364,181 @@ void Renderer::picture(const Statement& s, const ScaledPicture& image) {
   m_image_pixels.swap(shared.pixels);
 }
 
+void Renderer::window(int& width, int& height) const {
+  const HT_Renderer_Options& options = m_device->current_options();
+  width = options.window_width(), height = options.window_height();
+  if (width > 0 && height > 0) return;
+  width = int(std::min(std::round(m_sheet.width_mm * m_scale), double(INT_MAX)));
+  height = int(std::min(std::round(m_sheet.height_mm * m_scale), double(INT_MAX)));
+}
+
+// The pixels a polyline's segments cover at the current weight, each segment counted within the
+// window.
+double Renderer::stroke_pixels(const std::vector<Point>& points, double window_pixels) const {
+  const double w = std::max(m_weight_mm * m_scale, 1.0);
+  double total = 0;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    double covered = (std::hypot(points[i + 1].x - points[i].x, points[i + 1].y - points[i].y) + w) * w;
+    total += window_pixels > 0 ? std::min(covered, window_pixels) : covered;
+  }
+  return total;
+}
+
+// Why a statement's work at the job's resolution passes its bound, and what to do; empty when
+// it does not.
+std::string Renderer::check_work(const Statement& s) const {
+  int window_width, window_height;
+  window(window_width, window_height);
+  const double window_pixels = window_width > 0 && window_height > 0 ? (window_width + 1.0) * (window_height + 1.0) : 0;
+  auto region_refused = [&](const char* what, const RegionCost& cost) -> std::string {
+    if (cost.crossings <= kMaxRegionCrossings) return "";
+    return std::string(what) + " crosses the device's rows " + figure(cost.crossings) +
+           " times (each edge once for every row it spans), more than the " + figure(kMaxRegionCrossings) +
+           " a visible region may; give it fewer corners or print at a lower resolution";
+  };
+  switch (s.kind) {
+    case Statement::kClip: return region_refused("the clip", region_cost(points_of(s, 0), window_height));
+    case Statement::kPolygon: {
+      std::vector<Point> points = points_of(s, 0);
+      if (points.size() <= kMaxEarClippedCorners || is_convex(points)) return "";
+      return region_refused("the polygon", region_cost(points, window_height));
+    }
+    case Statement::kHatch: {
+      std::vector<Point> boundary = points_of(s, 2);
+      const RegionCost cost = region_cost(boundary, window_height);
+      std::string refused = region_refused("the hatch's boundary", cost);
+      if (!refused.empty()) return refused;
+      const Hatch h = hatch_lines(boundary, s, window_width, window_height);
+      if (h.empty) return "";
+      const double lines = std::max(0.0, std::floor(h.t1 / h.spacing) - std::ceil(h.t0 / h.spacing) + 1);
+      const double width = std::max(m_weight_mm * m_scale, 1.0);
+      const double work = lines * width * double(1 + cost.most_in_a_row);
+      if (work <= kMaxHatchWork) return "";
+      char width_text[32];
+      std::snprintf(width_text, sizeof width_text, "%.3g", width);
+      return "the hatch would draw " + figure(lines) + " lines " + width_text +
+             " pixels wide over a boundary that crosses one row up to " + std::to_string(cost.most_in_a_row) +
+             " times, a work of " + figure(work) + " (lines x width x (1 + crossings)), more than the " +
+             figure(kMaxHatchWork) +
+             " a hatch may have; space the lines wider, draw them thinner, give the boundary fewer corners or "
+             "print at a lower resolution";
+    }
+    case Statement::kLine:
+    case Statement::kText: {
+      double pixels = 0;
+      if (s.kind == Statement::kLine) {
+        pixels = stroke_pixels(points_of(s, 0), window_pixels);
+      } else {
+        const double unit = s.numbers[2] / kGlyphHeight;
+        double x = s.numbers[0];
+        for (char c : s.text) {
+          for (const auto& stroke : glyph_strokes(c)) {
+            std::vector<Point> points;
+            for (const StrokePoint& p : stroke) points.push_back(to_device(x + p.x * unit, s.numbers[1] + p.y * unit));
+            pixels += stroke_pixels(points, window_pixels);
+          }
+          x += kGlyphAdvance * unit;
+        }
+      }
+      if (pixels <= kMaxStrokePixels) return "";
+      return std::string(s.kind == Statement::kLine ? "the line" : "the text") + " would cover " + figure(pixels) +
+             " pixels (each segment's length plus its width, times its width), more than the " +
+             figure(kMaxStrokePixels) +
+             " a line or text may; draw it thinner or shorter or print at a lower resolution";
+    }
+    default: return "";
+  }
+}
+
 bool Renderer::prepare(const Drawing& drawing, std::string& error) {
   m_pictures.clear();
   m_files.clear();
+  m_warning.clear();
+  long long picture_pixels = 0;  // of the files read
+  m_weight_mm = 0;
   for (const Statement& s : drawing.statements) {
+    const std::string at = "line " + std::to_string(s.line) + ": ";
+    if (s.kind == Statement::kWeight) m_weight_mm = s.numbers[0];
     // Hatch lines closer than a pixel would draw the same pixels over and over.
     if (s.kind == Statement::kHatch && s.numbers[0] * m_scale < 1) {
       char pixel_mm[32];
       std::snprintf(pixel_mm, sizeof pixel_mm, "%.4g", 1 / m_scale);
-      error =
-          "line " + std::to_string(s.line) + ": the hatch lines are closer than one device pixel (" + pixel_mm + " mm)";
+      error = at + "the hatch lines are closer than one device pixel (" + pixel_mm + " mm)";
+      return false;
+    }
+    error = check_work(s);
+    if (!error.empty()) {
+      error = at + error;
       return false;
     }
     if (s.kind != Statement::kImage) continue;
     std::filesystem::path file(s.text);
     if (file.is_relative()) file = drawing.folder / file;
-    auto known = m_files.find(file.string());
+    // One file under several names is read once.
+    struct stat identity {};
+    if (::stat(file.c_str(), &identity) != 0) {
+      error = at + file.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    auto known = m_files.find({identity.st_dev, identity.st_ino});
     if (known == m_files.end()) {
       RgbaImage image;
-      if (!load_png(file.string(), image, error)) {
-        error = "line " + std::to_string(s.line) + ": " + error;
+      const long long left = kMaxDrawingPicturePixels - picture_pixels;
+      if (!load_png(file.string(), image, error, std::min(kMaxImagePixels, left))) {
+        const long long pixels = (long long)image.width * image.height;
+        const std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);
+        if (pixels > kMaxImagePixels)
+          error = file.string() + ": the picture is " + size + " pixels, more than the " +
+                  std::to_string(kMaxImagePixels) + " (64 Mi) a picture may have; use a smaller picture";
+        else if (pixels > left)
+          error = file.string() + ": the picture is " + size + " pixels; with the pictures before it the drawing's " +
+                  "pictures would hold " + std::to_string(picture_pixels + pixels) + " pixels, more than the " +
+                  std::to_string(kMaxDrawingPicturePixels) + " (128 Mi) they may together; use fewer or smaller " +
+                  "picture files";
+        error = at + error;
         return false;
       }
-      known = m_files.emplace(file.string(), std::move(image)).first;
+      picture_pixels += (long long)image.width * image.height;
+      known = m_files.emplace(std::make_pair(identity.st_dev, identity.st_ino), std::move(image)).first;
     }
     const RgbaImage& image = known->second;
     double w = std::round(s.numbers[2] * m_scale), h = std::round(s.numbers[3] * m_scale);
-    if (w < 1 || h < 1 || w * h > double(kMaxImagePixels)) {
-      error = "line " + std::to_string(s.line) + ": the picture would be " + std::to_string((long long)w) + " x " +
-              std::to_string((long long)h) + " pixels on the device";
+    const std::string size = std::to_string((long long)w) + " x " + std::to_string((long long)h);
+    if (w < 1 || h < 1) {
+      error = at + "the picture would be " + size + " pixels on the device";
+      return false;
+    }
+    if (s.mode == ImageMode::kStreamed && w * h > double(kMaxStreamedPixels)) {
+      error = at + "the picture would be " + size + " pixels on the device, more than the " +
+              std::to_string(kMaxStreamedPixels) +
+              " (1 Gi) a streamed picture may have; draw it smaller or print at a lower resolution";
+      return false;
+    }
+    if (s.mode != ImageMode::kStreamed && w * h > double(kMaxImagePixels)) {
+      error = at + "the picture would be " + size + " pixels on the device, more than the " +
+              std::to_string(kMaxImagePixels) +
+              " (64 Mi) a picture may have in this mode; draw it in the streamed mode (up to 1 Gi pixels) or print "
+              "at a lower resolution";
       return false;
     }
     m_pictures.emplace_back(image, int(w), int(h));
+  }
+  m_weight_mm = 0;
+  // A drawing larger than the printable area is cut at its edge.
+  int window_width, window_height;
+  window(window_width, window_height);
+  double sheet_width = m_sheet.width_mm, sheet_height = m_sheet.height_mm;
+  if (!(sheet_width > 0 && sheet_height > 0))
+    sheet_width = window_width / m_scale, sheet_height = window_height / m_scale;
+  const double slack = 0.5 / m_scale;  // half a device pixel is rounding
+  if (sheet_width > 0 && sheet_height > 0 &&
+      (drawing.width_mm > sheet_width + slack || drawing.height_mm > sheet_height + slack)) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the drawing's size is %g x %g mm, larger than the printable area of %g x %g mm; what lies outside "
+                  "that area is not printed",
+                  drawing.width_mm, drawing.height_mm, sheet_width, sheet_height);
+    m_warning = text;
   }
   return true;
 }

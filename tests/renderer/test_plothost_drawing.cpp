@@ -33,7 +33,9 @@ TEST(PlothostDrawing, SamplesPrintOnTheirMediaInColourAndMonochrome) {
         plothost(), {"print", module(), "--driver-dir", drivers.string(), "--set", "QuixID=0x0100", "--drawing",
                      example(p.drawing), "--size", p.size, "--colour", p.colour, "--resolution", "1"});
     EXPECT_EQ(r.status, 0) << p.drawing << "\n" << r.output;
-    EXPECT_EQ(r.output.find("plothost:"), std::string::npos) << r.output;
+    // The samples fill their sheet, which is larger than its printable area: a warning, no error.
+    for (size_t at = r.output.find("plothost:"); at != std::string::npos; at = r.output.find("plothost:", at + 1))
+      EXPECT_EQ(r.output.compare(at, 19, "plothost: warning: "), 0) << r.output;
   }
 }
 
