@@ -205,18 +205,18 @@ int print_through_plugin(const std::string& module_path, const hoststub::PlotSet
     std::fprintf(messages, "plothost: the plug-in exports no HD_Create_Plotter_Device\n");
     return 1;
   }
-  HT_Plotter_Device_Data* device = create();
+  // Destroyed on every way out, an exception of the standard library's included.
+  std::unique_ptr<HT_Plotter_Device_Data> device(create());
   if (!device) {
     std::fprintf(messages, "plothost: the plug-in could not create its device\n");
     return 1;
   }
   // The drawing is rendered at the resolution of the plot; its pictures are read and its
   // hatches checked first.
-  Renderer renderer(device, plot_resolution(*definition), plot_area(*definition));
+  Renderer renderer(device.get(), plot_resolution(*definition), plot_area(*definition));
   std::string drawing_error;
   if (!renderer.prepare(drawing, drawing_error)) {
     std::fprintf(messages, "plothost: %s: %s\n", drawing_name.c_str(), drawing_error.c_str());
-    delete device;
     return 1;
   }
   if (!renderer.warning().empty())
@@ -224,11 +224,13 @@ int print_through_plugin(const std::string& module_path, const hoststub::PlotSet
   int status = 0;
   const size_t boxes_before = hoststub::message_boxes().size();
   try {
-    show_progress_on_terminal();
-    print_on_device(*device, handler, *definition, renderer, drawing, [device] { device->end_picture_all(); });
-    end_progress_on_terminal();
+    // The progress line is ended however the print ends, so what follows starts a line of its own.
+    struct ProgressLine {
+      ProgressLine() { show_progress_on_terminal(); }
+      ~ProgressLine() { end_progress_on_terminal(); }
+    } line;
+    print_on_device(*device, handler, *definition, renderer, drawing, [&device] { device->end_picture_all(); });
   } catch (const HT_Exception& e) {
-    end_progress_on_terminal();
     show_exception(e, messages);
     status = 1;
   }
@@ -236,7 +238,7 @@ int print_through_plugin(const std::string& module_path, const hoststub::PlotSet
   const HT_Plotter_IO* plotter_io = hoststub::last_plotter_io();
   const int open_error = plotter_io ? plotter_io->open_error() : 0;
   const int output_error = plotter_io ? plotter_io->error() : 0;
-  delete device;
+  device.reset();
   // The device refuses a plot it cannot print with an error box and prints nothing.
   if (error_boxes_since(boxes_before) > 0) {
     status = 1;
