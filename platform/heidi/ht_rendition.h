@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "heidi/ht_object.h"
@@ -89,12 +90,15 @@ class HT_Contour_Set_Data : public HT_Counted {
   static constexpr int kKeptRows = 4096;      // as many rows as a hatch across a room covers at 600 dpi
   static constexpr size_t kRowSlots = 16384;  // of the table that finds kept rows by their y
   static constexpr size_t kKeptEntries = size_t(1) << 20;
+  static constexpr size_t kTableRows = size_t(1) << 18;      // a sheet 9 m long at 720 dpi
+  static constexpr size_t kTableEntries = size_t(12) << 20;  // 4 Mi crossings, their edges and spans
 
   void build_index() const;
   int build_node(std::vector<int>& edges) const;
   template <class F>
   void for_each_edge_at(double y, F&& f) const;
   const Row* kept_row(double y) const;
+  const Row* table_row(double y) const;
   bool inside_row(const Row& row, double x, double y) const;
   const Row& new_row(double y) const;
   bool inside_by_row_edges(double x, double y) const;
@@ -113,6 +117,7 @@ class HT_Contour_Set_Data : public HT_Counted {
   mutable std::vector<Node> m_nodes;
   mutable std::vector<int> m_by_low, m_by_high;
   mutable int m_root = -1;
+  mutable float m_low = 0, m_high = 0;  // the lowest and highest y of an edge
 
   // The rows asked last; the next row gathered replaces the one at m_next_row. m_kept counts
   // the crossings, edges and spans they hold. A row is found through the slot its y hashes to
@@ -123,6 +128,15 @@ class HT_Contour_Set_Data : public HT_Counted {
   mutable std::vector<int> m_row_slot;
   mutable int m_last_row = -1, m_other_row = -1, m_next_row = 0;
   mutable size_t m_kept = 0;
+  // The whole rows from m_table_first to the highest end of an edge, when they are fewer than
+  // kTableRows: m_table holds for each the index of its gathered row in m_table_rows, -1 until
+  // it is first asked. Rows are gathered into it while they hold fewer than kTableEntries
+  // crossings, edges and spans (m_table_entries, a row counting one besides); the kept rows above
+  // serve the rest and the rows that are not whole.
+  mutable std::vector<int> m_table;
+  mutable std::deque<Row> m_table_rows;
+  mutable int64_t m_table_first = 0;
+  mutable size_t m_table_entries = 0;
   // The rows of the last two questions (m_asked of them so far, at most 2), latest first: a
   // row asked again while it is one of them is gathered.
   mutable int m_asked = 0;

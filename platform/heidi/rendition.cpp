@@ -78,6 +78,10 @@ void HT_Contour_Set_Data::build_index() const {
   m_last_row = m_other_row = -1;
   m_next_row = 0;
   m_kept = 0;
+  m_table.clear();
+  m_table_rows.clear();
+  m_table_first = 0;
+  m_table_entries = 0;
   m_finite = std::all_of(m_points.begin(), m_points.end(),
                          [](const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
   m_indexed = true;
@@ -93,6 +97,15 @@ void HT_Contour_Set_Data::build_index() const {
   std::vector<int> all(m_edges.size());
   for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
   m_root = build_node(all);
+  // The whole rows the edges reach, when there are not too many of them.
+  float low = m_edges.empty() ? 0 : m_edges[0].low, high = low;
+  for (const Edge& e : m_edges) low = std::min(low, e.low), high = std::max(high, e.high);
+  m_low = low, m_high = high;
+  const double first = std::ceil(double(low)), last = std::floor(double(high));
+  if (!m_edges.empty() && first <= last && last - first < double(kTableRows) && std::fabs(first) < 0x1p62) {
+    m_table_first = int64_t(first);
+    m_table.assign(size_t(last - first) + 1, -1);
+  }
 }
 
 // Splits the edges at the median of their ends: at most half of them lie wholly on either
@@ -154,6 +167,22 @@ const HT_Contour_Set_Data::Row* HT_Contour_Set_Data::kept_row(double y) const {
   if (kept < 0 || !m_rows[size_t(kept)].valid || m_rows[size_t(kept)].y != y) return nullptr;
   m_other_row = m_last_row;
   return &m_rows[size_t(m_last_row = kept)];
+}
+
+// Whole row y of the table, gathered when first asked; null for a row the table does not hold
+// and once the table's rows hold as many entries as it may.
+const HT_Contour_Set_Data::Row* HT_Contour_Set_Data::table_row(double y) const {
+  if (m_table.empty() || !(y >= double(m_table_first)) || y != std::trunc(y)) return nullptr;
+  const double r = y - double(m_table_first);
+  if (r >= double(m_table.size())) return nullptr;
+  int& index = m_table[size_t(r)];
+  if (index >= 0) return &m_table_rows[size_t(index)];
+  if (m_table_entries >= kTableEntries) return nullptr;
+  index = int(m_table_rows.size());
+  Row& row = m_table_rows.emplace_back();
+  gather_row(y, row);
+  m_table_entries += row.crossings.size() + row.near.size() + row.flat.size() + 1;
+  return &row;
 }
 
 // Gathers row y into the next slot.
@@ -238,12 +267,14 @@ bool HT_Contour_Set_Data::point_inside(float x, float y, float) const {
   if (!m_indexed) build_index();
   if (!m_finite || !std::isfinite(x) || !std::isfinite(y)) return inside_by_every_edge(m_points, m_sizes, x, y);
   const double px = x, py = y;
+  if (m_edges.empty() || py < m_low || py > m_high) return false;  // no edge meets the row
   const bool same_row = (m_asked > 0 && py == m_asked_y[0]) || (m_asked > 1 && py == m_asked_y[1]);
   if (m_asked == 0 || py != m_asked_y[0]) {
     m_asked_y[1] = m_asked_y[0];
     m_asked_y[0] = py;
     m_asked = std::min(m_asked + 1, 2);
   }
+  if (const Row* row = table_row(py)) return inside_row(*row, px, py);
   const Row* kept = kept_row(py);
   if (!kept && !same_row) return inside_by_row_edges(px, py);
   return inside_row(kept ? *kept : new_row(py), px, py);

@@ -1,6 +1,7 @@
 // The host's way of calling a device's actions, and its standard polygon routines.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -123,7 +124,7 @@ class Dots {
   const HT_Rendition& m_rendition;
 };
 
-// The runs of columns a fill has drawn, row by row from its first row.
+// The runs of columns a fill has drawn, row by row from its first row, each row's left to right.
 class Runs {
  public:
   void start(long long first_row) {
@@ -136,10 +137,14 @@ class Runs {
   bool holds(long long x, long long y) const {
     long long r = y - m_first_row;
     if (r < 0 || r >= (long long)m_row_start.size()) return false;
-    size_t end = size_t(r) + 1 < m_row_start.size() ? m_row_start[size_t(r) + 1] : m_runs.size();
-    for (size_t k = m_row_start[size_t(r)]; k < end; ++k)
-      if (x >= m_runs[k].first && x <= m_runs[k].second) return true;
-    return false;
+    const auto begin = m_runs.begin() + long(m_row_start[size_t(r)]);
+    const auto end =
+        size_t(r) + 1 < m_row_start.size() ? m_runs.begin() + long(m_row_start[size_t(r) + 1]) : m_runs.end();
+    // The runs of a row go left to right, their ends too (runs meet at most at a point): the last
+    // run that starts at or before x reaches furthest.
+    auto after = std::upper_bound(
+        begin, end, x, [](long long v, const std::pair<long long, long long>& run) { return v < run.first; });
+    return after != begin && x <= std::prev(after)->second;
   }
 
  private:

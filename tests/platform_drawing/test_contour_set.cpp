@@ -227,7 +227,7 @@ static std::vector<Point> comb_corners() {
   return comb;
 }
 
-// On the comb, the edges are gathered once a row, not once a pixel, and the pixels of columns 0
+// On the comb, the edges are gathered once a row that meets them, not once a pixel, and the pixels of columns 0
 // to 390 (on a tooth's left edge) of rows 1 to 499 are admitted.
 TEST(ContourSetRows, ManyCornersAreGatheredOncePerRow) {
   const std::vector<Point> comb = comb_corners();
@@ -237,7 +237,7 @@ TEST(ContourSetRows, ManyCornersAreGatheredOncePerRow) {
   for (int y = 0; y < 500; ++y)
     for (int x = 0; x < 500; ++x) admitted[size_t(y)][size_t(x)] = region.point_inside(float(x), float(y), 0);
   EXPECT_EQ(region.inside_queries(), 500L * 500);
-  EXPECT_EQ(region.rows_gathered(), 500);
+  EXPECT_EQ(region.rows_gathered(), 499);  // row 0 meets no edge
   for (int y = 0; y < 500; ++y)
     for (int x = 0; x < 500; ++x) ASSERT_EQ(admitted[size_t(y)][size_t(x)], y >= 1 && x <= 390) << x << "," << y;
   // Between the pixels, against every edge in turn on two rows.
@@ -258,7 +258,49 @@ TEST(ContourSetRows, TwoRowsAskedByTurnsAreGatheredOnceEach) {
       for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
           ASSERT_EQ(region.point_inside(float(x + i), float(y + j), 0), y + j >= 1) << x + i << "," << y + j;
-  EXPECT_EQ(region.rows_gathered(), 101);
+  EXPECT_EQ(region.rows_gathered(), 100);  // rows 1 to 100; row 0 meets no edge
+}
+
+// Lines drawn up the page ask each pixel on a new row, over more rows than a sheet of A0 at 600
+// dpi has: every whole row of the region is gathered once, however often and in whatever order
+// it is asked, and the answers are those of every edge (on edges and vertices, on horizontal
+// edges, between the rows too).
+TEST(ContourSetRows, ColumnsAskedUpTheRowsGatherEachRowOnce) {
+  for (unsigned seed : {11u, 12u, 13u}) {
+    std::mt19937 random(seed);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const int rows = 30000;
+    Contours set(2);
+    for (auto& c : set)
+      for (int i = 0; i < 300; ++i) {
+        Point p{float(pick(65)) / (pick(3) == 0 ? 2 : 1), float(pick(rows)) + (pick(4) == 0 ? 0.5f : 0.0f)};
+        if (i > 0 && pick(5) == 0) p.y = c.back().y;
+        if (i > 0 && pick(5) == 0) p.x = c.back().x;
+        c.push_back(p);
+      }
+    float low = set[0][0].y, high = low;
+    for (const auto& c : set)
+      for (const Point& p : c) low = std::min(low, p.y), high = std::max(high, p.y);
+    HT_Smart_Pointer<HT_Contour_Set_Data> region(region_of(set));
+    std::vector<bool> first;
+    for (int x = 0; x <= 64; x += 8)
+      for (int y = -2; y < rows + 2; ++y) {
+        first.push_back(region->point_inside(float(x), float(y), 0));
+        ASSERT_EQ(first.back(), inside_by_every_edge(set, float(x), float(y)))
+            << "seed " << seed << " at " << x << "," << y;
+      }
+    // Again, down the rows.
+    for (int x = 64; x >= 0; x -= 8)
+      for (int y = rows + 1; y >= -2; --y)
+        ASSERT_EQ(region->point_inside(float(x), float(y), 0), first[size_t(x / 8 * (rows + 4) + y + 2)])
+            << "seed " << seed << " at " << x << "," << y;
+    EXPECT_EQ(region->rows_gathered(), long(std::floor(high) - std::ceil(low) + 1)) << "seed " << seed;
+    for (int x = 0; x <= 64; x += 7)
+      for (int y = 0; y < rows; y += 9)
+        for (float dy : {0.5f, 0.25f})
+          ASSERT_EQ(region->point_inside(x + dy, y + dy, 0), inside_by_every_edge(set, x + dy, y + dy))
+              << "seed " << seed << " at " << x + dy << "," << y + dy;
+  }
 }
 
 }  // namespace

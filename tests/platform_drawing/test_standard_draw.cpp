@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "heidi/ht_draw_routines.h"
 #include "testing/hoststub.h"
@@ -181,6 +185,83 @@ TEST_F(StandardDraw, BitonalImageOfTheOtherFormatIsInverted) {
   HD_Standard_Draw_DCI_Bitonal_Image(&r, rendition, &a, &b, 1, data, &odd);
   EXPECT_EQ(r.images.size(), 1u);
   EXPECT_EQ(hoststub::standard_draw_calls().size(), 3u);
+}
+
+// A renderer that records its dots in the order they come.
+struct DotOrder : HT_Renderer_Data {
+  std::vector<std::pair<int, int>> dots;
+  DotOrder(int width, int height) {
+    m_current_options.set_window_size(width, height);
+    set_action(HT_ACTION_DRAW_DCI_DOT, reinterpret_cast<HT_Action_Function>(&dot));
+  }
+  static void dot(HT_Renderer_Data* r, const HT_Rendition&, const HT_DCI_Point* p, const uint32_t*) {
+    static_cast<DotOrder*>(r)->dots.push_back({p->x, p->y});
+  }
+};
+
+// The fill as it is meant, asked the plain way: each row's even-odd spans left to right, then
+// the lattice points along each edge that no span of their row holds.
+std::vector<std::pair<int, int>> reference_fill(const std::vector<HT_DCI_Point>& p, int width, int height) {
+  std::vector<std::pair<int, int>> dots;
+  const int n = int(p.size());
+  long long min_y = p[0].y, max_y = p[0].y;
+  for (const auto& q : p) min_y = std::min<long long>(min_y, q.y), max_y = std::max<long long>(max_y, q.y);
+  std::vector<std::vector<std::pair<long long, long long>>> spans;
+  for (long long y = std::max<long long>(min_y, 0); y <= std::min<long long>(max_y, height); ++y) {
+    std::vector<double> xs;
+    for (int i = 0, j = n - 1; i < n; j = i++)
+      if ((p[j].y <= y && y < p[i].y) || (p[i].y <= y && y < p[j].y))
+        xs.push_back(p[j].x + double(y - p[j].y) * (double(p[i].x) - p[j].x) / (double(p[i].y) - p[j].y));
+    std::sort(xs.begin(), xs.end());
+    spans.emplace_back();
+    for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+      long long from = std::max<long long>((long long)std::ceil(xs[k]), 0);
+      long long to = std::min<long long>((long long)std::floor(xs[k + 1]), width);
+      if (from <= to) spans.back().push_back({from, to});
+      for (long long x = from; x <= to; ++x) dots.push_back({int(x), int(y)});
+    }
+  }
+  auto spanned = [&](long long x, long long y) {
+    const long long r = y - std::max<long long>(min_y, 0);
+    if (r < 0 || r >= (long long)spans.size()) return false;
+    for (const auto& s : spans[size_t(r)])
+      if (s.first <= x && x <= s.second) return true;
+    return false;
+  };
+  // Whole-number corners inside the window: every point of each edge's line is in the window.
+  for (int i = 0, j = n - 1; i < n; j = i++) {
+    long long ax = p[j].x, ay = p[j].y, bx = p[i].x, by = p[i].y;
+    long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+    long long ex = std::llabs(bx - ax), ey = -std::llabs(by - ay), err = ex + ey;
+    for (;;) {
+      if (!spanned(ax, ay)) dots.push_back({int(ax), int(ay)});
+      if (ax == bx && ay == by) break;
+      long long e2 = 2 * err;
+      if (e2 >= ey) err += ey, ax += sx;
+      if (e2 <= ex) err += ex, ay += sy;
+    }
+  }
+  return dots;
+}
+
+// Random polygons of many corners, whose rows hold many spans that meet at whole-number
+// crossings, and random triangles: the same dots in the same order as the reference.
+TEST_F(StandardDraw, FillsDrawTheDotsOfTheReferenceInItsOrder) {
+  std::mt19937 random(7);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  for (int trial = 0; trial < 400; ++trial) {
+    const int corners = trial % 2 ? 3 : 3 + pick(60);
+    std::vector<HT_DCI_Point> p;
+    for (int i = 0; i < corners; ++i) {
+      HT_DCI_Point q{pick(41), pick(41), 0};
+      if (i > 0 && pick(4) == 0) q.y = p.back().y;
+      if (i > 0 && pick(4) == 0) q.x = p.back().x;
+      p.push_back(q);
+    }
+    DotOrder r(40, 40);
+    HD_Fill_2DI_Polygon(&r, rendition, corners, p.data(), 1, 1, false, false);
+    ASSERT_EQ(r.dots, reference_fill(p, 40, 40)) << "trial " << trial;
+  }
 }
 
 }  // namespace
