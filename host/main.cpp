@@ -20,6 +20,7 @@
 #include "host/plot_setup.h"
 #include "host/plugin.h"
 #include "host/print_job.h"
+#include "host/progress.h"
 #include "host/scripted_user.h"
 #include "host/text_file.h"
 #include "testing/hoststub.h"
@@ -176,6 +177,7 @@ bool take_driver_directory(std::vector<std::string>& args) {
 
 // Message boxes as the host shows them: on standard error.
 void show_message_box(const hoststub::MessageBoxRecord& box) {
+  plothost::break_progress_line();
   std::string caption = wintext::to_utf8(box.caption);
   std::fprintf(stderr, "[%s] %s\n", caption.empty() ? "message" : caption.c_str(), wintext::to_utf8(box.text).c_str());
 }

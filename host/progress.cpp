@@ -86,6 +86,12 @@ void show_drawing_progress(double done, double total) {
   show(kDrawing, int(std::clamp(std::floor(1000 * done / total), 0.0, 1000.0)));
 }
 
+void break_progress_line() {
+  if (!terminal.out || terminal.text.empty()) return;
+  std::fputc('\n', terminal.out);
+  terminal.text.clear();
+}
+
 void end_progress_on_terminal() {
   if (terminal.out) afx_stub::set_window_sink(nullptr);
   if (terminal.out && !terminal.text.empty()) std::fputc('\n', terminal.out);

@@ -17,6 +17,9 @@ void set_progress_output(std::FILE* out);
 void show_progress_on_terminal();
 // The drawing stage, as Renderer::render tells it; nothing while the status line is not shown.
 void show_drawing_progress(double done, double total);
+// Ends the line shown so far, so that a message written next starts a line of its own; the
+// status line is written again at its next change.
+void break_progress_line();
 // Ends the status line and stops following.
 void end_progress_on_terminal();
 

@@ -158,4 +158,23 @@ TEST_F(ProgressLine, NothingIsWrittenWhereStandardErrorIsNoTerminal) {
   std::fclose(file);
 }
 
+// A message written while the line is shown (a box of the plug-in) starts a line of its own, and
+// the status line goes on below it.
+TEST_F(ProgressLine, AMessageWhileTheLineIsShownStandsOnItsOwnLine) {
+  std::FILE* terminal = std::tmpfile();
+  ASSERT_NE(terminal, nullptr);
+  plothost::set_progress_output(terminal);
+  plothost::show_progress_on_terminal();
+  plothost::show_drawing_progress(1, 2);
+  plothost::break_progress_line();
+  std::fputs("[Debug] message\n", terminal);
+  plothost::show_drawing_progress(2, 2);
+  plothost::end_progress_on_terminal();
+  const std::string written = read_all(terminal);
+  std::fclose(terminal);
+  const std::string bar = "########################################";
+  EXPECT_EQ(written, "\r[" + bar.substr(0, 20) + std::string(20, ' ') +
+                         "]  50% Drawing         \n[Debug] message\n\r[" + bar + "] 100% Drawing         \n");
+}
+
 }  // namespace
