@@ -3,48 +3,27 @@
 // which the six language builds differ.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace orlw {
 
-// Keys of the driver's custom configuration items, spelt as the host stores them.
+// Keys of the driver's custom configuration items, one per row of custom_settings.def.
 enum CustomSettingIndex : int {
-  kKeyIeFileType = 0,
-  kKeyIeCompressionType,
-  kKeyIeModuleName,
-  kKeyRgbBackColor,
-  kKeyDeviceId,
-  kKeyPaperKind,
-  kKeyQuixId,
-  kKeyCartrigeOpt,
-  kKeyPaperHeadEdge,
-  kKeyDryScan,
-  kKeyDryPage,
-  kKeySaftyLead,
-  kKeyHeadAdjust,
-  kKeyCutSpeed,
-  kKeyHeadHeight,
-  kKeyVacumePrint,
-  kKeyColorMatch,
-  kKeyBrightColor,
-  kKeyBrightCad,
-  kKeyBrightMono,
-  kKeyBrightBkink,
-  kKeyStrongColor,
-  kKeyStrongCad,
-  kKeyPriorityPicture,
-  kKeyPrintQuality,
-  kKeyColorMode,
-  kKeyQuixOptMode,
-  kKeyQuixPrintMethod,
-  kKeyQuixRes,
-  kKeySelectedColor,
-  kKeySelectedMono,
-  kKeyPrintQuaDefault,
+#define ORLW_SETTING(key, ...) key,
+#include "common/custom_settings.def"
+#undef ORLW_SETTING
   kCustomSettingKeyCount
 };
-extern const wchar_t* const CustomSettingKeys[kCustomSettingKeyCount];
+
+// The keys spelt as the host stores them.
+inline constexpr const wchar_t* CustomSettingKeys[kCustomSettingKeyCount] = {
+#define ORLW_SETTING(key, spelling, ...) L"" spelling,
+#include "common/custom_settings.def"
+#undef ORLW_SETTING
+};
 
 // The 28 long settings, keys 4 to 31, in key order.
 inline constexpr int kFirstLongSetting = kKeyDeviceId;
@@ -57,9 +36,46 @@ struct CustomSettings {
 
 // Value the settings loader takes when the capabilities have no capability of a key, and
 // value the device takes when the configuration has no item of it (-1: the device never
-// reads the key). Indexed by key; the four device keys have neither.
-extern const long UiDefaultTable[kCustomSettingKeyCount];
-extern const long DeviceDefaultTable[kCustomSettingKeyCount];
+// reads the key). Indexed by key.
+inline constexpr long UiDefaultTable[kCustomSettingKeyCount] = {
+#define ORLW_SETTING(key, spelling, kind, property, dialog, ...) dialog,
+#include "common/custom_settings.def"
+#undef ORLW_SETTING
+};
+inline constexpr long DeviceDefaultTable[kCustomSettingKeyCount] = {
+#define ORLW_SETTING(key, spelling, kind, property, dialog, order, device, ...) device,
+#include "common/custom_settings.def"
+#undef ORLW_SETTING
+};
+
+// The long settings in the order the dialogs read them; they write them back in the same order,
+// without the first (Device_ID, never written).
+inline constexpr auto kDialogOrder = [] {
+  constexpr int order[kCustomSettingKeyCount] = {
+#define ORLW_SETTING(key, spelling, kind, property, dialog, order, ...) order,
+#include "common/custom_settings.def"
+#undef ORLW_SETTING
+  };
+  std::array<CustomSettingIndex, kLongSettingCount> keys{};
+  std::array<bool, kLongSettingCount> taken{};
+  for (int key = 0; key < kCustomSettingKeyCount; ++key) {
+    // A long setting without a place, a place twice or a place beyond the last fails the build.
+    if ((key >= kFirstLongSetting) != (order[key] >= 0)) throw "a long setting has no place in the dialogs' order";
+    if (order[key] < 0) continue;
+    if (order[key] >= kLongSettingCount || taken[size_t(order[key])]) throw "two settings share a place";
+    taken[size_t(order[key])] = true;
+    keys[size_t(order[key])] = CustomSettingIndex(key);
+  }
+  return keys;
+}();
+static_assert(kDialogOrder[0] == kKeyDeviceId, "the dialogs read Device_ID first and never write it");
+// CartrigeOpt may start the colour mode anew, so it is read after it.
+static_assert(std::find(kDialogOrder.begin(), kDialogOrder.end(), kKeyColorMode) <
+              std::find(kDialogOrder.begin(), kDialogOrder.end(), kKeyCartrigeOpt));
+
+// Whether a stored setting is a row of its value table (a model for Device_ID); settings without
+// a table take any value.
+bool setting_in_range(CustomSettingIndex key, long value);
 
 // 1-bit row reading: entry i of BitMaskTable is 0x80000000 >> i; BitOrderTable gives the
 // mask index to test for output bit m of a word assembled little-endian from four bytes.
