@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace orlw {
 
@@ -82,12 +83,59 @@ bool setting_in_range(CustomSettingIndex key, long value);
 extern const uint32_t BitMaskTable[32];
 extern const int BitOrderTable[32];
 
-// Printer models, by Device_ID. Rows are 64 wide characters; the fourth row is empty.
-inline constexpr int kModelCount = 3;
-extern const wchar_t QuixFileNameTable[kModelCount + 1][64];
-extern const wchar_t ModelNameTable[kModelCount + 1][64];
+// Printer models, by Device_ID: one row each. Per media source P0..P3 a model has the lowest
+// margins a page keeps (tenths of a millimetre, in the job header's order) and the class bits of
+// a medium the Main page lists for that source; a source the model lacks is not offered.
+struct ModelSource {
+  bool offered;
+  int16_t margins[4];
+  uint16_t media_classes;
+};
+struct PrinterModel {
+  const wchar_t* name;
+  const wchar_t* database_file;  // in the printer-driver directory's database folder
+  ModelSource sources[4];
+};
+inline constexpr ModelSource kNoSource = {false, {0, 0, 0, 0}, 0};
+inline constexpr PrinterModel PrinterModels[] = {
+    {L"LPR200",
+     L"\\ORLP200M.QXF",
+     {{true, {30, 30, 30, 30}, 0x0F00},
+      {true, {30, 30, 30, 30}, 0x000F},
+      {true, {30, 230, 30, 30}, 0x3080},
+      {true, {30, 30, 30, 30}, 0x0010}}},
+    {L"LPR300",
+     L"\\ORLP300M.QXF",
+     {{true, {30, 30, 30, 30}, 0x0F00},
+      {true, {30, 30, 30, 30}, 0x000F},
+      {true, {30, 230, 30, 30}, 0x3080},
+      {true, {30, 30, 30, 30}, 0x0010}}},
+    {L"LPR400",
+     L"\\ORLP400M.QXF",
+     {{true, {30, 30, 30, 30}, 0x0F00}, {true, {30, 230, 30, 30}, 0x3080}, kNoSource, kNoSource}},
+};
+inline constexpr int kModelCount = int(std::size(PrinterModels));
+
+// The model names and database files by Device_ID, from the model table; the row after the last
+// model is empty.
+template <const wchar_t* PrinterModel::*Column>
+inline constexpr std::array<const wchar_t*, kModelCount + 1> kModelColumn = [] {
+  std::array<const wchar_t*, kModelCount + 1> rows{};
+  for (int i = 0; i < kModelCount; ++i) rows[size_t(i)] = PrinterModels[i].*Column;
+  rows[kModelCount] = L"";
+  return rows;
+}();
+inline constexpr const auto& ModelNameTable = kModelColumn<&PrinterModel::name>;
+inline constexpr const auto& QuixFileNameTable = kModelColumn<&PrinterModel::database_file>;
+
 // Device_ID as a row of the model tables, or -1 when it names no model.
 inline int model_row(long device_id) { return device_id >= 0 && device_id < kModelCount ? int(device_id) : -1; }
+// A media source of a model, or null when the model has no such source.
+inline const ModelSource* model_source(long device_id, int source) {
+  const int row = model_row(device_id);
+  if (row < 0 || source < 0 || source > 3 || !PrinterModels[row].sources[source].offered) return nullptr;
+  return &PrinterModels[row].sources[source];
+}
 
 // The media id of a stored QuixID setting, the id every database query takes: its low 16 bits
 // (ids from 0x8000 up are often stored sign-extended).

@@ -1,5 +1,4 @@
-// The driver tables that carry no label: bit tables and the model rows, the same in every
-// language build.
+// The driver tables that carry no label, the same in every language build.
 #include "common/driver_tables.h"
 
 namespace orlw {
@@ -14,8 +13,5 @@ const uint32_t BitMaskTable[32] = {
 };
 const int BitOrderTable[32] = {24, 25, 26, 27, 28, 29, 30, 31, 16, 17, 18, 19, 20, 21, 22, 23,
                                8,  9,  10, 11, 12, 13, 14, 15, 0,  1,  2,  3,  4,  5,  6,  7};
-
-const wchar_t QuixFileNameTable[kModelCount + 1][64] = {L"\\ORLP200M.QXF", L"\\ORLP300M.QXF", L"\\ORLP400M.QXF", L""};
-const wchar_t ModelNameTable[kModelCount + 1][64] = {L"LPR200", L"LPR300", L"LPR400", L""};
 
 }  // namespace orlw
