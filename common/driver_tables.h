@@ -74,6 +74,14 @@ static_assert(kDialogOrder[0] == kKeyDeviceId, "the dialogs read Device_ID first
 static_assert(std::find(kDialogOrder.begin(), kDialogOrder.end(), kKeyColorMode) <
               std::find(kDialogOrder.begin(), kDialogOrder.end(), kKeyCartrigeOpt));
 
+// The brightness setting of a colour mode, for the job and the dialogs alike: on a colour page
+// Color (CAD) when SelectedColor is not 0, else Color; on a grey page Monochrome when
+// SelectedMono is not 0, else Monochrome (black ink). Values other than 0 and 1 count as 1.
+inline constexpr CustomSettingIndex brightness_setting(bool colour, long selected_color, long selected_mono) {
+  if (colour) return selected_color != 0 ? kKeyBrightCad : kKeyBrightColor;
+  return selected_mono != 0 ? kKeyBrightMono : kKeyBrightBkink;
+}
+
 // Whether a stored setting is a row of its value table (a model for Device_ID); settings without
 // a table take any value.
 bool setting_in_range(CustomSettingIndex key, long value);

@@ -78,12 +78,10 @@ void RASTER_Driver::read_custom_settings() {
 int RASTER_Driver::job_brightness(int* key) const {
   using namespace orlw;
   int k = -1, value = 2;
-  if (m_color_depth > 0) {
-    k = m_selected_color != 0 ? kKeyBrightCad : kKeyBrightColor;
-    value = m_selected_color != 0 ? m_bright_cad : m_bright_color;
-  } else if (m_color_depth != -2) {
-    k = m_selected_mono != 0 ? kKeyBrightMono : kKeyBrightBkink;
-    value = m_selected_mono != 0 ? m_bright_mono : m_bright_bkink;
+  // Two colours have no brightness setting.
+  if (m_color_depth != -2) {
+    k = brightness_setting(m_color_depth > 0, m_selected_color, m_selected_mono);
+    value = int(setting_field(k).load(*this));
   }
   if (key) *key = k;
   return value;
