@@ -34,15 +34,6 @@ namespace {
 
 using namespace orlw;
 
-enum : int {
-  kMedia = 1007,
-  kPriority = 141,
-  kPriorityLabel = 1069,
-  kQuality = 142,
-  kQualityLabel = 1070,
-  kColourMode = 143,
-  kColourModeLabel = 1068,
-};
 enum : uint16_t { kModeLineText = 2, kModeImage = 4 };  // print-priority mode bits
 enum : uint32_t {
   kParamColour = 0x1,
