@@ -126,15 +126,14 @@ inline constexpr int kModelCount = int(std::size(PrinterModels));
 
 // The model names and database files by Device_ID, from the model table; the row after the last
 // model is empty.
-template <const wchar_t* PrinterModel::*Column>
-inline constexpr std::array<const wchar_t*, kModelCount + 1> kModelColumn = [] {
+constexpr std::array<const wchar_t*, kModelCount + 1> model_column(const wchar_t* PrinterModel::*column) {
   std::array<const wchar_t*, kModelCount + 1> rows{};
-  for (int i = 0; i < kModelCount; ++i) rows[size_t(i)] = PrinterModels[i].*Column;
+  for (int i = 0; i < kModelCount; ++i) rows[size_t(i)] = PrinterModels[i].*column;
   rows[kModelCount] = L"";
   return rows;
-}();
-inline constexpr const auto& ModelNameTable = kModelColumn<&PrinterModel::name>;
-inline constexpr const auto& QuixFileNameTable = kModelColumn<&PrinterModel::database_file>;
+}
+inline constexpr auto ModelNameTable = model_column(&PrinterModel::name);
+inline constexpr auto QuixFileNameTable = model_column(&PrinterModel::database_file);
 
 // Device_ID as a row of the model tables, or -1 when it names no model.
 inline int model_row(long device_id) { return device_id >= 0 && device_id < kModelCount ? int(device_id) : -1; }
