@@ -9,14 +9,14 @@
 #include <cwchar>
 #include <string>
 
-#include "testing/hoststub.h"
+#include "testing/failure_injection.h"
 #include "win32/text.h"
 #include "win32/windows.h"
 
 namespace {
 
 std::string temp_root() {
-  std::string root = hoststub::temp_root();
+  std::string root = hoststub::internal::temp_root();
   if (root.empty()) {
     const char* env = std::getenv("TMPDIR");
     root = env && *env ? env : "/tmp";
@@ -28,7 +28,7 @@ std::string temp_root() {
 // The private folder of the user, made when missing; false when what stands at its path is
 // not a folder of the user's closed to everyone else.
 bool private_folder(std::string& folder) {
-  long user = hoststub::temp_user();
+  long user = hoststub::internal::temp_user();
   uid_t uid = user >= 0 ? uid_t(user) : ::geteuid();
   folder = temp_root() + "/orlw-" + std::to_string(uid);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
