@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour.h"
 #include "colour/csc1_object.h"
-#include "colour/csc1_table.h"
 #include "csc1_pixel_kernel.h"
 #include "tools/tablegen/table_writer.h"
 

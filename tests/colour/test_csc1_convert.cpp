@@ -5,8 +5,8 @@
 
 #include <random>
 
+#include "colour/colour.h"
 #include "colour/csc1_object.h"
-#include "colour/csc1_table.h"
 #include "common/byte_reader.h"
 #include "csc1_pixel_kernel.h"
 #include "csc1_reference.h"

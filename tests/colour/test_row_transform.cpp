@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "colour/colour.h"
 #include "colour/csc1_object.h"
-#include "colour/csc1_table.h"
 #include "colour/grey_preproc.h"
 #include "colour/hbc2_preproc.h"
 #include "colour/row_transform.h"
