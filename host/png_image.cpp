@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tools/pngwrite/png_writer.h"
+#include "pngwrite/png_writer.h"
 
 namespace plothost {
 
