@@ -9,9 +9,7 @@
 
 #include "app/application.h"
 #include "app/messages.h"
-#include "colour/csc1_table.h"
-#include "colour/grey_preproc.h"
-#include "colour/hbc2_preproc.h"
+#include "colour/colour.h"
 #include "colour/row_transform.h"
 #include "common/driver_tables.h"
 #include "driver/error_texts.h"
