@@ -2,8 +2,8 @@
 // page, N = 17 and 33, 8-bit and 14-bit grids; LittleCMS 2 converts the same pixels through a
 // device link built from the same nodes on the same N-point grid, in the same run. Each case
 // runs five times, the runs of all cases interleaved in a random order; the summary prints the
-// median rates, their ratio, and the largest difference between the two results. The per-pixel
-// kernel (the portable path) runs beside them too.
+// median rates, their ratio, and the largest difference between the two results. The tests'
+// per-pixel kernel (tests/colour/csc1_pixel_kernel.cpp) runs beside them too.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour.h"
 #include "colour/csc1_object.h"
-#include "colour/csc1_table.h"
+#include "csc1_pixel_kernel.h"
 #include "tools/tablegen/table_writer.h"
 
 namespace {
@@ -77,7 +78,7 @@ struct Csc1Object {
     hbc2_create_csc1(uint32_t(rec.size()), rec.data(), flags, block.data());
     if (per_pixel) {
       csc1::Header h = csc1::load_header(block.data());
-      h.line = csc1_select_kernels(h, false);
+      h.line = csc1_pixel_kernel(h);
       csc1::store_header(block.data(), h);
     }
   }

@@ -12,8 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "colour/grey_preproc.h"
-#include "colour/hbc2_preproc.h"
+#include "colour/colour.h"
 
 namespace {
 

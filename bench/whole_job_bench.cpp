@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "colour/ctab_container.h"
+#include "colour/colour.h"
 #include "driver/device/output_colours.h"
 #include "driver/device/raster_driver.h"
 #include "mfc/afxwin.h"

@@ -1,6 +1,6 @@
 // Batch kernel of the csc1 grid transforms: a line goes through the cell lookup, the choice of
-// tetrahedron and the interpolation one SIMD vector of pixels at a time, with the integer
-// arithmetic of the per-pixel kernel (csc1_kernel.cpp), so both give the same bits. The
+// tetrahedron and the interpolation one SIMD vector of pixels at a time, with integer arithmetic
+// that gives the same bits as the cache-free reference and the tests' per-pixel kernel. The
 // shortcuts are taken per batch: a batch of one input (paper white, flat fills) is written from
 // the white output or the previous result without any lookup, and a batch inside one cell and
 // tetrahedron reads its four nodes once instead of gathering them per lane. Compiled for each
@@ -203,7 +203,7 @@ struct Cells {
     x.is_white = hn::ShiftRight<csc1::kOffsetBits>(flagged) == hn::Set(du, 7);
     const VU base = hn::And(flagged, hn::Set(du, (1u << csc1::kOffsetBits) - 1));
     const VU stride_r = hn::Set(du, stride[0]), stride_g = hn::Set(du, stride[1]), stride_b = hn::Set(du, stride[2]);
-    // The tetrahedron, as in the per-pixel kernel: the axis moved first is B when pR < pB and
+    // The tetrahedron of each lane: the axis moved first is B when pR < pB and
     // pG < pB, else G when pR < pG, else R; the axis moved last is R when pR < pG and pR < pB,
     // else G when pG < pB, else B.
     const auto r_lt_g = pr < pg, r_lt_b = pr < pb, g_lt_b = pg < pb;

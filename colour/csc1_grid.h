@@ -1,5 +1,6 @@
-// Cell lookup of the csc1 grid transforms, shared by the per-pixel and the batch kernels: the
-// object's tables seen through typed pointers, and a level's cell and product along one axis.
+// Cell lookup of the csc1 grid transforms, shared by the batch kernel and the tests' per-pixel
+// one: the object's tables seen through typed pointers, and a level's cell and product along one
+// axis.
 #pragma once
 
 #include <algorithm>

@@ -50,17 +50,11 @@ inline const hbc::LayoutInfo& layout_info(uint32_t code) { return hbc::kLayouts[
 }  // namespace csc1
 
 // Picks the line transform for the header's kind, flags and layout: for grid tables the batch
-// kernels, or with `batches` false the per-pixel ones (the portable path, which tests also run).
-csc1::LineFn csc1_select_kernels(const csc1::Header& h, bool batches = true);
+// kernels.
+csc1::LineFn csc1_select_kernels(const csc1::Header& h);
 
-// Grid line transforms by input width, output width and grid precision (csc1_kernel.cpp).
-int csc1_xform_line_8_8(const void*, const void*, const uint8_t*, uint32_t, void*);
-int csc1_xform_line_8_8_hi(const void*, const void*, const uint8_t*, uint32_t, void*);
-int csc1_xform_line_8_16(const void*, const void*, const uint8_t*, uint32_t, void*);
-int csc1_xform_line_16_16(const void*, const void*, const uint8_t*, uint32_t, void*);
-int csc1_xform_line_16_8(const void*, const void*, const uint8_t*, uint32_t, void*);
-
-// The same in SIMD batches, on the best target the processor runs (csc1_batch.cpp).
+// Grid line transforms by input width, output width and grid precision, in SIMD batches on the
+// best target the processor runs (csc1_batch.cpp; Highway's portable target where it has none).
 int csc1_batch_line_8_8(const void*, const void*, const uint8_t*, uint32_t, void*);
 int csc1_batch_line_8_8_hi(const void*, const void*, const uint8_t*, uint32_t, void*);
 int csc1_batch_line_8_16(const void*, const void*, const uint8_t*, uint32_t, void*);

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "colour/colour.h"
 #include "colour/csc1_object.h"
-#include "colour/csc1_table.h"
 #include "colour/hbc_common.h"
 #include "common/byte_reader.h"
 

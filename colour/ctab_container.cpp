@@ -1,4 +1,4 @@
-#include "colour/ctab_container.h"
+#include "colour/colour.h"
 
 #include <cstring>
 

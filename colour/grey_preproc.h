@@ -1,10 +1,9 @@
-// The older greyscale preprocessing: RGB pixels to grey, up to five tone tables (brightness,
-// contrast, highlight, shadow, user curve), then one grey sample or three toned samples per pixel.
+// The greyscale preprocessing object inside its block (its functions are in colour/colour.h).
 #pragma once
 
 #include <cstdint>
 
-struct hbc_gray_preproc;
+#include "colour/colour.h"
 
 // A table of the object: `count` entries of `levels` levels (both the grey levels L).
 struct hbc_table {
@@ -30,20 +29,3 @@ struct hbc_gray_preproc {
   uint32_t cache_valid;
   uint16_t cached_grey;
 };
-
-// Two-call create. Without a block: the bytes the object needs, or 0 when a setting is out of
-// range. With a block (at least that size, aligned for a pointer): clears it, builds the object
-// for format type 0 and answers the size again, or 0. The user curve (4096 values) is off when
-// `curve` or `*curve` is null.
-uint32_t hbc_create_preproc(int8_t tone_b, int8_t tone_a, int8_t spare, int8_t contrast, int8_t brightness,
-                            int8_t highlight, int8_t shadow, const uint16_t* const* curve, uint32_t flags, void* block);
-
-// Format types: 0, 4..9 and above 13 RGB to RGB; 1 BGR; 2 BGRx; 3 xRGB (pad samples of the
-// output are left as they are); 10 RGB, 11 BGR, 12 BGRx, 13 xRGB in, one grey sample out.
-// Clears the cache and answers the object.
-hbc_gray_preproc* hbc_set_preproc_format(hbc_gray_preproc* obj, uint32_t type);
-
-// Converts one line of `count` pixels. Always answers 1.
-int hbc_xform_preproc(hbc_gray_preproc* obj, const void* in, uint32_t count, void* out);
-
-void hbc_destroy_preproc(hbc_gray_preproc* obj);

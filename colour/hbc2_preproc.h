@@ -1,11 +1,9 @@
-// hbc2 image-adjustment preprocessing: saturation, brightness, contrast, colour temperature,
-// colour balance and user curves on RGB pixels, built once into a caller-owned block and then
-// run over lines of pixels with integer work and table lookups only.
+// The hbc2 image-adjustment object inside its block (its functions are in colour/colour.h).
 #pragma once
 
 #include <cstdint>
 
-struct hbc2_preproc;
+#include "colour/colour.h"
 
 // Adjusts `count` working pixels (R, G, B u16 triples, back to back) in place.
 using hbc2_adjust_fn = void (*)(const hbc2_preproc* obj, uint16_t* px, uint32_t count);
@@ -32,19 +30,3 @@ struct hbc2_preproc {
   hbc2_adjust_fn adjust;
   hbc2_saturate_fn saturate;  // null when saturation is off
 };
-
-// Two-call create. Without a block: the bytes the object needs, or 0 when a setting is out of
-// range. With a block (at least that many bytes, aligned for a pointer, e.g. from malloc): builds
-// the object and answers the bytes it uses, or 0. `balance` (three values) and `curves` (four
-// pointers to 4096-entry curves) may be null; a zero balance or four null curves count as none.
-uint32_t hbc2_create_preproc(const int16_t* balance, const uint16_t* const* curves, int8_t saturation, int8_t contrast,
-                             int8_t brightness, int8_t temperature, uint32_t flags, void* block);
-
-// Chooses the pixel layout code of input and output (0 RGB, 1 BGR, 2 BGRx, any other xRGB).
-void hbc2_set_preproc_format(hbc2_preproc* obj, uint8_t layout);
-
-// Adjusts one line of `count` pixels; a set mask bit (MSB first) makes that pixel's output all
-// zero. Always answers 1.
-int hbc_xform_preproc3(hbc2_preproc* obj, const void* in, const uint8_t* mask, uint32_t count, void* out);
-
-void hbc2_destroy_preproc(hbc2_preproc* obj);

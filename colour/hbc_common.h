@@ -5,26 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "colour/colour.h"  // the flag bits and layout codes
+
 namespace hbc {
-
-// Flag word of every create function.
-enum : uint32_t {
-  kFlagIn16 = 1u << 0,      // input samples are 16 bits wide (else 8)
-  kFlagOut16 = 1u << 1,     // output samples are 16 bits wide (else 8)
-  kFlagHighPrec = 1u << 2,  // 14-bit internal values
-  kFlagFold = 1u << 3,      // fold every adjustment into three final tables (hbc2 preprocessing)
-  kFlagInvert = 1u << 4,    // invert a single-channel output
-  kFlagMask = 0x1Fu,
-};
-
-// Pixel layout codes: the order of the samples of one pixel in memory.
-enum : uint8_t {
-  kLayoutRGB = 0,
-  kLayoutBGR = 1,
-  kLayoutBGRx = 2,
-  kLayoutxRGB = 3,
-  kLayoutCount = 4,
-};
 
 struct LayoutInfo {
   uint8_t samples;  // samples per pixel (3 or 4)

@@ -1,6 +1,6 @@
 // The mpht tone correction: record check, table head and block headers, axis and step words,
 // the plane factors from the triangulated brightness x contrast grid, and the grey-axis curves.
-#include "colour/mpht_correct.h"
+#include "colour/colour.h"
 
 #include <cstddef>
 #include <cstring>

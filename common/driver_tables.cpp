@@ -71,6 +71,22 @@ const NamedValueTable HeadHeightTable = table(kHeadHeight);
 const NamedValueTable VacumePrintTable = table(kVacumePrint);
 const NamedValueTable OnOffTable = table(kOnOff);
 
+bool setting_in_range(CustomSettingIndex key, long value) {
+#define VALUES(table) table.row(value) != nullptr
+#define MODELS model_row(value) >= 0
+#define ANY true
+#define ORLW_SETTING(key, spelling, kind, property, dialog, order, device, values, field) \
+  case key: return values;
+  switch (key) {
+#include "common/custom_settings.def"
+    default: return false;
+  }
+#undef ORLW_SETTING
+#undef ANY
+#undef MODELS
+#undef VALUES
+}
+
 const char MediaGroupTable[kMediaGroupCount + 1][64] = {
     LABEL(MediaGroup, 0), LABEL(MediaGroup, 1), LABEL(MediaGroup, 2), LABEL(MediaGroup, 3), LABEL(MediaGroup, 4),
     LABEL(MediaGroup, 5), LABEL(MediaGroup, 6), LABEL(MediaGroup, 7), LABEL(MediaGroup, 8), "",

@@ -3,48 +3,28 @@
 // which the six language builds differ.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace orlw {
 
-// Keys of the driver's custom configuration items, spelt as the host stores them.
+// Keys of the driver's custom configuration items, one per row of custom_settings.def.
 enum CustomSettingIndex : int {
-  kKeyIeFileType = 0,
-  kKeyIeCompressionType,
-  kKeyIeModuleName,
-  kKeyRgbBackColor,
-  kKeyDeviceId,
-  kKeyPaperKind,
-  kKeyQuixId,
-  kKeyCartrigeOpt,
-  kKeyPaperHeadEdge,
-  kKeyDryScan,
-  kKeyDryPage,
-  kKeySaftyLead,
-  kKeyHeadAdjust,
-  kKeyCutSpeed,
-  kKeyHeadHeight,
-  kKeyVacumePrint,
-  kKeyColorMatch,
-  kKeyBrightColor,
-  kKeyBrightCad,
-  kKeyBrightMono,
-  kKeyBrightBkink,
-  kKeyStrongColor,
-  kKeyStrongCad,
-  kKeyPriorityPicture,
-  kKeyPrintQuality,
-  kKeyColorMode,
-  kKeyQuixOptMode,
-  kKeyQuixPrintMethod,
-  kKeyQuixRes,
-  kKeySelectedColor,
-  kKeySelectedMono,
-  kKeyPrintQuaDefault,
+#define ORLW_SETTING(key, ...) key,
+#include "common/custom_settings.def"
+#undef ORLW_SETTING
   kCustomSettingKeyCount
 };
-extern const wchar_t* const CustomSettingKeys[kCustomSettingKeyCount];
+
+// The keys spelt as the host stores them.
+inline constexpr const wchar_t* CustomSettingKeys[kCustomSettingKeyCount] = {
+#define ORLW_SETTING(key, spelling, ...) L"" spelling,
+#include "common/custom_settings.def"
+#undef ORLW_SETTING
+};
 
 // The 28 long settings, keys 4 to 31, in key order.
 inline constexpr int kFirstLongSetting = kKeyDeviceId;
@@ -57,21 +37,112 @@ struct CustomSettings {
 
 // Value the settings loader takes when the capabilities have no capability of a key, and
 // value the device takes when the configuration has no item of it (-1: the device never
-// reads the key). Indexed by key; the four device keys have neither.
-extern const long UiDefaultTable[kCustomSettingKeyCount];
-extern const long DeviceDefaultTable[kCustomSettingKeyCount];
+// reads the key). Indexed by key.
+inline constexpr long UiDefaultTable[kCustomSettingKeyCount] = {
+#define ORLW_SETTING(key, spelling, kind, property, dialog, ...) dialog,
+#include "common/custom_settings.def"
+#undef ORLW_SETTING
+};
+inline constexpr long DeviceDefaultTable[kCustomSettingKeyCount] = {
+#define ORLW_SETTING(key, spelling, kind, property, dialog, order, device, ...) device,
+#include "common/custom_settings.def"
+#undef ORLW_SETTING
+};
+
+// The long settings in the order the dialogs read them; they write them back in the same order,
+// without the first (Device_ID, never written).
+inline constexpr auto kDialogOrder = [] {
+  constexpr int order[kCustomSettingKeyCount] = {
+#define ORLW_SETTING(key, spelling, kind, property, dialog, order, ...) order,
+#include "common/custom_settings.def"
+#undef ORLW_SETTING
+  };
+  std::array<CustomSettingIndex, kLongSettingCount> keys{};
+  std::array<bool, kLongSettingCount> taken{};
+  for (int key = 0; key < kCustomSettingKeyCount; ++key) {
+    // A long setting without a place, a place twice or a place beyond the last fails the build.
+    if ((key >= kFirstLongSetting) != (order[key] >= 0)) throw "a long setting has no place in the dialogs' order";
+    if (order[key] < 0) continue;
+    if (order[key] >= kLongSettingCount || taken[size_t(order[key])]) throw "two settings share a place";
+    taken[size_t(order[key])] = true;
+    keys[size_t(order[key])] = CustomSettingIndex(key);
+  }
+  return keys;
+}();
+static_assert(kDialogOrder[0] == kKeyDeviceId, "the dialogs read Device_ID first and never write it");
+// CartrigeOpt may start the colour mode anew, so it is read after it.
+static_assert(std::find(kDialogOrder.begin(), kDialogOrder.end(), kKeyColorMode) <
+              std::find(kDialogOrder.begin(), kDialogOrder.end(), kKeyCartrigeOpt));
+
+// The brightness setting of a colour mode, for the job and the dialogs alike: on a colour page
+// Color (CAD) when SelectedColor is not 0, else Color; on a grey page Monochrome when
+// SelectedMono is not 0, else Monochrome (black ink). Values other than 0 and 1 count as 1.
+inline constexpr CustomSettingIndex brightness_setting(bool colour, long selected_color, long selected_mono) {
+  if (colour) return selected_color != 0 ? kKeyBrightCad : kKeyBrightColor;
+  return selected_mono != 0 ? kKeyBrightMono : kKeyBrightBkink;
+}
+
+// Whether a stored setting is a row of its value table (a model for Device_ID); settings without
+// a table take any value.
+bool setting_in_range(CustomSettingIndex key, long value);
 
 // 1-bit row reading: entry i of BitMaskTable is 0x80000000 >> i; BitOrderTable gives the
 // mask index to test for output bit m of a word assembled little-endian from four bytes.
 extern const uint32_t BitMaskTable[32];
 extern const int BitOrderTable[32];
 
-// Printer models, by Device_ID. Rows are 64 wide characters; the fourth row is empty.
-inline constexpr int kModelCount = 3;
-extern const wchar_t QuixFileNameTable[kModelCount + 1][64];
-extern const wchar_t ModelNameTable[kModelCount + 1][64];
+// Printer models, by Device_ID: one row each. Per media source P0..P3 a model has the lowest
+// margins a page keeps (tenths of a millimetre, in the job header's order) and the class bits of
+// a medium the Main page lists for that source; a source the model lacks is not offered.
+struct ModelSource {
+  bool offered;
+  int16_t margins[4];
+  uint16_t media_classes;
+};
+struct PrinterModel {
+  const wchar_t* name;
+  const wchar_t* database_file;  // in the printer-driver directory's database folder
+  ModelSource sources[4];
+};
+inline constexpr ModelSource kNoSource = {false, {0, 0, 0, 0}, 0};
+inline constexpr PrinterModel PrinterModels[] = {
+    {L"LPR200",
+     L"\\ORLP200M.QXF",
+     {{true, {30, 30, 30, 30}, 0x0F00},
+      {true, {30, 30, 30, 30}, 0x000F},
+      {true, {30, 230, 30, 30}, 0x3080},
+      {true, {30, 30, 30, 30}, 0x0010}}},
+    {L"LPR300",
+     L"\\ORLP300M.QXF",
+     {{true, {30, 30, 30, 30}, 0x0F00},
+      {true, {30, 30, 30, 30}, 0x000F},
+      {true, {30, 230, 30, 30}, 0x3080},
+      {true, {30, 30, 30, 30}, 0x0010}}},
+    {L"LPR400",
+     L"\\ORLP400M.QXF",
+     {{true, {30, 30, 30, 30}, 0x0F00}, {true, {30, 230, 30, 30}, 0x3080}, kNoSource, kNoSource}},
+};
+inline constexpr int kModelCount = int(std::size(PrinterModels));
+
+// The model names and database files by Device_ID, from the model table; the row after the last
+// model is empty.
+constexpr std::array<const wchar_t*, kModelCount + 1> model_column(const wchar_t* PrinterModel::*column) {
+  std::array<const wchar_t*, kModelCount + 1> rows{};
+  for (int i = 0; i < kModelCount; ++i) rows[size_t(i)] = PrinterModels[i].*column;
+  rows[kModelCount] = L"";
+  return rows;
+}
+inline constexpr auto ModelNameTable = model_column(&PrinterModel::name);
+inline constexpr auto QuixFileNameTable = model_column(&PrinterModel::database_file);
+
 // Device_ID as a row of the model tables, or -1 when it names no model.
 inline int model_row(long device_id) { return device_id >= 0 && device_id < kModelCount ? int(device_id) : -1; }
+// A media source of a model, or null when the model has no such source.
+inline const ModelSource* model_source(long device_id, int source) {
+  const int row = model_row(device_id);
+  if (row < 0 || source < 0 || source > 3 || !PrinterModels[row].sources[source].offered) return nullptr;
+  return &PrinterModels[row].sources[source];
+}
 
 // The media id of a stored QuixID setting, the id every database query takes: its low 16 bits
 // (ids from 0x8000 up are often stored sign-extended).

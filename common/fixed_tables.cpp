@@ -1,57 +1,7 @@
-// The driver tables that carry no label: keys, defaults, bit tables and the model rows, the
-// same in every language build.
+// The driver tables that carry no label, the same in every language build.
 #include "common/driver_tables.h"
 
 namespace orlw {
-
-const wchar_t* const CustomSettingKeys[kCustomSettingKeyCount] = {
-    L"RASTER_IE_File_Type",
-    L"RASTER_IE_Compression_Type",
-    L"RASTER_IE_Module_Name",
-    L"RASTER_RGB_Back_Color",
-    L"Device_ID",
-    L"Paper_Kind",
-    L"QuixID",
-    L"CartrigeOpt",
-    L"PaperHeadEdge",
-    L"DryScan",
-    L"DryPage",
-    L"SaftyLead",
-    L"HeadAdjust",
-    L"CutSpeed",
-    L"HeadHeight",
-    L"VacumePrint",
-    L"ColorMatch",
-    L"BrightColor",
-    L"BrightCAD",
-    L"BrightMono",
-    L"BrightBkink",
-    L"StrongColor",
-    L"StrongCAD",
-    L"PriorityPicture",
-    L"PrintQuality",
-    L"ColorMode",
-    L"QuixOptMode",
-    L"QuixPrintMethod",
-    L"QuixRes",
-    L"SelectedColor",
-    L"SelectedMono",
-    L"PrintQuaDefault",
-};
-
-// Keys 0-3 are not long settings of the dialogs; -1 below marks a key the device never reads.
-const long UiDefaultTable[kCustomSettingKeyCount] = {
-    0, 0, 0, 0,                          // device keys
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // Device_ID .. VacumePrint
-    0, 2, 2, 2, 2, 0, 0,                 // ColorMatch .. StrongCAD
-    0, 0, 0, 0, 0, 0, 1, 1, 0,           // PriorityPicture .. PrintQuaDefault
-};
-const long DeviceDefaultTable[kCustomSettingKeyCount] = {
-    -1, -1, -1, 0,                              // RASTER_RGB_Back_Color: 0
-    0,  -1, 0,  -1, 0, 0, 0, 0, -1, 0, -1, -1,  // Device_ID .. VacumePrint
-    1,  2,  2,  2,  2, 0, 0,                    // ColorMatch .. StrongCAD
-    -1, -1, -1, 2,  2, 2, 1, 1, -1,             // PriorityPicture .. PrintQuaDefault
-};
 
 const uint32_t BitMaskTable[32] = {
     0x80000000u >> 0,  0x80000000u >> 1,  0x80000000u >> 2,  0x80000000u >> 3,  0x80000000u >> 4,  0x80000000u >> 5,
@@ -63,8 +13,5 @@ const uint32_t BitMaskTable[32] = {
 };
 const int BitOrderTable[32] = {24, 25, 26, 27, 28, 29, 30, 31, 16, 17, 18, 19, 20, 21, 22, 23,
                                8,  9,  10, 11, 12, 13, 14, 15, 0,  1,  2,  3,  4,  5,  6,  7};
-
-const wchar_t QuixFileNameTable[kModelCount + 1][64] = {L"\\ORLP200M.QXF", L"\\ORLP300M.QXF", L"\\ORLP400M.QXF", L""};
-const wchar_t ModelNameTable[kModelCount + 1][64] = {L"LPR200", L"LPR300", L"LPR400", L""};
 
 }  // namespace orlw

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "colour/ctab_container.h"
+#include "colour/colour.h"
 #include "tools/tablegen/table_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "colour/ctab_container.h"
+#include "colour/colour.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "colour/hbc2_preproc.h"
+#include "colour/colour.h"
 #include "common/byte_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

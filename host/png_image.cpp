@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "tools/pngwrite/png_writer.h"
+#include "pngwrite/png_writer.h"
 
 namespace plothost {
 

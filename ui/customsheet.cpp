@@ -1,6 +1,7 @@
 #include "ui/customsheet.h"
 
 #include <memory>
+#include <span>
 
 #include "common/driver_tables.h"
 #include "help/hcreg.h"
@@ -12,16 +13,6 @@ namespace {
 using namespace orlw;
 
 enum : int { kOwnOk = 2000, kOwnCancel = 2001, kOwnHelp = 2002 };
-
-// What the sheet's OK writes, in this order; CartrigeOpt takes the colour depth of now, and
-// Device_ID is never written.
-constexpr CustomSettingIndex kWriteOrder[] = {
-    kKeyPaperKind,   kKeyQuixId,          kKeyPriorityPicture, kKeyQuixOptMode,   kKeyPrintQuality, kKeyQuixPrintMethod,
-    kKeyQuixRes,     kKeyPrintQuaDefault, kKeyColorMode,       kKeySelectedColor, kKeySelectedMono, kKeyCartrigeOpt,
-    kKeyColorMatch,  kKeyStrongColor,     kKeyStrongCad,       kKeyBrightColor,   kKeyBrightCad,    kKeyBrightMono,
-    kKeyBrightBkink, kKeyPaperHeadEdge,   kKeyDryScan,         kKeyDryPage,       kKeySaftyLead,    kKeyCutSpeed,
-    kKeyHeadHeight,  kKeyVacumePrint,     kKeyHeadAdjust,
-};
 
 }  // namespace
 
@@ -90,7 +81,9 @@ BOOL CCustomsheet::OnCommand(WPARAM wparam, LPARAM lparam) {
 void CCustomsheet::OnButtonOk() {
   if (UpdateData(TRUE)) {
     UiSettingsRecord& s = UiSettings;
-    for (CustomSettingIndex key : kWriteOrder) {
+    // In the dialogs' order, without Device_ID (never written); CartrigeOpt takes the colour
+    // depth of now.
+    for (CustomSettingIndex key : std::span(kDialogOrder).subspan(1)) {
       HT_Custom_Config_Item* item = s.item(key);
       if (!item) continue;
       // The host's allocator may have nothing left: that setting is skipped.

@@ -19,16 +19,6 @@ namespace {
 
 using namespace orlw;
 
-// The long settings in the order they are read: Paper_Kind before the detail copy of it, and
-// CartrigeOpt after ColorMode, which it may reset.
-constexpr CustomSettingIndex kLoadOrder[kLongSettingCount] = {
-    kKeyDeviceId,        kKeyPaperKind,   kKeyQuixId,          kKeyPriorityPicture, kKeyQuixOptMode,   kKeyPrintQuality,
-    kKeyQuixPrintMethod, kKeyQuixRes,     kKeyPrintQuaDefault, kKeyColorMode,       kKeySelectedColor, kKeyCartrigeOpt,
-    kKeySelectedMono,    kKeyStrongColor, kKeyStrongCad,       kKeyColorMatch,      kKeyBrightColor,   kKeyBrightCad,
-    kKeyBrightMono,      kKeyBrightBkink, kKeyPaperHeadEdge,   kKeyDryScan,         kKeyDryPage,       kKeySaftyLead,
-    kKeyCutSpeed,        kKeyHeadHeight,  kKeyVacumePrint,     kKeyHeadAdjust,
-};
-
 int media_source_code(const HT_Media_Configuration* media) {
   static const wchar_t* const kSources[] = {L"P0", L"P1", L"P2", L"P3"};
   const wchar_t* name = media ? media->get_source_name() : nullptr;
@@ -63,7 +53,8 @@ CDlgCustomSettings::CDlgCustomSettings(HT_Smart_Pointer<HT_Plotter_Definition> d
   s.resolution = xy ? xy[0] : 0.0f;
   s.media_source_code = media_source_code(configuration ? configuration->get_media_configuration() : nullptr);
 
-  for (CustomSettingIndex key : kLoadOrder) {
+  // In the dialogs' order: CartrigeOpt after ColorMode, which it may reset.
+  for (CustomSettingIndex key : kDialogOrder) {
     const wchar_t* name = CustomSettingKeys[key];
     HT_Custom_Config_Item* item = custom ? custom->find(name) : nullptr;
     s.item(key) = item;  // kept whether or not the key has a capability, so OK can write it

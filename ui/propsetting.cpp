@@ -13,28 +13,8 @@ namespace {
 
 using namespace orlw;
 
-enum : int {
-  kMediaLabel = 1030,
-  kMedia = 1007,
-  kSettings = 1037,
-  kPriorityLabel = 1069,
-  kPriority = 141,
-  kQualityLabel = 1070,
-  kQuality = 142,
-  kColourModeLabel = 1068,
-  kColourMode = 143,
-  kMatchingLabel = 1058,
-  kMatching = 1050,
-  kBrightnessLabel = 1059,
-  kBrightness = 145,
-  kDark = 146,
-  kLight = 147,
-  kDarkIcon = 148,
-  kLightIcon = 149,
-  kPaleColour = 1005,
-  kDefaultsButton = 136,
-};
-constexpr int kSliderGroup[] = {kBrightness, kBrightnessLabel, kDark, kLight, kDarkIcon, kLightIcon};
+constexpr int kSliderGroup[] = {CPropSetting::kBrightness, CPropSetting::kBrightnessLabel, CPropSetting::kDark,
+                                CPropSetting::kLight,      CPropSetting::kDarkIcon,        CPropSetting::kLightIcon};
 constexpr int kSliderMax = 4, kSliderDefault = 2;
 
 UiSettingsRecord& s = UiSettings;

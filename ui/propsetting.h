@@ -18,6 +18,29 @@ enum FillResult : int {
 class CPropSetting : public CPropertyPage {
   DECLARE_DYNCREATE(CPropSetting)
  public:
+  // The Main page's controls (template 102 of each build's dialogs.rc).
+  enum Control : int {
+    kMediaLabel = 1030,
+    kMedia = 1007,
+    kSettings = 1037,
+    kPriorityLabel = 1069,
+    kPriority = 141,
+    kQualityLabel = 1070,
+    kQuality = 142,
+    kColourModeLabel = 1068,
+    kColourMode = 143,
+    kMatchingLabel = 1058,
+    kMatching = 1050,
+    kBrightnessLabel = 1059,
+    kBrightness = 145,
+    kDark = 146,
+    kLight = 147,
+    kDarkIcon = 148,
+    kLightIcon = 149,
+    kPaleColour = 1005,
+    kDefaultsButton = 136,
+  };
+
   CPropSetting();
   ~CPropSetting() override;
 

@@ -34,15 +34,6 @@ namespace {
 
 using namespace orlw;
 
-enum : int {
-  kMedia = 1007,
-  kPriority = 141,
-  kPriorityLabel = 1069,
-  kQuality = 142,
-  kQualityLabel = 1070,
-  kColourMode = 143,
-  kColourModeLabel = 1068,
-};
 enum : uint16_t { kModeLineText = 2, kModeImage = 4 };  // print-priority mode bits
 enum : uint32_t {
   kParamColour = 0x1,
@@ -76,12 +67,8 @@ DatabaseImage open_media_modes(uint32_t& modes) {
 
 // Whether a media's class bits let it be listed for the model and the media source.
 bool fits_model_and_source(uint16_t mask, long device_id, int source) {
-  static const uint16_t kSmallModels[4] = {0x0F00, 0x000F, 0x3080, 0x0010};
-  static const uint16_t kLargeModel[4] = {0x0F00, 0x3080, 0, 0};
-  if (source < 0 || source > 3) return false;
-  if (device_id == 0 || device_id == 1) return (mask & kSmallModels[source]) != 0;
-  if (device_id == 2) return (mask & kLargeModel[source]) != 0;
-  return false;
+  const ModelSource* row = model_source(device_id, source);
+  return row && (mask & row->media_classes) != 0;
 }
 
 // The priority mode whose record the mode queries read, from the stored print priority.

@@ -28,8 +28,7 @@ struct UiSettingsRecord {
 
   // The brightness and pale-colour settings of the colour mode now chosen.
   long& brightness() {
-    if (colour()) return values[(*this)[kKeySelectedColor] == 1 ? kKeyBrightCad : kKeyBrightColor];
-    return values[(*this)[kKeySelectedMono] == 1 ? kKeyBrightMono : kKeyBrightBkink];
+    return values[brightness_setting(colour(), (*this)[kKeySelectedColor], (*this)[kKeySelectedMono])];
   }
   long& pale_colour() { return values[(*this)[kKeySelectedColor] != 0 ? kKeyStrongCad : kKeyStrongColor]; }
 

@@ -31,50 +31,57 @@ long custom_value(const HT_Plotter_Definition* definition, int key, long absent)
 
 }  // namespace
 
-void RASTER_Driver::read_custom_settings() {
-  using namespace orlw;
-  struct Setting {
-    int key;
-    int* field;
-  };
-  const Setting settings[] = {
-      {kKeyRgbBackColor, nullptr},
-      {kKeyDeviceId, &m_model_index},
-      {kKeyQuixId, &m_media_id},
-      {kKeyPaperHeadEdge, &m_paper_head_edge},
-      {kKeyDryScan, &m_dry_scan},
-      {kKeyDryPage, &m_dry_page},
-      {kKeySaftyLead, &m_safty_lead},
-      {kKeyCutSpeed, &m_cut_speed},
-      {kKeyQuixOptMode, &m_opt_mode},
-      {kKeyQuixPrintMethod, &m_print_method},
-      {kKeyQuixRes, &m_res_flag},
-      {kKeySelectedColor, &m_selected_color},
-      {kKeySelectedMono, &m_selected_mono},
-      {kKeyStrongColor, &m_strong_color},
-      {kKeyStrongCad, &m_strong_cad},
-      {kKeyColorMatch, &m_color_match},
-      {kKeyBrightColor, &m_bright_color},
-      {kKeyBrightCad, &m_bright_cad},
-      {kKeyBrightMono, &m_bright_mono},
-      {kKeyBrightBkink, &m_bright_bkink},
-  };
-  for (const Setting& s : settings) {
-    long value = custom_value(m_definition, s.key, DeviceDefaultTable[s.key]);
-    if (s.field) *s.field = int(value);
-    else m_back_color = uint32_t(value) | 0xFF000000u;
+// Where the device keeps each custom setting (custom_settings.def's field column), as a store
+// and a load of the field; null for a setting the device never reads.
+struct RASTER_Driver::SettingField {
+  void (*store)(RASTER_Driver&, long);
+  long (*load)(const RASTER_Driver&);
+};
+
+namespace {
+void store_field(int& field, long value) { field = int(value); }
+// The background colour is kept opaque.
+void store_field(uint32_t& colour, long value) { colour = uint32_t(value) | 0xFF000000u; }
+}  // namespace
+
+const RASTER_Driver::SettingField& RASTER_Driver::setting_field(int key) {
+#define NO_FIELD \
+  { nullptr, nullptr }
+#define FIELD(member)                                                   \
+  {                                                                     \
+    [](RASTER_Driver& d, long value) { store_field(d.member, value); }, \
+        [](const RASTER_Driver& d) { return long(d.member); }           \
   }
+#define ORLW_SETTING(key, spelling, kind, property, dialog, order, device, values, field) field,
+  static constexpr SettingField kFields[orlw::kCustomSettingKeyCount] = {
+#include "common/custom_settings.def"
+  };
+#undef ORLW_SETTING
+#undef FIELD
+#undef NO_FIELD
+  static_assert(
+      [] {
+        for (int key = 0; key < orlw::kCustomSettingKeyCount; ++key)
+          if ((kFields[key].store == nullptr) != (orlw::DeviceDefaultTable[key] < 0)) return false;
+        return true;
+      }(),
+      "a setting the device keeps needs its default, and a default needs a field");
+  return kFields[key];
+}
+
+void RASTER_Driver::read_custom_settings() {
+  for (int key = 0; key < orlw::kCustomSettingKeyCount; ++key)
+    if (const SettingField& f = setting_field(key); f.store)
+      f.store(*this, custom_value(m_definition, key, orlw::DeviceDefaultTable[key]));
 }
 
 int RASTER_Driver::job_brightness(int* key) const {
   using namespace orlw;
   int k = -1, value = 2;
-  if (m_color_depth > 0) {
-    k = m_selected_color != 0 ? kKeyBrightCad : kKeyBrightColor;
-    value = m_selected_color != 0 ? m_bright_cad : m_bright_color;
-  } else if (m_color_depth != -2) {
-    k = m_selected_mono != 0 ? kKeyBrightMono : kKeyBrightBkink;
-    value = m_selected_mono != 0 ? m_bright_mono : m_bright_bkink;
+  // Two colours have no brightness setting.
+  if (m_color_depth != -2) {
+    k = brightness_setting(m_color_depth > 0, m_selected_color, m_selected_mono);
+    value = int(setting_field(k).load(*this));
   }
   if (key) *key = k;
   return value;
@@ -82,28 +89,18 @@ int RASTER_Driver::job_brightness(int* key) const {
 
 const wchar_t* RASTER_Driver::setting_out_of_range() const {
   using namespace orlw;
-  struct Row {
-    bool checked;
-    int key;
-    int value;
-    const NamedValueTable* table;  // null: the model tables
-  };
   int brightness_key = -1;
-  const int brightness = job_brightness(&brightness_key);
+  job_brightness(&brightness_key);
   // A colour page that is no Color (CAD) page takes its colour table by the matching.
   const bool matched = m_color_flag == 1 && m_selected_color == 0 && m_color_system != 2;
-  const Row rows[] = {{true, kKeyDeviceId, m_model_index, nullptr},
-                      {matched, kKeyColorMatch, m_color_match, &MatchingTable},
-                      {brightness_key >= 0, brightness_key, brightness, &BrightnessTable},
-                      {true, kKeyDryPage, m_dry_page, &DryPageTable},
-                      {true, kKeyDryScan, m_dry_scan, &DryScanTable},
-                      {true, kKeySaftyLead, m_safty_lead, &SaftyLeadTable},
-                      {true, kKeyCutSpeed, m_cut_speed, &CutSpeedTable},
-                      {true, kKeyPaperHeadEdge, m_paper_head_edge, &PaperHeadEdgeTable}};
-  for (const Row& r : rows) {
-    if (!r.checked) continue;
-    bool is_row = r.table ? r.table->row(r.value) != nullptr : model_row(r.value) >= 0;
-    if (!is_row) return CustomSettingKeys[r.key];
+  // The settings the job reads, in the order a refusal names the first bad one.
+  const int checked[] = {kKeyDeviceId,   matched ? kKeyColorMatch : -1,
+                         brightness_key, kKeyDryPage,
+                         kKeyDryScan,    kKeySaftyLead,
+                         kKeyCutSpeed,   kKeyPaperHeadEdge};
+  for (int key : checked) {
+    if (key < 0) continue;
+    if (!setting_in_range(CustomSettingIndex(key), setting_field(key).load(*this))) return CustomSettingKeys[key];
   }
   return nullptr;
 }

@@ -75,6 +75,10 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   // depth decides the mode), or the middle row 2 when the mode has none; `key` takes the
   // setting's key, or -1 for none.
   int job_brightness(int* key = nullptr) const;
+  // The field a custom setting is kept in, by key (null store and load: the device never reads
+  // it); made from common/custom_settings.def.
+  struct SettingField;
+  static const SettingField& setting_field(int key);
 
   // Removes the job's own temporary folder, when the device holds one, and forgets its path.
   void release_job_folder();

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "colour/hbc_common.h"
+#include "colour/colour.h"
 
 namespace orlw {
 

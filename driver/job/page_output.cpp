@@ -9,10 +9,9 @@
 
 #include "app/application.h"
 #include "app/messages.h"
-#include "colour/csc1_table.h"
-#include "colour/grey_preproc.h"
-#include "colour/hbc2_preproc.h"
+#include "colour/colour.h"
 #include "colour/row_transform.h"
+#include "common/driver_tables.h"
 #include "driver/error_texts.h"
 #include "driver/job/engine_flags.h"
 #include "driver/job/page_rows.h"
@@ -53,17 +52,9 @@ int whole_mm(float mm) { return std::isfinite(mm) ? int(std::clamp(double(mm), -
 
 // The lowest margins of a model and media source (tenths of a millimetre), or none.
 bool minimum_margins(int model, int source, int16_t out[4]) {
-  int bottom = 30;
-  if (model == 0 || model == 1) {
-    if (source < 0 || source > 3) return false;
-    if (source == 2) bottom = 230;
-  } else if (model == 2) {
-    if (source != 0 && source != 1) return false;
-    if (source == 1) bottom = 230;
-  } else {
-    return false;
-  }
-  out[0] = 30, out[1] = int16_t(bottom), out[2] = 30, out[3] = 30;
+  const orlw::ModelSource* row = orlw::model_source(model, source);
+  if (!row) return false;
+  std::copy(std::begin(row->margins), std::end(row->margins), out);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "colour/row_transform.h"
+#include "driver/job/row_scan.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "driver/job/page_rows.cpp"
@@ -29,24 +30,6 @@ using VU = decltype(hn::Zero(DU()));
 constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 HWY_INLINE VU load_pixels(const uint8_t* p) { return hn::LoadU(DU(), reinterpret_cast<const uint32_t*>(p)); }
-
-// The first of pixels [0, n) of a 24-bit row with a stored R, G or B other than 0; n when there
-// is none.
-size_t FirstTouched(const uint8_t* row, size_t n) {
-  const DU du;
-  const size_t lanes = hn::Lanes(du);
-  size_t k = 0;
-  if constexpr (kLittleEndian) {
-    const VU colour = hn::Set(du, 0x00FFFFFFu);
-    for (; k + lanes <= n; k += lanes) {
-      const auto touched = hn::And(load_pixels(row + 4 * k), colour) != hn::Zero(du);
-      if (!hn::AllFalse(du, touched)) return k + size_t(hn::FindFirstTrue(du, touched));
-    }
-  }
-  for (; k < n; ++k)
-    if (row[4 * k] | row[4 * k + 1] | row[4 * k + 2]) return k;
-  return n;
-}
 
 // A row's stretches of ink end before a block of this many white pixels: the white between the
 // lines of a drawing is filled, not converted; shorter gaps go with the ink.
@@ -146,7 +129,6 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace orlw_page_rows {
-HWY_EXPORT(FirstTouched);
 HWY_EXPORT(InkEnd);
 HWY_EXPORT(DecodeRgb32);
 
@@ -208,8 +190,8 @@ int colour_row_to_planes(const uint8_t* row, size_t row_size, int pixel_kind, bo
   const size_t n = size_t(std::clamp(ink_limit, 0, count));
   // The first pixel from `from` on that is not white, and the end of the stretch of ink there.
   auto next_ink = [&](size_t from) {
-    return from + (rgb ? HWY_DYNAMIC_DISPATCH(FirstTouched)(row + 4 * from, n - from)
-                       : first_coloured(row + from, n - from, colour_table));
+    return from +
+           (rgb ? first_touched_pixel(row + 4 * from, n - from) : first_coloured(row + from, n - from, colour_table));
   };
   // Just past the last pixel of ink before the next white block (or the end of the row).
   auto ink_end = [&](size_t from) {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "colour/ctab_container.h"
+#include "colour/colour.h"
 #include "driver/device/raster_driver.h"
 #include "heidi/ht_object.h"
 #include "win32/text.h"

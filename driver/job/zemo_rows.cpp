@@ -4,9 +4,7 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "driver/job/row_scan.h"
 
 namespace {
 
@@ -69,28 +67,6 @@ inline uint32_t load_u32(const uint8_t* p) {
   std::memcpy(&v, p, 4);
   return v;
 }
-inline uint64_t load_u64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-// The first pixel from k on whose stored red, green or blue is not 0, looking at eight pixels
-// at a time; answers a pixel at most seven short of n when all are untouched.
-inline int skip_untouched(const uint8_t* row, int k, int n) {
-#if defined(__SSE2__)
-  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-  const __m128i zero = _mm_setzero_si128();
-  while (k + 8 <= n) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * size_t(k)));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * size_t(k) + 16));
-    const __m128i any = _mm_and_si128(_mm_or_si128(a, b), colour);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
-    k += 8;
-  }
-#endif
-  return k;
-}
 
 int rgb32_row(const uint8_t* row, int n, bool grey, int ink_limit, const RowPlanes& planes, InkedPixels* inked) {
   uint8_t* p0 = planes.plane[0];
@@ -102,9 +78,8 @@ int rgb32_row(const uint8_t* row, int n, bool grey, int ink_limit, const RowPlan
   while (k < n) {
     // A run of untouched pixels (stored red, green and blue 0) is white; most of a CAD page is.
     const int run = k;
-    k = skip_untouched(row, k, n);
-    while (k + 1 < n && (load_u64(row + 4 * size_t(k)) & 0x00FFFFFF00FFFFFFull) == 0) k += 2;
-    while (k < n && (load_u32(row + 4 * size_t(k)) & 0x00FFFFFFu) == 0) ++k;
+    if ((load_u32(row + 4 * size_t(k)) & 0x00FFFFFFu) == 0)
+      k += int(first_touched_pixel(row + 4 * size_t(k), size_t(n - k)));
     if (k > run) {
       const size_t count = size_t(k - run);
       std::memset(p0 + run, 255, count);

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "atil/row_provider.h"
-#include "testing/hoststub_internal.h"
+#include "testing/failure_injection.h"
 
 namespace Atil {
 

@@ -6,7 +6,7 @@
 #include "heidi/ht_exception.h"
 #include "heidi/ht_object.h"
 #include "heidi/ht_string.h"
-#include "testing/hoststub_internal.h"
+#include "testing/failure_injection.h"
 
 void* HT_Object::operator new(size_t size) noexcept {
   if (hoststub::internal::allocation_should_fail()) return nullptr;

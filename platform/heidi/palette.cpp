@@ -2,7 +2,7 @@
 
 #include "heidi/ht_color_cube.h"
 #include "heidi/ht_palette.h"
-#include "testing/hoststub_internal.h"
+#include "testing/failure_injection.h"
 
 HT_Color_Cube::HT_Color_Cube(const HT_Int_RGB& dimensions, float gamma, int first_index)
     : m_dimensions{2, 2, 2}, m_gamma(gamma), m_first_index(first_index) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "heidi/ht_draw_routines.h"
-#include "testing/hoststub_internal.h"
+#include "testing/failure_injection.h"
 
 namespace ht_actions {
 
@@ -230,23 +230,12 @@ void fill_polygon(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int
 
 void HD_Standard_Draw_DCI_Polytriangle(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int count,
                                        const HT_DCI_Point* points) {
-  hoststub::StandardDrawCall call;
-  call.routine = "HD_Standard_Draw_DCI_Polytriangle";
-  if (points && count > 0) call.points.assign(points, points + count);
-  call.mode = count;
-  hoststub::internal::record_standard_draw(std::move(call));
+  hoststub::internal::record_standard_draw("HD_Standard_Draw_DCI_Polytriangle", points, count, count);
   for (int i = 0; points && i + 2 < count; ++i) fill_polygon(renderer, rendition, 3, points + i);
 }
 
 void HD_Fill_2DI_Polygon(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int count,
                          const HT_DCI_Point* points, int mode, int weight, bool wide, bool flag) {
-  hoststub::StandardDrawCall call;
-  call.routine = "HD_Fill_2DI_Polygon";
-  if (points && count > 0) call.points.assign(points, points + count);
-  call.mode = mode;
-  call.weight = weight;
-  call.flag_a = wide;
-  call.flag_b = flag;
-  hoststub::internal::record_standard_draw(std::move(call));
+  hoststub::internal::record_standard_draw("HD_Fill_2DI_Polygon", points, count, mode, weight, wide, flag);
   fill_polygon(renderer, rendition, count, points);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "heidi/ht_draw_routines.h"
-#include "testing/hoststub_internal.h"
+#include "testing/failure_injection.h"
 
 namespace {
 
@@ -79,11 +79,7 @@ class Nearest {
 
 void HD_Standard_Draw_DCI_Image(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const HT_DCI_Point* start,
                                 const HT_Shared_Image* image) {
-  hoststub::StandardDrawCall call;
-  call.routine = "HD_Standard_Draw_DCI_Image";
-  if (start) call.points.push_back(*start);
-  call.mode = image ? image->kind : 0;
-  hoststub::internal::record_standard_draw(std::move(call));
+  hoststub::internal::record_standard_draw("HD_Standard_Draw_DCI_Image", start, 1, image ? image->kind : 0);
   if (!renderer || !start || !image) return;
   int w = image->width, h = image->height;
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return;
@@ -142,13 +138,12 @@ void HD_Standard_Draw_DCI_Image(HT_Renderer_Data* renderer, const HT_Rendition& 
 void HD_Standard_Draw_DCI_Bitonal_Image(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
                                         const HT_DCI_Point* first, const HT_DCI_Point* second, int row_length,
                                         const uint8_t* data, const HT_Bitonal_Format* format) {
-  hoststub::StandardDrawCall call;
-  call.routine = "HD_Standard_Draw_DCI_Bitonal_Image";
-  if (first) call.points.push_back(*first);
-  if (second) call.points.push_back(*second);
-  call.mode = row_length;
-  call.format = format ? format->kind : 0;
-  hoststub::internal::record_standard_draw(std::move(call));
+  HT_DCI_Point corners[2];
+  int corner_count = 0;
+  for (const HT_DCI_Point* p : {first, second})
+    if (p) corners[corner_count++] = *p;
+  hoststub::internal::record_standard_draw("HD_Standard_Draw_DCI_Bitonal_Image", corners, corner_count, row_length, 0,
+                                           false, false, format ? format->kind : 0);
   if (!renderer || !first || !second || !data || !format || row_length <= 0) return;
   HT_Bitonal_Format wanted = renderer->current_options().bitonal_format();
   auto known = [](int kind) { return kind == HT_BITONAL_SET_IS_LIGHT || kind == HT_BITONAL_SET_IS_DARK; };

@@ -1,6 +1,6 @@
 #include "plotcfg/ht_class_factory.h"
 
-#include "testing/hoststub.h"
+#include "testing/failure_injection.h"
 
 namespace {
 int g_live_factories = 0;
@@ -8,7 +8,7 @@ int g_live_factories = 0;
 // The creator's object, unless a test made that creator fail.
 template <class T, class... Args>
 T* create(const char* creator, Args&&... args) {
-  if (hoststub::creator_fails(creator)) return nullptr;
+  if (hoststub::internal::creator_fails(creator)) return nullptr;
   return new T(std::forward<Args>(args)...);
 }
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "testing/failure_injection.h"
 #include "testing/hoststub.h"
-#include "testing/hoststub_internal.h"
 
 HT_Plotter_IO::HT_Plotter_IO(HT_Smart_Pointer<HT_Error_Handler> handler) : m_handler(std::move(handler)) {
   const hoststub::PlotterIoSetup& setup = hoststub::plotter_io_setup();

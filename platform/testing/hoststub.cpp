@@ -73,17 +73,16 @@ bool allocation_should_fail() {
   return n == s.fail_at || (s.fail_after && n > s.fail_at);
 }
 
-void record_library_request(const std::wstring& path) { state().library_requests.push_back(path); }
-void record_library_free(const std::wstring& path) { state().library_frees.push_back(path); }
+void record_library_request(const wchar_t* path) { state().library_requests.push_back(path ? path : L""); }
+void record_library_free(const wchar_t* path) { state().library_frees.push_back(path ? path : L""); }
 
-bool module_path_override(const void* module, std::wstring& path) {
+const wchar_t* module_path_override(const void* module) {
   auto it = state().module_paths.find(module);
-  if (it == state().module_paths.end()) return false;
-  path = it->second;
-  return true;
+  return it == state().module_paths.end() ? nullptr : it->second.c_str();
 }
 
-int record_message_box(const MessageBoxRecord& record) {
+int record_message_box(HWND owner, const wchar_t* text, const wchar_t* caption, unsigned type) {
+  const MessageBoxRecord record{owner, text ? text : L"", caption ? caption : L"", type};
   state().boxes.push_back(record);
   if (state().box_sink) state().box_sink(record);
   return state().box_answer;

@@ -63,7 +63,8 @@ bool missing_driver_file(std::wstring& path) {
   return true;
 }
 
-void internal::record_missing_file(const std::wstring& path) {
+void internal::record_missing_file(const wchar_t* file) {
+  const std::wstring path = file ? file : L"";
   const std::wstring& directory = config().driver_directory;
   if (!config().has_driver_directory || directory.empty()) return;
   const bool inside = path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0 &&

@@ -54,8 +54,19 @@ bool images_report_invalid() { return drawing().images_invalid; }
 bool image_context_should_fail() { return drawing().context_fails; }
 void count_refused_pixel_write() { ++drawing().refused_writes; }
 bool palette_install_should_fail() { return drawing().palette_install_fails; }
-void record_standard_draw(StandardDrawCall call) {
-  if (drawing().calls.size() < kKeptCalls) drawing().calls.push_back(std::move(call));
+void record_standard_draw(const char* routine, const HT_DCI_Point* points, int count, int mode, int weight, bool flag_a,
+                          bool flag_b, int format) {
+  if (drawing().calls.size() < kKeptCalls) {
+    StandardDrawCall call;
+    call.routine = routine;
+    if (points && count > 0) call.points.assign(points, points + count);
+    call.mode = mode;
+    call.weight = weight;
+    call.flag_a = flag_a;
+    call.flag_b = flag_b;
+    call.format = format;
+    drawing().calls.push_back(std::move(call));
+  }
   ++drawing().call_count;
 }
 

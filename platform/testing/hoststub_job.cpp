@@ -1,6 +1,7 @@
 // Print-job controls: the computer name and the time that job headers carry.
 #include <optional>
 
+#include "testing/hoststub.h"
 #include "testing/hoststub_internal.h"
 
 namespace hoststub {

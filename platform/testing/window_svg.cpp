@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/pngwrite/png_writer.h"
+#include "pngwrite/png_writer.h"
 #include "win32/text.h"
 #include "win32/window_model.h"
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "testing/hoststub.h"
+#include "testing/failure_injection.h"
 #include "win32/text.h"
 #include "win32/windows.h"
 
@@ -14,8 +14,9 @@ BOOL GetComputerNameW(LPWSTR buffer, DWORD* size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::wstring name;
-  if (!hoststub::computer_name_override(name)) {
+  const wchar_t* set = hoststub::internal::computer_name();
+  std::wstring name = set ? set : L"";
+  if (!set) {
     char host[HOST_NAME_MAX + 1] = {};
     if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
     name = wintext::from_utf8(host);
@@ -35,7 +36,7 @@ BOOL GetComputerNameW(LPWSTR buffer, DWORD* size) {
 void GetSystemTimeAsFileTime(FILETIME* time) {
   if (!time) return;
   long long seconds = 0;
-  if (!hoststub::system_time_override(seconds)) seconds = (long long)std::time(nullptr);
+  if (!hoststub::internal::system_time(&seconds)) seconds = (long long)std::time(nullptr);
   // 1601 to 1970: 11644473600 seconds.
   const unsigned long long ticks = (unsigned long long)(seconds + 11644473600LL) * 10000000ULL;
   time->dwLowDateTime = DWORD(ticks & 0xFFFFFFFFu);

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "testing/hoststub_internal.h"
+#include "testing/failure_injection.h"
 #include "win32/resources.h"
 #include "win32/text.h"
 #include "win32/windows.h"
@@ -71,7 +71,7 @@ void SetLastError(DWORD error) { g_last_error = error; }
 
 HMODULE LoadLibraryW(LPCWSTR path) {
   std::wstring wide = path ? path : L"";
-  hoststub::internal::record_library_request(wide);
+  hoststub::internal::record_library_request(wide.c_str());
   std::string native = wintext::native_path(wide);
   if (native.empty()) {
     load_error() = "no file name";
@@ -113,7 +113,7 @@ const std::string& library_load_error() { return load_error(); }
 
 BOOL FreeLibrary(HMODULE module) {
   if (!module) return FALSE;
-  hoststub::internal::record_library_free(wintext::from_utf8(module_path(module)));
+  hoststub::internal::record_library_free(wintext::from_utf8(module_path(module)).c_str());
   auto it = load_counts().find(module);
   if (it != load_counts().end() && --it->second == 0) {
     load_counts().erase(it);
@@ -131,8 +131,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 }
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
-  std::wstring path;
-  if (!hoststub::internal::module_path_override(module, path)) path = wintext::from_utf8(module_path(module));
+  const wchar_t* set = hoststub::internal::module_path_override(module);
+  std::wstring path = set ? set : wintext::from_utf8(module_path(module));
   if (!buffer || size == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
@@ -191,12 +191,12 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size) {
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  return hoststub::internal::record_message_box({owner, text ? text : L"", caption ? caption : L"", type});
+  return hoststub::internal::record_message_box(owner, text, caption, type);
 }
 
 int MultiByteToWideChar(UINT code_page, DWORD, LPCSTR text, int length, LPWSTR out, int out_size) {
   if (!text) return 0;
-  if (code_page == CP_ACP) code_page = hoststub::ansi_code_page();
+  if (code_page == CP_ACP) code_page = hoststub::internal::ansi_code_page();
   bool with_terminator = length < 0;
   std::string bytes = with_terminator ? std::string(text) : std::string(text, size_t(length));
   std::wstring wide;
@@ -219,7 +219,7 @@ int WideCharToMultiByte(UINT code_page, DWORD, LPCWSTR text, int length, LPSTR o
                         BOOL* used_default) {
   if (used_default) *used_default = FALSE;
   if (!text) return 0;
-  if (code_page == CP_ACP) code_page = hoststub::ansi_code_page();
+  if (code_page == CP_ACP) code_page = hoststub::internal::ansi_code_page();
   bool with_terminator = length < 0;
   std::wstring wide = with_terminator ? std::wstring(text) : std::wstring(text, size_t(length));
   std::string bytes;

@@ -11,8 +11,7 @@
 #include <cwchar>
 #include <string>
 
-#include "testing/hoststub.h"
-#include "testing/hoststub_internal.h"
+#include "testing/failure_injection.h"
 #include "win32/text.h"
 #include "win32/windows.h"
 
@@ -36,7 +35,7 @@ const bool g_registered = [] {
 }();
 
 std::string temp_root() {
-  std::string root = hoststub::temp_root();
+  std::string root = hoststub::internal::temp_root();
   if (root.empty()) {
     const char* env = std::getenv("TMPDIR");
     root = env && *env ? env : "/tmp";
@@ -56,7 +55,7 @@ const char* kind_of(mode_t mode) {
 // The private folder of the user, made when missing. Answers why it cannot be used: what
 // stands at its path is not a folder of the user's closed to everyone else; empty when it can.
 std::string private_folder(std::string& folder) {
-  long user = hoststub::temp_user();
+  long user = hoststub::internal::temp_user();
   uid_t uid = user >= 0 ? uid_t(user) : ::geteuid();
   const std::string root = temp_root();
   folder = root + "/orlw-" + std::to_string(uid);

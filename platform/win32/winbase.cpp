@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "common/byte_reader.h"
-#include "testing/hoststub.h"
-#include "testing/hoststub_internal.h"
+#include "testing/failure_injection.h"
 #include "win32/resources.h"
 #include "win32/text.h"
 
@@ -28,8 +27,13 @@ constexpr uint32_t kMaxTranslations = 1024;
 bool file_translations(LPCWSTR path, std::vector<uint32_t>& translations) {
   if (!path) return false;
   translations.clear();
-  int set = hoststub::version_resource_override(path, translations);
-  if (set != 0) return set > 0;
+  const unsigned* set_translations = nullptr;
+  int count = 0;
+  const int set = hoststub::internal::version_translations(path, &set_translations, &count);
+  if (set != 0) {
+    translations.assign(set_translations, set_translations + count);
+    return set > 0;
+  }
   // Read from the module itself: the resource directory it exports.
   void* module = dlopen(wintext::native_path(path).c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!module) return false;
@@ -59,7 +63,7 @@ BOOL GetVersionExW(OSVERSIONINFOW* info) {
   DWORD size = info->dwOSVersionInfoSize;
   std::memset(info, 0, sizeof *info);
   info->dwOSVersionInfoSize = size;
-  hoststub::os_version(info->dwPlatformId, info->dwMajorVersion, info->dwMinorVersion);
+  hoststub::internal::os_version(&info->dwPlatformId, &info->dwMajorVersion, &info->dwMinorVersion);
   return TRUE;
 }
 
@@ -111,11 +115,12 @@ BOOL GetPrinterDriverDirectoryW(LPWSTR, LPWSTR, DWORD level, BYTE* buffer, DWORD
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  std::wstring directory;
-  if (!hoststub::printer_driver_directory(directory)) {
+  const wchar_t* set = hoststub::internal::printer_driver_directory();
+  if (!set) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
+  const std::wstring directory = set;
   size_t bytes = (directory.size() + 1) * sizeof(wchar_t);
   if (needed) *needed = DWORD(bytes);
   if (!buffer || size < bytes) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "colour/hbc2_preproc.h"
+#include "colour/colour.h"
 
 struct Hbc2Settings {
   const int16_t* balance = nullptr;

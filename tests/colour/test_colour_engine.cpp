@@ -1,7 +1,6 @@
 // The colour engine takes every table a job can ask for out of the generated blocks, unpacks
 // the csc2 records and builds csc1 objects from the csc1 records with the databases' hints.
-#include "colour/csc1_table.h"
-#include "colour/ctab_container.h"
+#include "colour/colour.h"
 #include "tools/qxfgen/qxfgen.h"
 
 #include <gtest/gtest.h>

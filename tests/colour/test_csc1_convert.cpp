@@ -5,9 +5,10 @@
 
 #include <random>
 
+#include "colour/colour.h"
 #include "colour/csc1_object.h"
-#include "colour/csc1_table.h"
 #include "common/byte_reader.h"
+#include "csc1_pixel_kernel.h"
 #include "csc1_reference.h"
 #include "simd_targets.h"
 #include "tools/tablegen/table_writer.h"
@@ -69,7 +70,7 @@ using simdtest::OnTarget;
 void pin_kernel(void* obj, const KernelPath& path) {
   if (path.target != 0) return;
   csc1::Header h = csc1::load_header(obj);
-  h.line = csc1_select_kernels(h, false);
+  h.line = csc1_pixel_kernel(h);
   csc1::store_header(obj, h);
 }
 

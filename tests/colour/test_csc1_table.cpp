@@ -3,8 +3,8 @@
 
 #include <random>
 
+#include "colour/colour.h"
 #include "colour/csc1_object.h"
-#include "colour/csc1_table.h"
 #include "common/byte_reader.h"
 #include "csc1_reference.h"
 #include "tools/tablegen/table_writer.h"

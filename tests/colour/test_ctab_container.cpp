@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "colour/ctab_container.h"
+#include "colour/colour.h"
 #include "common/byte_reader.h"
 #include "tools/tablegen/table_writer.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "colour/hbc2_curves.h"
+#include "colour/hbc2_preproc.h"
 #include "hbc2_fixture.h"
 
 namespace {

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "colour/ctab_container.h"
-#include "colour/mpht_correct.h"
+#include "colour/colour.h"
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
 #include "tools/tablegen/table_writer.h"

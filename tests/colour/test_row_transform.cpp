@@ -7,11 +7,12 @@
 #include <random>
 #include <vector>
 
+#include "colour/colour.h"
 #include "colour/csc1_object.h"
-#include "colour/csc1_table.h"
 #include "colour/grey_preproc.h"
 #include "colour/hbc2_preproc.h"
 #include "colour/row_transform.h"
+#include "csc1_pixel_kernel.h"
 #include "csc1_reference.h"
 #include "hbc2_fixture.h"
 #include "simd_targets.h"
@@ -74,7 +75,7 @@ Planes by_lines(void* csc1, hbc2_preproc* hbc2, hbc_gray_preproc* grey, const Pl
   const size_t count = in[0].size();
   csc1::Header h = csc1::load_header(csc1);
   const csc1::LineFn batch = h.line;
-  h.line = csc1_select_kernels(h, false);
+  h.line = csc1_pixel_kernel(h);
   csc1::store_header(csc1, h);
   std::vector<uint8_t> line(3 * count), converted(3 * count), adjusted(3 * count);
   for (size_t i = 0; i < count; ++i)

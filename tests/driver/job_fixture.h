@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "colour/ctab_container.h"
+#include "colour/colour.h"
 #include "common/byte_reader.h"
 #include "config_fixture.h"
 #include "driver/config/class_factory.h"

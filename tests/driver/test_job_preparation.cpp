@@ -264,6 +264,33 @@ TEST_F(Preparation, BrightnessAndPaleColourFollowTheColourMode) {
   }
 }
 
+TEST_F(Preparation, ASelectionOtherThanZeroTakesTheCadAndMonochromeBrightness) {
+  // The rule the dialogs' slider follows too (tests/ui/test_main_page.cpp): any selection but 0
+  // is Color (CAD) on a colour page and Monochrome on a grey one.
+  const struct {
+    int colour;
+    long selected_color, selected_mono;
+    int brightness;
+  } cases[] = {
+      {testenv::kColour32, 2, 0, 1},
+      {testenv::kColour32, -1, 0, 1},
+      {testenv::kGrey32, 0, 2, 3},
+      {testenv::kGrey32, 0, -1, 3},
+  };
+  for (const auto& c : cases) {
+    auto d = prepare(plot(c.colour, k600Dpi,
+                          {{L"QuixID", kPlain},
+                           {L"BrightColor", 0},
+                           {L"BrightCAD", 1},
+                           {L"BrightMono", 3},
+                           {L"BrightBkink", 4},
+                           {L"SelectedColor", c.selected_color},
+                           {L"SelectedMono", c.selected_mono}}));
+    EXPECT_EQ(d->m_job.valid, 1) << c.selected_color << c.selected_mono;
+    EXPECT_EQ(d->m_job.brightness_index, c.brightness) << c.selected_color << c.selected_mono;
+  }
+}
+
 TEST_F(Preparation, RefusedJobsTellTheUser) {
   using Edit = std::function<void(qxfgen::Database&)>;
   auto every_quality = [](std::function<void(qxfgen::Quality&)> f) -> Edit {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../driver/plot_fixture.h"
-#include "colour/ctab_container.h"
+#include "colour/colour.h"
 #include "driver/device/output_colours.h"
 #include "driver/device/raster_driver.h"
 #include "driver/job/block_key.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pngwrite/png_writer.h"
 #include "test_env.h"
-#include "tools/pngwrite/png_writer.h"
 
 namespace {
 

@@ -101,6 +101,42 @@ TEST_F(MainPage, BrightnessAndPaleColourBelongToTheColourMode) {
   EXPECT_EQ(setting(*def, kKeyBrightMono), 2);
 }
 
+TEST_F(MainPage, TheSliderEditsTheBrightnessThePrintedJobReads) {
+  // The job takes Color (CAD) and Monochrome for any selection but 0 (the driver's
+  // job_brightness); the slider must edit that same setting. The LPR400 has no source P3, so no
+  // colour-mode list is filled and the stored selections stay as they are.
+  const struct {
+    int rcm;
+    long selected_color, selected_mono;
+    CustomSettingIndex edited;
+  } cases[] = {
+      {kColour256, 0, 0, kKeyBrightColor}, {kColour256, 1, 0, kKeyBrightCad}, {kColour256, 2, 0, kKeyBrightCad},
+      {kColour256, -1, 0, kKeyBrightCad},  {kGrey256, 1, 0, kKeyBrightBkink}, {kGrey256, 0, 1, kKeyBrightMono},
+      {kGrey256, 0, 2, kKeyBrightMono},
+  };
+  // Each brightness setting starts at a value of its own; the slider moves to 2.
+  const std::pair<CustomSettingIndex, long> start[] = {
+      {kKeyBrightColor, 0}, {kKeyBrightCad, 1}, {kKeyBrightMono, 3}, {kKeyBrightBkink, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rcm << " " << c.selected_color << " " << c.selected_mono);
+    hoststub::PlotSetup setup = plot(2, {{L"SelectedColor", c.selected_color}, {L"SelectedMono", c.selected_mono}});
+    for (const auto& [key, value] : start) setup.long_values.push_back({CustomSettingKeys[key], value});
+    setup.rcm_index = c.rcm;
+    setup.source_name = L"P3";
+    auto def = definition(setup);
+    const long shown = setting(*def, c.edited);
+    EXPECT_TRUE(open(*def, [&](afx_stub::Dialog& d) {
+      EXPECT_FALSE(d.enabled(kColourMode));
+      EXPECT_EQ(d.trackbar(kBrightness).pos, shown);
+      EXPECT_TRUE(d.slide(kBrightness, 2));
+      d.ok();
+    }));
+    for (const auto& [key, value] : start) EXPECT_EQ(setting(*def, key), key == c.edited ? 2 : value) << key;
+    EXPECT_EQ(setting(*def, kKeySelectedColor), c.selected_color);
+    EXPECT_EQ(setting(*def, kKeySelectedMono), c.selected_mono);
+  }
+}
+
 TEST_F(MainPage, TwoColoursDisableTheSliderAndThePaleBoxAndKeepTheirSettings) {
   hoststub::PlotSetup setup = plot(1, {{L"BrightMono", 3}, {L"BrightBkink", 1}, {L"StrongColor", 1}});
   setup.rcm_index = kTwoColours;

@@ -10,8 +10,7 @@
 
 #include "../colour/csc1_reference.h"
 #include "../colour/hbc2_fixture.h"
-#include "colour/csc1_table.h"
-#include "colour/grey_preproc.h"
+#include "colour/colour.h"
 #include "colour/row_transform.h"
 #include "driver/job/page_rows.h"
 #include "driver/job/zemo_rows.h"

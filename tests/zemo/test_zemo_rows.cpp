@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <vector>
+
+#include "simd_targets.h"
 
 using orlw::test::hex;
 
@@ -80,6 +83,44 @@ TEST(RowConversion, InkCountsOnlyLeftOfTheInkLimit) {
     EXPECT_EQ(convert_row_to_planes(indexes.data(), indexes.size(), kPixelIndex8, false, 5, b.view(), limit, 1, table),
               want)
         << "index8, limit " << limit;
+  }
+}
+
+TEST(RowConversion, Rgb32LongUntouchedStretchesOnEveryTarget) {
+  // Untouched stretches of every length, pixels touched in one sample only, and pad samples set
+  // on untouched pixels (which stay white): against the pixels taken one by one.
+  for (const simdtest::Target& target : simdtest::targets()) {
+    SCOPED_TRACE(target.name);
+    const simdtest::OnTarget on(target.bits);
+    std::mt19937 rng(31);
+    for (int r = 0; r < 200; ++r) {
+      const int n = 1 + int(rng() % 600);
+      std::vector<uint8_t> row(4 * size_t(n), 0);
+      for (int k = 0; k < n;) {
+        k += int(rng() % 90);
+        if (k >= n) break;
+        uint8_t* p = &row[4 * size_t(k)];
+        if (rng() % 3 == 0) p[3] = uint8_t(1 + rng() % 255);
+        else p[rng() % 3] = uint8_t(1 + rng() % 255);
+        ++k;
+      }
+      const int limit = int(rng() % (size_t(n) + 1));
+      Planes planes{static_cast<size_t>(n)};
+      std::vector<uint32_t> positions(size_t(n) + 1);
+      InkedPixels inked{positions.data(), 0};
+      const int got = convert_row_to_planes(row.data(), row.size(), kPixelRgb32, false, n, planes.view(), limit, 1,
+                                            nullptr, &inked);
+      std::vector<uint32_t> want_positions;
+      for (int k = 0; k < n; ++k) {
+        uint8_t rgb[3];
+        rgb32_pixel(&row[4 * size_t(k)], false, &rgb[0], &rgb[1], &rgb[2]);
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(planes.bytes[c][size_t(k)], rgb[c]) << "row " << r << " pixel " << k;
+        if (k < limit && (rgb[0] & rgb[1] & rgb[2]) != 255) want_positions.push_back(uint32_t(k));
+      }
+      EXPECT_EQ(got, want_positions.empty() ? kRowBlank : kRowInked) << "row " << r;
+      EXPECT_EQ(std::vector<uint32_t>(positions.begin(), positions.begin() + inked.count), want_positions)
+          << "row " << r;
+    }
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "tools/pngwrite/png_writer.h"
+#include "pngwrite/png_writer.h"
 
 namespace jobinspect {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/pngwrite/png_writer.h"
+#include "pngwrite/png_writer.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
-// Per-pixel kernel of the csc1 grid transforms: cell lookup, tetrahedron, interpolation, and
-// the white, same-input and same-cell-and-tetrahedron shortcuts. Integers and tables only;
-// the three output channels travel together in the lanes of one 32-bit integer vector.
+// The per-pixel csc1 grid kernel: cell lookup, tetrahedron and interpolation one pixel at a
+// time, with the white, same-input and same-cell-and-tetrahedron shortcuts. The product runs the
+// batch kernel (colour/csc1_batch.cpp); this one, written apart from it with the three output
+// channels in the lanes of one 32-bit integer vector, is what the tests and the csc1 bench hold
+// it to, beside the cache-free reference of csc1_reference.h.
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -13,6 +15,7 @@
 #include "colour/csc1_object.h"
 #include "colour/hbc_common.h"
 #include "common/byte_reader.h"
+#include "csc1_pixel_kernel.h"
 
 namespace {
 
@@ -213,18 +216,11 @@ int grid_line(const void* object, const void* in_v, const uint8_t* mask, uint32_
 
 }  // namespace
 
-int csc1_xform_line_8_8(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
-  return grid_line<false, false, false>(o, in, m, n, out);
-}
-int csc1_xform_line_8_8_hi(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
-  return grid_line<false, true, false>(o, in, m, n, out);
-}
-int csc1_xform_line_8_16(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
-  return grid_line<false, true, true>(o, in, m, n, out);
-}
-int csc1_xform_line_16_16(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
-  return grid_line<true, true, true>(o, in, m, n, out);
-}
-int csc1_xform_line_16_8(const void* o, const void* in, const uint8_t* m, uint32_t n, void* out) {
-  return grid_line<true, true, false>(o, in, m, n, out);
+csc1::LineFn csc1_pixel_kernel(const csc1::Header& h) {
+  if (h.kind != csc1::kGrid) return csc1_select_kernels(h);
+  const bool in16 = h.flags & hbc::kFlagIn16, out16 = h.flags & hbc::kFlagOut16;
+  const bool hi = h.flags & hbc::kFlagHighPrec;
+  if (in16) return out16 ? grid_line<true, true, true> : grid_line<true, true, false>;
+  if (out16) return grid_line<false, true, true>;
+  return hi ? grid_line<false, true, false> : grid_line<false, false, false>;
 }

@@ -1,4 +1,4 @@
-#include "tools/pngwrite/png_writer.h"
+#include "pngwrite/png_writer.h"
 
 #include <png.h>
 
