@@ -19,9 +19,11 @@
 #include "colour/colour.h"
 #include "common/byte_reader.h"
 #include "config_fixture.h"
+#include "ctab_tables.h"
 #include "driver/config/class_factory.h"
 #include "driver/device/raster_driver.h"
 #include "host/plot_setup.h"
+#include "job_stream.h"
 #include "plotcfg/ht_caps_loader.h"
 #include "plotcfg/ht_shoebox.h"
 #include "win32/text.h"
@@ -107,8 +109,7 @@ class JobPreparation : public ConfigSide {
     return names;
   }
   static qxfgen::Bytes file_in(const std::filesystem::path& folder, const std::string& name) {
-    std::ifstream in(folder / name, std::ios::binary);
-    return qxfgen::Bytes(std::istreambuf_iterator<char>(in), {});
+    return orlw::test::read_file(folder / name);
   }
 
   HT_Smart_Pointer<HT_Error_Handler> handler{new HT_Error_Handler()};
@@ -129,21 +130,6 @@ void for_each_quality(qxfgen::Media& m, F f) {
   for (qxfgen::Mode& mode : m.modes)
     for (qxfgen::Method& x : mode.methods)
       for (qxfgen::Quality& q : x.qualities) f(mode, x, q);
-}
-
-// The table of a name in a colour-table container, read from the container's directory: a
-// 16-bit count at 32, then 40-byte entries from 40 (name, big-endian offset and size).
-inline qxfgen::Bytes stored_table(const qxfgen::Bytes& container, const std::string& name) {
-  const uint16_t count = orlw::load_u16be(&container.at(32));
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* entry = &container.at(40 + 40 * i);
-    if (std::string(reinterpret_cast<const char*>(entry), strnlen(reinterpret_cast<const char*>(entry), 32)) != name)
-      continue;
-    const uint32_t offset = orlw::load_u32be(entry + 32), size = orlw::load_u32be(entry + 36);
-    return qxfgen::Bytes(container.begin() + offset, container.begin() + offset + size);
-  }
-  ADD_FAILURE() << "no table " << name;
-  return {};
 }
 
 }  // namespace testenv
