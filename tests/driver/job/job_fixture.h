@@ -56,8 +56,8 @@ class JobPreparation : public ConfigSide {
 
   // A page of 10 x 5 mm in a colour setting and resolution, with custom settings over the
   // property file's defaults.
-  static hoststub::PlotSetup plot(int colour, int resolution, std::vector<std::pair<std::wstring, long>> settings) {
-    hoststub::PlotSetup setup;
+  static plothost::PlotSetup plot(int colour, int resolution, std::vector<std::pair<std::wstring, long>> settings) {
+    plothost::PlotSetup setup;
     setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
     setup.printable_area = HT_Printable_Area{3, 13, 3, 8};
     setup.rcm_index = colour;
@@ -67,18 +67,18 @@ class JobPreparation : public ConfigSide {
   }
 
   // The device after begin_picture; the message boxes from before begin_picture are dropped.
-  std::unique_ptr<RASTER_Driver> prepare(const hoststub::PlotSetup& setup) {
+  std::unique_ptr<RASTER_Driver> prepare(const plothost::PlotSetup& setup) {
     auto d = configured(setup);
     begin(*d);
     return d;
   }
   // The device ready for begin_picture.
-  std::unique_ptr<RASTER_Driver> configured(const hoststub::PlotSetup& setup) {
+  std::unique_ptr<RASTER_Driver> configured(const plothost::PlotSetup& setup) {
     host = HT_RASTER_Plotter_Class_Factory().HD_Create_Plotter_Definition(handler);
     std::unique_ptr<HT_Caps_Loader> loader(HT_RASTER_Plotter_Class_Factory().HD_Create_Caps_Loader(handler));
     EXPECT_TRUE(loader->Load(host, HT_Caps_Loader::Replace));
     std::string error;
-    EXPECT_TRUE(hoststub::configure_plot(*host, setup, &error)) << error;
+    EXPECT_TRUE(plothost::configure_plot(*host, setup, &error)) << error;
     HT_Host_Shoebox application;
     application.set_job_monitor(&monitor);
     host->get_shoebox()->set_application_shoebox(&application);

@@ -83,7 +83,7 @@ class PageOutputTest : public ::testing::Test {
   fs::path database_path() const { return dir.path() / qxfgen::file_name(spec.model); }
 
   // Everything a job needs, as begin_picture would leave it.
-  void prepare(const JobSpec& job, hoststub::PlotSetup setup = {}, const wchar_t* plot_file = nullptr) {
+  void prepare(const JobSpec& job, plothost::PlotSetup setup = {}, const wchar_t* plot_file = nullptr) {
     spec = job;
     setup.rcm_index = job.color_system == 1   ? testenv::kRgbEntry
                       : job.color_system == 0 ? testenv::kPaletteEntry

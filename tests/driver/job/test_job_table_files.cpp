@@ -181,7 +181,7 @@ TEST_F(TableFiles, EachModelAndColourModeWritesItsTables) {
        {nullptr, "x_08", "x_cad", "x_cad", "x_std", "x_std", "x_std"}},
   };
   for (const auto& c : cases) {
-    hoststub::PlotSetup setup = plot(c.colour, k600Dpi,
+    plothost::PlotSetup setup = plot(c.colour, k600Dpi,
                                      {{L"QuixID", c.media},
                                       {L"Device_ID", c.model},
                                       {L"SelectedColor", c.selected_color},
