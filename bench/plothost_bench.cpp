@@ -70,7 +70,7 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 }
 
 // One print as plothost's print_drawing makes it, with end_picture timed on its own.
-bool print_once(const plothost::Plugin& plugin, const hoststub::PlotSetup& setup,
+bool print_once(const plothost::Plugin& plugin, const plothost::PlotSetup& setup,
                 const std::vector<plothost::GivenSetting>& given, const plothost::Drawing& sheet, Run& run) {
   const auto t0 = std::chrono::steady_clock::now();
   HT_Smart_Pointer<HT_Error_Handler> handler(new HT_Error_Handler());
@@ -110,7 +110,7 @@ bool print_once(const plothost::Plugin& plugin, const hoststub::PlotSetup& setup
 // What every run prints.
 struct Print {
   const plothost::Plugin& plugin;
-  const hoststub::PlotSetup& setup;
+  const plothost::PlotSetup& setup;
   const std::vector<plothost::GivenSetting>& given;
   const plothost::Drawing& sheet;
 };
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
                                    "--set",        "QuixID=0x0100",
                                    "--set",        "QuixOptMode=2",
                                    "--set",        "SelectedColor=1"};
-  hoststub::PlotSetup setup;
+  plothost::PlotSetup setup;
   std::vector<plothost::GivenSetting> given;
   if (!plothost::take_plot_options(args, setup, given, error)) {
     std::fprintf(stderr, "plothost bench: %s\n", error.c_str());

@@ -184,7 +184,7 @@ void show_message_box(const hoststub::MessageBoxRecord& box) {
 
 // The plot set-up print and properties share: an A4 page unless told otherwise. 0, or the
 // status of the run after telling why the set-up was refused.
-int take_plot(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::vector<plothost::GivenSetting>& given) {
+int take_plot(std::vector<std::string>& args, plothost::PlotSetup& setup, std::vector<plothost::GivenSetting>& given) {
   setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
   std::string error;
   bool in_settings_file = false;
@@ -196,7 +196,7 @@ int take_plot(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::v
 
 // The module and the set-up of print and properties taken out of `args`; 0, or the status of the
 // run after telling what is wrong.
-int take_setup(const std::string& command, std::vector<std::string>& args, hoststub::PlotSetup& setup,
+int take_setup(const std::string& command, std::vector<std::string>& args, plothost::PlotSetup& setup,
                std::vector<plothost::GivenSetting>& given) {
   int status = 0;
   if (!take_driver_directory(args)) return usage_error("--driver-dir needs a value");
@@ -205,7 +205,7 @@ int take_setup(const std::string& command, std::vector<std::string>& args, hosts
 }
 
 int print(std::vector<std::string> args) {
-  hoststub::PlotSetup setup;
+  plothost::PlotSetup setup;
   std::vector<plothost::GivenSetting> given;
   if (const int status = take_setup("print", args, setup, given)) return status;
   std::string module_path = args[0];
@@ -237,7 +237,7 @@ int print(std::vector<std::string> args) {
 }
 
 int properties(std::vector<std::string> args) {
-  hoststub::PlotSetup setup;
+  plothost::PlotSetup setup;
   std::vector<plothost::GivenSetting> given;
   if (const int status = take_setup("properties", args, setup, given)) return status;
   std::string module_path = args[0];

@@ -140,7 +140,7 @@ bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, 
   return true;
 }
 
-bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::vector<GivenSetting>& given,
+bool take_plot_options(std::vector<std::string>& args, plothost::PlotSetup& setup, std::vector<GivenSetting>& given,
                        std::string& error, bool* in_settings_file) {
   if (in_settings_file) *in_settings_file = false;
   std::vector<std::string> rest;

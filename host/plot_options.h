@@ -33,7 +33,7 @@ struct GivenSetting {
 //   --copies <n>        copies of the plot (1 or more)
 //   --set <key>=<n>     a long custom setting, its value as in a settings file
 //   --settings <file>   the long custom settings of a settings file (--set given later wins)
-bool take_plot_options(std::vector<std::string>& args, hoststub::PlotSetup& setup, std::vector<GivenSetting>& given,
+bool take_plot_options(std::vector<std::string>& args, plothost::PlotSetup& setup, std::vector<GivenSetting>& given,
                        std::string& error, bool* in_settings_file = nullptr);
 
 // Reads a settings file: "Key=value" lines, each a setting with a 32-bit value (decimal or 0x

@@ -7,7 +7,7 @@
 #include "plotcfg/ht_plotter_definition.h"
 #include "win32/text.h"
 
-namespace hoststub {
+namespace plothost {
 namespace {
 
 bool fail(std::string* error, const std::string& why) {
@@ -140,4 +140,4 @@ bool configure_plot(HT_Plotter_Definition& definition, const PlotSetup& setup, s
   return true;
 }
 
-}  // namespace hoststub
+}  // namespace plothost

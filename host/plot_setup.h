@@ -14,7 +14,7 @@
 
 class HT_Plotter_Definition;
 
-namespace hoststub {
+namespace plothost {
 
 struct PlotSetup {
   std::wstring size_name;                           // empty: the first media size
@@ -47,4 +47,4 @@ bool configure_plot(HT_Plotter_Definition& definition, const PlotSetup& setup, s
 std::vector<std::wstring> nearest_size_names(const HT_Media_Capabilities& media, const std::wstring& name,
                                              size_t most = 3);
 
-}  // namespace hoststub
+}  // namespace plothost

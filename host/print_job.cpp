@@ -81,7 +81,7 @@ void show_exception(const HT_Exception& e, std::FILE* out) {
 
 HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plugin,
                                                               HT_Smart_Pointer<HT_Error_Handler> handler,
-                                                              const hoststub::PlotSetup& setup, std::FILE* out,
+                                                              const plothost::PlotSetup& setup, std::FILE* out,
                                                               const std::vector<GivenSetting>& given, bool* refused) {
   std::string error;
   HT_Smart_Pointer<HT_Plotter_Definition> definition = load_definition(plugin, handler, error);
@@ -93,7 +93,7 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
     }
   }
   if (!definition ||
-      !hoststub::configure_plot(*definition, setup, &error, "plothost caps " + wintext::to_utf8(plugin.path()))) {
+      !plothost::configure_plot(*definition, setup, &error, "plothost caps " + wintext::to_utf8(plugin.path()))) {
     std::fprintf(out, "plothost: %s\n", error.c_str());
     // A definition with capabilities refuses a media size, colour setting or resolution of the
     // command line it does not have.
@@ -170,7 +170,7 @@ void print_on_device(HT_Plotter_Device_Data& device, const HT_Smart_Pointer<HT_E
 
 namespace {
 
-int print_through_plugin(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
+int print_through_plugin(const std::string& module_path, const plothost::PlotSetup& setup, const Drawing& drawing,
                          const std::string& drawing_name, JobOutput& output, std::FILE* messages,
                          const std::vector<GivenSetting>& given) {
   const std::string& job_path = output.path;
@@ -276,7 +276,7 @@ int print_through_plugin(const std::string& module_path, const hoststub::PlotSet
 
 }  // namespace
 
-int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
+int print_drawing(const std::string& module_path, const plothost::PlotSetup& setup, const Drawing& drawing,
                   const std::string& drawing_name, JobOutput& output, std::FILE* messages,
                   const std::vector<GivenSetting>& given) {
   const int status = print_through_plugin(module_path, setup, drawing, drawing_name, output, messages, given);

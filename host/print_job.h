@@ -39,7 +39,7 @@ void show_exception(const HT_Exception& e, std::FILE* out);
 // exceptions pass out.
 HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plugin,
                                                               HT_Smart_Pointer<HT_Error_Handler> handler,
-                                                              const hoststub::PlotSetup& setup, std::FILE* out,
+                                                              const plothost::PlotSetup& setup, std::FILE* out,
                                                               const std::vector<GivenSetting>& given = {},
                                                               bool* refused = nullptr);
 
@@ -78,7 +78,7 @@ bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* 
 // have), after writing to `messages` why it failed (after a failure, also what
 // tell_what_the_platform_saw tells; a plot refused with no medium chosen gets a line on how to
 // choose one); the plug-in's message boxes go to the message-box sink.
-int print_drawing(const std::string& module_path, const hoststub::PlotSetup& setup, const Drawing& drawing,
+int print_drawing(const std::string& module_path, const plothost::PlotSetup& setup, const Drawing& drawing,
                   const std::string& drawing_name, JobOutput& output, std::FILE* messages,
                   const std::vector<GivenSetting>& given = {});
 

@@ -10,9 +10,9 @@
 // The M2 attribute record; the caller allocates and frees it, MRTALib_Open fills the defaults.
 // A 16-bit field whose packet is optional is absent when it holds -1.
 struct MRTALib_Attr {
-  uint32_t subattr_4011;  // absent when all bits are set
-  int16_t job_00f0;
-  int16_t job_0130_kind;
+  uint32_t subattr_4011;    // job constant (the driver's 0x00010140); absent when all bits are set
+  int16_t job_00f0;         // job attribute 0x00F0; the driver sends 1
+  int16_t job_0130_kind;    // job attribute 0x0130's kind; the driver sends 2 with no triple
   uint16_t job_0130_count;  // 0 or 1: the record holds one triple
   uint32_t job_0130_a;
   uint16_t job_0130_b;
@@ -23,36 +23,36 @@ struct MRTALib_Attr {
   unsigned char owner_name[40];
   int16_t ident_flag;  // 1 = send the identification block
   unsigned char ident_block[64];
-  int16_t job_000d;
-  uint16_t attr_2007;  // sent in op 18 when not 0
-  unsigned char attr_2140_text[40];
-  int16_t attr_2158;
-  int16_t attr_2029;
-  uint16_t attr_2214;  // always sent
-  int16_t attr_2042;
-  int16_t attr_2343;
-  int16_t attr_2217;
-  int16_t attr_2355;
-  int16_t trailer_mode;  // -1, 1 or 2 (2 sends attr_275)
-  int32_t attr_275;
-  uint32_t attr_2006;  // sent in the trailer when not 0
-  int16_t date_mode;   // -1 none, 1 now (UTC), 2 given local time, 3 given local time as UTC
+  int16_t job_000d;                  // job attribute 0x000D; not set by the driver
+  uint16_t attr_2007;                // not set by the driver; sent in op 18 when not 0
+  unsigned char attr_2140_text[40];  // device text: the model name
+  int16_t attr_2158;                 // media source: 201 for source code 0, 101 for 1, 20 for 2 and 3
+  int16_t attr_2029;                 // the media's first code of its database media pair
+  uint16_t attr_2214;                // the media pair's second code; always sent
+  int16_t attr_2042;                 // print method of the block key (4 is sent as 3)
+  int16_t attr_2343;                 // priority: 3 for priority mode 2, 2 for mode 4
+  int16_t attr_2217;                 // media flag of the configuration: 2 when set, else 1
+  int16_t attr_2355;                 // not set by the driver
+  int16_t trailer_mode;              // -1, 1 or 2 (2 sends attr_275)
+  int32_t attr_275;                  // trailer value of trailer mode 2; the driver sends 1
+  uint32_t attr_2006;                // not set by the driver; sent in the trailer when not 0
+  int16_t date_mode;                 // -1 none, 1 now (UTC), 2 given local time, 3 given local time as UTC
   uint16_t day;
   uint16_t month;
   uint16_t year;
   uint16_t hour;
   uint16_t minute;
   uint16_t second;
-  int16_t item_1;
-  int16_t item_2;
-  int16_t item_3;
-  int16_t item_7;
-  int16_t item_9;
-  int16_t item_4;
-  int16_t subattr_400b;
-  int16_t subattr_4014;
-  int16_t attr_2015;
-  int16_t attr_2303;
+  int16_t item_1;        // drying time per page (DryPage row value)
+  int16_t item_2;        // drying time per scan (DryScan row value)
+  int16_t item_3;        // safety lead (SaftyLead row value)
+  int16_t item_7;        // not set by the driver
+  int16_t item_9;        // cut speed (CutSpeed row value)
+  int16_t item_4;        // paper head edge (PaperHeadEdge row value)
+  int16_t subattr_400b;  // not set by the driver
+  int16_t subattr_4014;  // not set by the driver
+  int16_t attr_2015;     // not set by the driver
+  int16_t attr_2303;     // not set by the driver
 };
 
 // Result codes.

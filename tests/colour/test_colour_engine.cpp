@@ -1,6 +1,7 @@
 // The colour engine takes every table a job can ask for out of the generated blocks, unpacks
 // the csc2 records and builds csc1 objects from the csc1 records with the databases' hints.
 #include "colour/colour.h"
+#include "ctab_tables.h"
 #include "tools/qxfgen/qxfgen.h"
 
 #include <gtest/gtest.h>
@@ -9,21 +10,6 @@
 #include <vector>
 
 using namespace qxfgen;
-
-namespace {
-
-// The named table as the engine returns it (two calls), or empty when it refuses.
-Bytes extract(const Bytes& container, const char* name) {
-  const ctab_buffer in{uint32_t(container.size()), const_cast<uint8_t*>(container.data())};
-  ctab_buffer out{0, nullptr};
-  if (hbc2_extract_table(&in, &out, name) != 1 || out.size == 0) return {};
-  Bytes table(out.size);
-  out.bytes = table.data();
-  if (hbc2_extract_table(&in, &out, name) != 1 || out.size != table.size()) return {};
-  return table;
-}
-
-}  // namespace
 
 TEST(ColourEngine, AcceptsEveryGeneratedTable) {
   struct Kind {
@@ -56,7 +42,7 @@ TEST(ColourEngine, AcceptsEveryGeneratedTable) {
         for (const Block& b : it->second)
           for (const char* name : k.names) {
             SCOPED_TRACE(testing::Message() << "model " << model << " section " << k.section << " " << name);
-            const Bytes table = extract(b.payload, name);
+            const Bytes table = orlw::test::extract_table(b.payload, name);
             ASSERT_FALSE(table.empty());
             if (k.section == kCsc2) {
               EXPECT_GT(table.size(), 33000u) << "unpacked to the device layout";

@@ -48,10 +48,10 @@ inline HT_Std_Plotter_Definition* test_definition() {
 }
 
 // The test definition configured as the host would; no custom items unless given.
-inline HT_Std_Plotter_Definition* configured_definition(hoststub::PlotSetup setup = {}) {
+inline HT_Std_Plotter_Definition* configured_definition(plothost::PlotSetup setup = {}) {
   HT_Std_Plotter_Definition* definition = test_definition();
   std::string error;
-  EXPECT_TRUE(hoststub::configure_plot(*definition, setup, &error)) << error;
+  EXPECT_TRUE(plothost::configure_plot(*definition, setup, &error)) << error;
   return definition;
 }
 

@@ -123,7 +123,7 @@ class FailedAllocation : public ::testing::TestWithParam<int> {
 
   testenv::TempDir dir;
   plothost::Drawing drawing;
-  hoststub::PlotSetup setup;
+  plothost::PlotSetup setup;
 };
 
 TEST_P(FailedAllocation, FailsThePrintOrChangesNothing) {

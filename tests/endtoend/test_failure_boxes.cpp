@@ -28,7 +28,7 @@ TEST(FailureBoxes, APageOutputFailureShowsTheBuildsDebugBox) {
   fs::create_directories(drivers / "3");
   qxfgen::write_file((drivers / "3" / qxfgen::file_name(qxfgen::kLPR300)).string(),
                      qxfgen::build_file(testenv::with_colour_tables(qxfgen::kLPR300, qxfgen::Bytes(300, 0x5A))));
-  hoststub::PlotSetup setup;
+  plothost::PlotSetup setup;
   setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
   setup.printable_area = HT_Printable_Area{5.0f, 30.0f, 5.0f, 17.0f};
   setup.long_values = {{L"QuixID", 0x0100}};

@@ -118,7 +118,7 @@ class PrintJob : public ::testing::Test {
     std::string error;
     definition = plothost::load_definition(*plugin, handler, error);
     ASSERT_TRUE(definition) << error;
-    hoststub::PlotSetup setup;
+    plothost::PlotSetup setup;
     setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
     setup.printable_area = HT_Printable_Area{5.0f, 30.0f, 5.0f, 17.0f};
     setup.rcm_index = setting.index;
@@ -126,7 +126,7 @@ class PrintJob : public ::testing::Test {
     setup.copies = copies;
     setup.long_values = {{L"Device_ID", model}, {L"QuixID", 0x0100},  {L"QuixPrintMethod", 2}, {L"QuixOptMode", 2},
                          {L"SelectedColor", 0}, {L"SelectedMono", 1}, {L"ColorMatch", 3}};
-    ASSERT_TRUE(hoststub::configure_plot(*definition, setup, &error)) << error;
+    ASSERT_TRUE(plothost::configure_plot(*definition, setup, &error)) << error;
     application.set_job_monitor(&monitor);
     definition->get_shoebox()->set_application_shoebox(&application);
   }

@@ -104,7 +104,7 @@ class ProgressLine : public ::testing::Test {
 
   testenv::TempDir dir;
   plothost::Drawing drawing;
-  hoststub::PlotSetup setup;
+  plothost::PlotSetup setup;
 };
 
 TEST_F(ProgressLine, StagesInOrderEachGoingForwardWithoutRepeatedLines) {

@@ -24,7 +24,7 @@ std::string plothost() { return (testenv::build_dir() / "host" / "plothost").str
 void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 TEST(PlotOptions, SettingsTakeEveryNumberFormInUse) {
-  hoststub::PlotSetup setup;
+  plothost::PlotSetup setup;
   std::vector<std::string> args = {"module.hdi",
                                    "--set",
                                    "QuixID=0x0100",
@@ -89,7 +89,7 @@ TEST(PlotOptions, RefusedOptionsAreNamedWithTheirValue) {
       {{"--set", "=1"}, "bad value for --set: not a setting: =1"},
   };
   for (const auto& c : cases) {
-    hoststub::PlotSetup setup;
+    plothost::PlotSetup setup;
     std::vector<std::string> args = c.args;
     std::vector<plothost::GivenSetting> given;
     std::string error;
@@ -200,7 +200,7 @@ TEST(SettingsCheck, KeysTheDriverDoesNotOfferAsLongSettingsAreRefusedWhereTheyWe
       write_file(file, c.settings_file);
       args.insert(args.begin(), {"--settings", file});
     }
-    hoststub::PlotSetup setup;
+    plothost::PlotSetup setup;
     std::vector<plothost::GivenSetting> given;
     std::string error;
     ASSERT_TRUE(plothost::take_plot_options(args, setup, given, error)) << error;

@@ -208,7 +208,7 @@ std::vector<hoststub::MessageBoxRecord> failed_print_boxes(const Build& build) {
     hoststub::reset();
     hoststub::set_printer_driver_directory(wide(p.drivers));
     hoststub::set_temp_root(p.temp_root.string());
-    hoststub::PlotSetup setup;
+    plothost::PlotSetup setup;
     setup.long_values = {{L"QuixID", 0x0100}, {L"Device_ID", p.device_id}};
     plothost::JobOutput output;
     EXPECT_TRUE(plothost::plan_job_output((dir.path() / "job.prn").string(), output, stderr));

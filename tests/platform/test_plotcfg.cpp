@@ -227,12 +227,12 @@ TEST_F(PlotCfg, ConfigItemsCopyTheirValues) {
 
 TEST_F(PlotCfg, ConfigurePlotFollowsTheCapabilities) {
   auto def = sample_definition();
-  hoststub::PlotSetup setup;
+  plothost::PlotSetup setup;
   setup.rcm_index = 1;
   setup.copies = 3;
   setup.long_values = {{L"Device_ID", 2}};
   std::string error;
-  ASSERT_TRUE(hoststub::configure_plot(*def, setup, &error)) << error;
+  ASSERT_TRUE(plothost::configure_plot(*def, setup, &error)) << error;
   const HT_Plotter_Configuration* config = def->get_plotter_configuration();
   const HT_Media_Configuration* media = config->get_media_configuration();
   EXPECT_STREQ(media->get_size_name(), L"ISO_A1_(594.00_x_841.00_MM)");  // the first size
@@ -256,7 +256,7 @@ TEST_F(PlotCfg, ConfigurePlotFollowsTheCapabilities) {
 TEST_F(PlotCfg, ConfigurePlotRefusesWhatTheCapabilitiesLackUnlessUnchecked) {
   const struct {
     const char* name;
-    std::function<void(hoststub::PlotSetup&)> change;
+    std::function<void(plothost::PlotSetup&)> change;
   } cases[] = {
       {"unknown size", [](auto& s) { s.size_name = L"ISO_A7"; }},
       {"no such entry", [](auto& s) { s.rcm_index = 2; }},
@@ -269,16 +269,16 @@ TEST_F(PlotCfg, ConfigurePlotRefusesWhatTheCapabilitiesLackUnlessUnchecked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto def = sample_definition();
-    hoststub::PlotSetup setup;
+    plothost::PlotSetup setup;
     c.change(setup);
     std::string error;
-    EXPECT_FALSE(hoststub::configure_plot(*def, setup, &error));
+    EXPECT_FALSE(plothost::configure_plot(*def, setup, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_STREQ(def->get_plotter_configuration()->get_media_configuration()->get_size_name(), L"");  // unchanged
     EXPECT_EQ(def->get_plotter_configuration()->get_custom_configuration(), nullptr);
     setup.checked = false;
     setup.color_depth = 16;
-    EXPECT_TRUE(hoststub::configure_plot(*def, setup, &error));
+    EXPECT_TRUE(plothost::configure_plot(*def, setup, &error));
     EXPECT_EQ(def->get_plotter_configuration()->get_res_color_mem_configuration()->get_settings()->get_color_depth(),
               16);
   }

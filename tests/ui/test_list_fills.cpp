@@ -31,7 +31,7 @@ class ListFills : public CustomProperties {
                  d.enabled(kQuality) && d.enabled(kQualityLabel),
                  d.enabled(kColourMode) && d.enabled(kColourModeLabel)};
   }
-  Lists lists_of(const hoststub::PlotSetup& setup, std::function<void(afx_stub::Dialog&)> before = {}) {
+  Lists lists_of(const plothost::PlotSetup& setup, std::function<void(afx_stub::Dialog&)> before = {}) {
     Lists seen;
     auto def = definition(setup);
     open(*def, [&](afx_stub::Dialog& d) {
@@ -64,7 +64,7 @@ TEST_F(ListFills, EachModelListsTheMediaOfEachSource) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::to_string(c.model) + wintext::to_utf8(c.source)));
-    hoststub::PlotSetup setup = plot(c.model);
+    plothost::PlotSetup setup = plot(c.model);
     setup.source_name = c.source;
     Lists l = lists_of(setup);
     EXPECT_EQ(l.media, c.media);
@@ -75,7 +75,7 @@ TEST_F(ListFills, EachModelListsTheMediaOfEachSource) {
 
 TEST_F(ListFills, TheLargeModelListsNothingFromSheetsOrManualFeed) {
   for (const wchar_t* source : {L"P2", L"P3"}) {
-    hoststub::PlotSetup setup = plot(2, {{L"QuixID", 0x0400}, {L"QuixOptMode", 4}, {L"QuixPrintMethod", 4}});
+    plothost::PlotSetup setup = plot(2, {{L"QuixID", 0x0400}, {L"QuixOptMode", 4}, {L"QuixPrintMethod", 4}});
     setup.source_name = source;
     auto def = definition(setup);
     EXPECT_TRUE(open(*def, [](afx_stub::Dialog& d) {
@@ -94,7 +94,7 @@ TEST_F(ListFills, TheLargeModelListsNothingFromSheetsOrManualFeed) {
 }
 
 TEST_F(ListFills, PrioritiesOfAMediaAndWhereAChangeOfMediaLands) {
-  hoststub::PlotSetup setup = plot(1);
+  plothost::PlotSetup setup = plot(1);
   setup.source_name = L"P1";
   Lists film = lists_of(setup, [](afx_stub::Dialog& d) { EXPECT_TRUE(d.select_text(kMedia, L"Clear Film")); });
   EXPECT_EQ(film.priority, labels({"Line Drawing/Text"}));
@@ -122,7 +122,7 @@ TEST_F(ListFills, QualitiesAreThoseThatPrintAtTheResolution) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model * 100 + c.resolution * 10 + c.priority);
-    hoststub::PlotSetup setup = plot(c.model);
+    plothost::PlotSetup setup = plot(c.model);
     setup.resolution_index = c.resolution;
     auto def = definition(setup);
     EXPECT_TRUE(open(*def, [&](afx_stub::Dialog& d) {
@@ -138,7 +138,7 @@ TEST_F(ListFills, QualitiesAreThoseThatPrintAtTheResolution) {
   }
 
   // At a resolution no quality prints at, the list is disabled and method and flag are 0.
-  hoststub::PlotSetup setup = plot(1);
+  plothost::PlotSetup setup = plot(1);
   setup.resolution_index = 5;
   setup.checked = false;
   auto def = definition(setup);
@@ -164,14 +164,14 @@ TEST_F(ListFills, ColourModesFollowTheSettingAndThePriority) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rcm * 10 + c.priority);
-    hoststub::PlotSetup setup = plot(1);
+    plothost::PlotSetup setup = plot(1);
     setup.rcm_index = c.rcm;
     Lists l = lists_of(setup, [&](afx_stub::Dialog& d) { EXPECT_TRUE(d.select(kPriority, c.priority)); });
     EXPECT_EQ(l.colour, c.modes);
     EXPECT_TRUE(l.colour_enabled);
   }
   // Two colours: the list and its label are disabled.
-  hoststub::PlotSetup setup = plot(1);
+  plothost::PlotSetup setup = plot(1);
   setup.rcm_index = kTwoColours;
   Lists l = lists_of(setup);
   EXPECT_TRUE(l.colour.empty());

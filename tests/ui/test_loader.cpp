@@ -29,7 +29,7 @@ class Loader : public CustomProperties {
 };
 
 TEST_F(Loader, TakesTheItemsValuesAndTheFactsOfTheConfiguration) {
-  hoststub::PlotSetup setup = plot(1);
+  plothost::PlotSetup setup = plot(1);
   setup.long_values = every_key();
   setup.rcm_index = kColour256;
   setup.resolution_index = k600;
@@ -53,7 +53,7 @@ TEST_F(Loader, TakesTheItemsValuesAndTheFactsOfTheConfiguration) {
 TEST_F(Loader, WithoutACapabilityOrAnItemOrALongValueAKeyTakesItsDefault) {
   // No capabilities at all: the defaults, while the items are still kept for OK to write.
   {
-    hoststub::PlotSetup setup = plot(1);
+    plothost::PlotSetup setup = plot(1);
     setup.long_values = every_key();
     auto def = definition(setup);
     HT_Custom_Capabilities none;
@@ -69,7 +69,7 @@ TEST_F(Loader, WithoutACapabilityOrAnItemOrALongValueAKeyTakesItsDefault) {
   }
   // Capabilities for every key, but items only for two, one of them of the wrong kind.
   {
-    hoststub::PlotSetup setup = plot(1);
+    plothost::PlotSetup setup = plot(1);
     setup.items_from_capabilities = false;
     setup.long_values = {{L"Device_ID", 2}, {L"DryPage", 5}};
     setup.string_values = {{L"CutSpeed", L"fast"}};
@@ -91,7 +91,7 @@ TEST_F(Loader, MediaSourceNamesMapExactly) {
     int code;
   } cases[] = {{L"P0", 0}, {L"P1", 1}, {L"P2", 2}, {L"P3", 3}, {L"p2", 0}, {L"P4", 0}, {L"X", 0}, {L"P2 ", 0}};
   for (const auto& c : cases) {
-    hoststub::PlotSetup setup = plot(1);
+    plothost::PlotSetup setup = plot(1);
     setup.source_name = c.name;
     setup.checked = false;
     load(definition(setup));
@@ -115,7 +115,7 @@ TEST_F(Loader, AnotherColourDepthThanAtTheLastSaveStartsTheColourModeAnew) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rcm);
-    hoststub::PlotSetup setup = plot(1, {{L"CartrigeOpt", c.cartrige_opt}, {L"ColorMode", 3}});
+    plothost::PlotSetup setup = plot(1, {{L"CartrigeOpt", c.cartrige_opt}, {L"ColorMode", 3}});
     setup.rcm_index = c.rcm;
     load(definition(setup));
     EXPECT_EQ(UiSettings[kKeyColorMode], c.color_mode);
@@ -125,7 +125,7 @@ TEST_F(Loader, AnotherColourDepthThanAtTheLastSaveStartsTheColourModeAnew) {
 }
 
 TEST_F(Loader, EachLoadStartsFromTheConfigurationAgain) {
-  hoststub::PlotSetup first = plot(1);
+  plothost::PlotSetup first = plot(1);
   first.long_values = every_key();
   load(definition(first));
   ASSERT_EQ(UiSettings[kKeySelectedMono], 10 + kKeySelectedMono);

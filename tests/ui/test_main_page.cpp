@@ -13,7 +13,7 @@ using namespace orlw;
 class MainPage : public CustomProperties {};
 
 TEST_F(MainPage, APriorityChoiceSetsTheColourModeAndTheMatching) {
-  hoststub::PlotSetup setup = plot(1, {{L"ColorMatch", 0}});
+  plothost::PlotSetup setup = plot(1, {{L"ColorMatch", 0}});
   setup.source_name = L"P1";
   auto def = definition(setup);
   EXPECT_TRUE(open(*def, [](afx_stub::Dialog& d) {
@@ -49,7 +49,7 @@ TEST_F(MainPage, MatchingIsOfferedOnlyForColorOnAColourSetting) {
     bool offered;
   } cases[] = {{kColour256, L"Color", true}, {kColour256, L"Color (CAD)", false}, {kGrey256, L"Monochrome", false}};
   for (const auto& c : cases) {
-    hoststub::PlotSetup setup = plot(1, {{L"ColorMatch", 2}, {L"PriorityPicture", 1}, {L"QuixOptMode", 2}});
+    plothost::PlotSetup setup = plot(1, {{L"ColorMatch", 2}, {L"PriorityPicture", 1}, {L"QuixOptMode", 2}});
     setup.rcm_index = c.rcm;
     auto def = definition(setup);
     open(*def, [&](afx_stub::Dialog& d) {
@@ -66,7 +66,7 @@ TEST_F(MainPage, MatchingIsOfferedOnlyForColorOnAColourSetting) {
 }
 
 TEST_F(MainPage, BrightnessAndPaleColourBelongToTheColourMode) {
-  hoststub::PlotSetup setup = plot(1, {{L"PriorityPicture", 1},
+  plothost::PlotSetup setup = plot(1, {{L"PriorityPicture", 1},
                                        {L"QuixOptMode", 2},
                                        {L"ColorMode", 1},
                                        {L"CartrigeOpt", 256},
@@ -119,7 +119,7 @@ TEST_F(MainPage, TheSliderEditsTheBrightnessThePrintedJobReads) {
       {kKeyBrightColor, 0}, {kKeyBrightCad, 1}, {kKeyBrightMono, 3}, {kKeyBrightBkink, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rcm << " " << c.selected_color << " " << c.selected_mono);
-    hoststub::PlotSetup setup = plot(2, {{L"SelectedColor", c.selected_color}, {L"SelectedMono", c.selected_mono}});
+    plothost::PlotSetup setup = plot(2, {{L"SelectedColor", c.selected_color}, {L"SelectedMono", c.selected_mono}});
     for (const auto& [key, value] : start) setup.long_values.push_back({CustomSettingKeys[key], value});
     setup.rcm_index = c.rcm;
     setup.source_name = L"P3";
@@ -138,7 +138,7 @@ TEST_F(MainPage, TheSliderEditsTheBrightnessThePrintedJobReads) {
 }
 
 TEST_F(MainPage, TwoColoursDisableTheSliderAndThePaleBoxAndKeepTheirSettings) {
-  hoststub::PlotSetup setup = plot(1, {{L"BrightMono", 3}, {L"BrightBkink", 1}, {L"StrongColor", 1}});
+  plothost::PlotSetup setup = plot(1, {{L"BrightMono", 3}, {L"BrightBkink", 1}, {L"StrongColor", 1}});
   setup.rcm_index = kTwoColours;
   auto def = definition(setup);
   EXPECT_TRUE(open(*def, [](afx_stub::Dialog& d) {
@@ -226,7 +226,7 @@ TEST_F(MainPage, TheDetailSettingsFollowTheMediaTheyWereMadeFor) {
 }
 
 TEST_F(MainPage, AMediaChosenInTheDetailTreeIsChosenOnThePage) {
-  hoststub::PlotSetup setup = plot(1, {{L"HeadAdjust", 4}});
+  plothost::PlotSetup setup = plot(1, {{L"HeadAdjust", 4}});
   setup.source_name = L"P1";
   auto def = definition(setup);
   EXPECT_TRUE(open(*def, [](afx_stub::Dialog& d) {

@@ -38,10 +38,10 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured(plothost::Plugin& plugin,
   HT_Smart_Pointer<HT_Plotter_Definition> def = plothost::load_definition(plugin, handler, error);
   EXPECT_TRUE(def) << error;
   if (!def) return def;
-  hoststub::PlotSetup setup;
+  plothost::PlotSetup setup;
   setup.rcm_index = 1;
   setup.long_values = std::move(long_values);
-  EXPECT_TRUE(hoststub::configure_plot(*def, setup, &error)) << error;
+  EXPECT_TRUE(plothost::configure_plot(*def, setup, &error)) << error;
   return def;
 }
 

@@ -137,7 +137,7 @@ TEST_F(Sheet, OwnButtonsStandInThePlacesOfTheHiddenStandardOnes) {
 }
 
 TEST_F(Sheet, WithoutItemsOkWritesNothingAndStillAccepts) {
-  hoststub::PlotSetup setup = plot(1);
+  plothost::PlotSetup setup = plot(1);
   setup.items_from_capabilities = false;
   setup.long_values.clear();
   auto def = definition(setup);

@@ -79,8 +79,8 @@ class CustomProperties : public testenv::ConfigSide {
 
   // A plot on the model with colour depth 256 at 300 dpi from roll P0, and these settings
   // over the property file's defaults.
-  static hoststub::PlotSetup plot(int model, std::vector<std::pair<std::wstring, long>> values = {}) {
-    hoststub::PlotSetup setup;
+  static plothost::PlotSetup plot(int model, std::vector<std::pair<std::wstring, long>> values = {}) {
+    plothost::PlotSetup setup;
     setup.rcm_index = kColour256;
     setup.resolution_index = k300;
     setup.source_name = L"P0";
@@ -90,13 +90,13 @@ class CustomProperties : public testenv::ConfigSide {
   }
 
   // The driver's definition with its capabilities and the plot's configuration.
-  HT_Smart_Pointer<HT_Plotter_Definition> definition(const hoststub::PlotSetup& setup) {
+  HT_Smart_Pointer<HT_Plotter_Definition> definition(const plothost::PlotSetup& setup) {
     HT_RASTER_Plotter_Class_Factory factory;
     HT_Smart_Pointer<HT_Plotter_Definition> def(factory.HD_Create_Plotter_Definition(handler));
     std::unique_ptr<HT_Caps_Loader> loader(factory.HD_Create_Caps_Loader(handler));
     EXPECT_TRUE(loader && loader->Load(def, HT_Caps_Loader::Replace));
     std::string error;
-    EXPECT_TRUE(hoststub::configure_plot(*def, setup, &error)) << error;
+    EXPECT_TRUE(plothost::configure_plot(*def, setup, &error)) << error;
     return def;
   }
 

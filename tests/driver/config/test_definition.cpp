@@ -335,15 +335,15 @@ TEST_F(Definition, TrueDeviceColoursOfABitonalSetting) {
   HT_Smart_Pointer<HT_Palette> palette(new HT_Palette());
   palette->set_entry(0, 0x11223344u);
   for (int entry : {0, 1, 2, 3}) {  // colour systems 1, 0, 1, 0
-    hoststub::PlotSetup setup;
+    plothost::PlotSetup setup;
     setup.rcm_index = entry;
-    ASSERT_TRUE(hoststub::configure_plot(*def, setup));
+    ASSERT_TRUE(plothost::configure_plot(*def, setup));
     EXPECT_FALSE(def->get_true_device_colors(palette)) << entry;
     EXPECT_EQ(palette->entry(0), 0x11223344u);
   }
-  hoststub::PlotSetup mono;
+  plothost::PlotSetup mono;
   mono.rcm_index = 4;  // bitonal
-  ASSERT_TRUE(hoststub::configure_plot(*def, mono));
+  ASSERT_TRUE(plothost::configure_plot(*def, mono));
   EXPECT_TRUE(def->get_true_device_colors(palette));
   uint8_t bytes[4];
   uint32_t black = palette->entry(0);
@@ -355,10 +355,10 @@ TEST_F(Definition, TrueDeviceColoursOfABitonalSetting) {
   EXPECT_EQ(palette->entry(1), 0u);
 
   EXPECT_FALSE(def->get_true_device_colors(nullptr));
-  hoststub::PlotSetup beyond;
+  plothost::PlotSetup beyond;
   beyond.rcm_index = 9;
   beyond.checked = false;
-  ASSERT_TRUE(hoststub::configure_plot(*def, beyond));
+  ASSERT_TRUE(plothost::configure_plot(*def, beyond));
   EXPECT_FALSE(def->get_true_device_colors(palette));  // no entry of the selected index
   def->set_plotter_capabilities(new HT_Std_Plotter_Capabilities());
   EXPECT_FALSE(def->get_true_device_colors(palette));  // no res-colour-memory capabilities

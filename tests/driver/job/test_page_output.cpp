@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(ColourSystems, PagePrinted,
 // The stream of one page: set-up lines, tables, page format and rows, in order.
 class StreamShape : public PageOutputTest {
  protected:
-  jobinspect::Inspection print(const JobSpec& job, hoststub::PlotSetup setup = {}) {
+  jobinspect::Inspection print(const JobSpec& job, plothost::PlotSetup setup = {}) {
     prepare(job, setup);
     return print_prepared();
   }
@@ -238,7 +238,7 @@ TEST_F(StreamShape, MarginsAndOrientation) {
     SetUp();
     JobSpec job;
     job.model = r.model;
-    hoststub::PlotSetup setup;
+    plothost::PlotSetup setup;
     setup.size_name = L"ISO_A3_(297.00_x_420.00_MM)";
     setup.source_name = r.source;
     setup.printable_area = r.area;
@@ -261,7 +261,7 @@ TEST_F(StreamShape, LongEdgeOnlyForPagesWiderThanHigh) {
     JobSpec job;
     job.width = w;
     job.height = h;
-    hoststub::PlotSetup setup;
+    plothost::PlotSetup setup;
     setup.size_name = L"ISO_A3_(297.00_x_420.00_MM)";
     const jobinspect::Inspection in = print(job, setup);
     ASSERT_TRUE(in.stream);

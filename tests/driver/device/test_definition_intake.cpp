@@ -18,13 +18,13 @@ class DefinitionIntake : public testenv::ConfigSide {
   }
 
   // The host's definition as a host makes it: through the plug-in's factory and loader.
-  HT_Smart_Pointer<HT_Plotter_Definition> host_definition(const hoststub::PlotSetup& setup) {
+  HT_Smart_Pointer<HT_Plotter_Definition> host_definition(const plothost::PlotSetup& setup) {
     HT_Smart_Pointer<HT_Plotter_Definition> def(
         HT_RASTER_Plotter_Class_Factory().HD_Create_Plotter_Definition(handler));
     std::unique_ptr<HT_Caps_Loader> loader(HT_RASTER_Plotter_Class_Factory().HD_Create_Caps_Loader(handler));
     EXPECT_TRUE(loader->Load(def, HT_Caps_Loader::Replace));
     std::string error;
-    EXPECT_TRUE(hoststub::configure_plot(*def, setup, &error)) << error;
+    EXPECT_TRUE(plothost::configure_plot(*def, setup, &error)) << error;
     return def;
   }
   std::unique_ptr<RASTER_Driver> device() {
@@ -36,7 +36,7 @@ class DefinitionIntake : public testenv::ConfigSide {
 };
 
 TEST_F(DefinitionIntake, OwnDefinitionOfCopiesThenSettingsThenPalette) {
-  hoststub::PlotSetup setup;
+  plothost::PlotSetup setup;
   setup.size_name = L"ISO_A3_(297.00_x_420.00_MM)";
   setup.rcm_index = 4;  // monochrome: the bitonal colour system
   setup.long_values = {{L"ColorMatch", 3}, {L"RASTER_RGB_Back_Color", 0x0000FF}};
@@ -62,13 +62,13 @@ TEST_F(DefinitionIntake, OwnDefinitionOfCopiesThenSettingsThenPalette) {
   EXPECT_TRUE(d->action(HT_ACTION_DRAW_DCI_BITONAL_IMAGE).enabled);
 
   // The host's configuration changes later; the device keeps what it copied.
-  hoststub::PlotSetup other;
+  plothost::PlotSetup other;
   other.rcm_index = 0;
-  ASSERT_TRUE(hoststub::configure_plot(*host, other));
+  ASSERT_TRUE(plothost::configure_plot(*host, other));
   EXPECT_STREQ(config->get_media_configuration()->get_size_name(), L"ISO_A3_(297.00_x_420.00_MM)");
 
   // A second definition without custom items: every setting back to its default.
-  hoststub::PlotSetup bare;
+  plothost::PlotSetup bare;
   bare.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
   bare.items_from_capabilities = false;
   auto second = host_definition(bare);

@@ -4,9 +4,9 @@
 #include "driver/job/packbits.h"
 #include "driver/job/page_output.h"
 #include "driver/job/zemo_rows.h"
+#include "job_stream.h"
 #include "tools/jobcheck/zemo_stream.h"
 #include "win32/text.h"
-#include "zemo_test_util.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@
 #include <string>
 
 using namespace std::string_literals;
-using zemotest::StreamFile;
+using orlw::test::StreamFile;
 
 namespace {
 
@@ -46,7 +46,7 @@ std::string issues_text(const jobinspect::ZemoStream& z) {
 
 void put_tables(StreamFile& f) {
   for (int i = 0; i < kZemoTableCount; ++i)
-    zemotest::write_file(f.dir.path() / ZemoTableNames[i], Row(size_t(100 + i), uint8_t(0xA0 + i)));
+    orlw::test::write_file(f.dir.path() / ZemoTableNames[i], Row(size_t(100 + i), uint8_t(0xA0 + i)));
 }
 
 // The job start as page output writes it (for a medium the configuration does not size, so
@@ -259,7 +259,7 @@ TEST(ZemoPage, WhitePageHasNoRowCommands) {
   EXPECT_TRUE(got.z.rows.empty());
   EXPECT_EQ(got.z.skips, 0u);
   const std::string end = "\x1B*b2M\x1B*rC\x1B$E\x1B%-12345X";
-  EXPECT_EQ(zemotest::text(stream).substr(stream.size() - end.size()), end);
+  EXPECT_EQ(orlw::test::text(stream).substr(stream.size() - end.size()), end);
 }
 
 TEST(ZemoPage, RandomPagesReadBackAsWritten) {
@@ -343,13 +343,13 @@ TEST(ZemoPage, RandomPagesReadBackAsWritten) {
 TEST(ZemoFailure, StreamFileIsNotCreatedThroughALink) {
   testenv::TempDir dir;
   const auto target = dir.path() / "elsewhere";
-  zemotest::write_file(target, {1, 2, 3});
+  orlw::test::write_file(target, {1, 2, 3});
   std::filesystem::create_symlink(target, dir.path() / "Zemo.dat");
   JobStreamFile file;
   EXPECT_FALSE(file.create((dir.path() / "Zemo.dat").string().c_str()));
   EXPECT_EQ(file.error(), ELOOP);
   EXPECT_FALSE(file.write("x", 1));
-  EXPECT_EQ(zemotest::read_file(target), std::vector<uint8_t>({1, 2, 3}));
+  EXPECT_EQ(orlw::test::read_file(target), std::vector<uint8_t>({1, 2, 3}));
 }
 
 class FullDisk : public ::testing::Test {
@@ -396,7 +396,7 @@ TEST_F(FullDisk, RowsStopOnceAWriteFailed) {
 
 TEST_F(FullDisk, JobStartFailsWhenATableCannotBeWritten) {
   testenv::TempDir dir;
-  zemotest::write_file(dir.path() / "ingamma.tbl", Row(65536, 0x42));
+  orlw::test::write_file(dir.path() / "ingamma.tbl", Row(65536, 0x42));
   zemo_writer_state.table_paths[0] = (dir.path() / "ingamma.tbl").string();
   EXPECT_EQ(ZEMOG_SendJobStart(*file, 0, 0, 0), -1);
   EXPECT_EQ(file->error(), ENOSPC);
@@ -485,5 +485,5 @@ TEST(ZemoFailure, RowBufferBelowTheBoundRefusesTheRow) {
   ASSERT_TRUE(allocate_row_buffer(packbits_bound(plane.size())));
   EXPECT_TRUE(write_printed_row(f.file, planes, 1, plane.size()));
   free_row_buffer();
-  EXPECT_EQ(zemotest::text(f.bytes()), "\x1B*b4W\x81\x00\x81\x00"s);
+  EXPECT_EQ(orlw::test::text(f.bytes()), "\x1B*b4W\x81\x00\x81\x00"s);
 }

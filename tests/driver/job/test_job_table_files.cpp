@@ -25,7 +25,7 @@ using TableNames = std::array<const char*, 7>;  // null: no device table file of
 // The table a job takes out of a block: a csc2 record unpacked by the colour engine, any
 // other table as the container stores it.
 qxfgen::Bytes table_of(const qxfgen::Bytes& block, const std::string& name) {
-  const qxfgen::Bytes stored = testenv::stored_table(block, name);
+  const qxfgen::Bytes stored = orlw::test::stored_table(block, name);
   if (stored.size() < 4 || std::string(stored.begin(), stored.begin() + 4) != "csc2") return stored;
   const ctab_buffer in{uint32_t(block.size()), const_cast<uint8_t*>(block.data())};
   ctab_buffer out{0, nullptr};
@@ -181,7 +181,7 @@ TEST_F(TableFiles, EachModelAndColourModeWritesItsTables) {
        {nullptr, "x_08", "x_cad", "x_cad", "x_std", "x_std", "x_std"}},
   };
   for (const auto& c : cases) {
-    hoststub::PlotSetup setup = plot(c.colour, k600Dpi,
+    plothost::PlotSetup setup = plot(c.colour, k600Dpi,
                                      {{L"QuixID", c.media},
                                       {L"Device_ID", c.model},
                                       {L"SelectedColor", c.selected_color},

@@ -14,7 +14,7 @@
 
 namespace {
 
-using hoststub::PlotSetup;
+using plothost::PlotSetup;
 
 class Intake : public DrawingTest {
  protected:
@@ -322,7 +322,7 @@ TEST_F(ConfiguredSetup, EveryMediumOfThePropertyFileFitsAtEveryResolution) {
         setup.printable_area = HT_Printable_Area{0, extent.width, 0, extent.length};
         setup.rcm_index = entry;
         setup.resolution_index = resolution;
-        ASSERT_TRUE(hoststub::configure_plot(*definition, setup));
+        ASSERT_TRUE(plothost::configure_plot(*definition, setup));
         take(definition);
         const std::string what = wintext::to_utf8(size.get_name()) + " colour setting " + std::to_string(entry) +
                                  " resolution " + std::to_string(resolution);

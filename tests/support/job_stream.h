@@ -1,4 +1,5 @@
-// A job stream file in a scratch folder, read back whole; table files beside it.
+// The job stream and the files beside it as the tests see them: a stream file in a scratch
+// folder, read back whole; table, block and job files read and written as bytes.
 #pragma once
 
 #include "driver/job/zemo_writer.h"
@@ -7,12 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-namespace zemotest {
+namespace orlw::test {
 
 inline std::vector<uint8_t> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,4 +44,4 @@ class StreamFile {
   JobStreamFile file;
 };
 
-}  // namespace zemotest
+}  // namespace orlw::test

@@ -1,13 +1,13 @@
 // The writer's pieces byte for byte: job header, embedded tables, configure-image-data and the
 // page commands.
 #include "hex_bytes.h"
-#include "zemo_test_util.h"
+#include "job_stream.h"
 
 #include <cstring>
 
 using orlw::test::hex;
-using zemotest::StreamFile;
-using zemotest::text;
+using orlw::test::StreamFile;
+using orlw::test::text;
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST_F(ZemoWriter, TablesEmbeddedWholeAndInOrder) {
     std::vector<uint8_t> bytes(i == 0 ? 1234 : size_t(10 + i));
     for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = uint8_t(k * 7 + i);
     if (i == 1) bytes[3] = 0x1B;  // table bytes are opaque
-    zemotest::write_file(f.dir.path() / ZemoTableNames[i], bytes);
+    orlw::test::write_file(f.dir.path() / ZemoTableNames[i], bytes);
     tables.push_back(bytes);
   }
   set_table_paths(f.folder());
@@ -98,10 +98,10 @@ TEST_F(ZemoWriter, TableThatCannotBeEmbeddedEndsTheHeader) {
   enum Bad { missing, empty, folder };
   for (Bad bad : {missing, empty, folder}) {
     StreamFile f;
-    for (int i = 0; i < kZemoTableCount; ++i) zemotest::write_file(f.dir.path() / ZemoTableNames[i], hex("0102"));
+    for (int i = 0; i < kZemoTableCount; ++i) orlw::test::write_file(f.dir.path() / ZemoTableNames[i], hex("0102"));
     const auto third = f.dir.path() / ZemoTableNames[2];
     std::filesystem::remove(third);
-    if (bad == empty) zemotest::write_file(third, {});
+    if (bad == empty) orlw::test::write_file(third, {});
     if (bad == folder) std::filesystem::create_directory(third);
     set_table_paths(f.folder());
     testing::internal::CaptureStderr();

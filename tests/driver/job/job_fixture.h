@@ -19,9 +19,11 @@
 #include "colour/colour.h"
 #include "common/byte_reader.h"
 #include "config_fixture.h"
+#include "ctab_tables.h"
 #include "driver/config/class_factory.h"
 #include "driver/device/raster_driver.h"
 #include "host/plot_setup.h"
+#include "job_stream.h"
 #include "plotcfg/ht_caps_loader.h"
 #include "plotcfg/ht_shoebox.h"
 #include "win32/text.h"
@@ -54,8 +56,8 @@ class JobPreparation : public ConfigSide {
 
   // A page of 10 x 5 mm in a colour setting and resolution, with custom settings over the
   // property file's defaults.
-  static hoststub::PlotSetup plot(int colour, int resolution, std::vector<std::pair<std::wstring, long>> settings) {
-    hoststub::PlotSetup setup;
+  static plothost::PlotSetup plot(int colour, int resolution, std::vector<std::pair<std::wstring, long>> settings) {
+    plothost::PlotSetup setup;
     setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
     setup.printable_area = HT_Printable_Area{3, 13, 3, 8};
     setup.rcm_index = colour;
@@ -65,18 +67,18 @@ class JobPreparation : public ConfigSide {
   }
 
   // The device after begin_picture; the message boxes from before begin_picture are dropped.
-  std::unique_ptr<RASTER_Driver> prepare(const hoststub::PlotSetup& setup) {
+  std::unique_ptr<RASTER_Driver> prepare(const plothost::PlotSetup& setup) {
     auto d = configured(setup);
     begin(*d);
     return d;
   }
   // The device ready for begin_picture.
-  std::unique_ptr<RASTER_Driver> configured(const hoststub::PlotSetup& setup) {
+  std::unique_ptr<RASTER_Driver> configured(const plothost::PlotSetup& setup) {
     host = HT_RASTER_Plotter_Class_Factory().HD_Create_Plotter_Definition(handler);
     std::unique_ptr<HT_Caps_Loader> loader(HT_RASTER_Plotter_Class_Factory().HD_Create_Caps_Loader(handler));
     EXPECT_TRUE(loader->Load(host, HT_Caps_Loader::Replace));
     std::string error;
-    EXPECT_TRUE(hoststub::configure_plot(*host, setup, &error)) << error;
+    EXPECT_TRUE(plothost::configure_plot(*host, setup, &error)) << error;
     HT_Host_Shoebox application;
     application.set_job_monitor(&monitor);
     host->get_shoebox()->set_application_shoebox(&application);
@@ -107,8 +109,7 @@ class JobPreparation : public ConfigSide {
     return names;
   }
   static qxfgen::Bytes file_in(const std::filesystem::path& folder, const std::string& name) {
-    std::ifstream in(folder / name, std::ios::binary);
-    return qxfgen::Bytes(std::istreambuf_iterator<char>(in), {});
+    return orlw::test::read_file(folder / name);
   }
 
   HT_Smart_Pointer<HT_Error_Handler> handler{new HT_Error_Handler()};
@@ -129,21 +130,6 @@ void for_each_quality(qxfgen::Media& m, F f) {
   for (qxfgen::Mode& mode : m.modes)
     for (qxfgen::Method& x : mode.methods)
       for (qxfgen::Quality& q : x.qualities) f(mode, x, q);
-}
-
-// The table of a name in a colour-table container, read from the container's directory: a
-// 16-bit count at 32, then 40-byte entries from 40 (name, big-endian offset and size).
-inline qxfgen::Bytes stored_table(const qxfgen::Bytes& container, const std::string& name) {
-  const uint16_t count = orlw::load_u16be(&container.at(32));
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* entry = &container.at(40 + 40 * i);
-    if (std::string(reinterpret_cast<const char*>(entry), strnlen(reinterpret_cast<const char*>(entry), 32)) != name)
-      continue;
-    const uint32_t offset = orlw::load_u32be(entry + 32), size = orlw::load_u32be(entry + 36);
-    return qxfgen::Bytes(container.begin() + offset, container.begin() + offset + size);
-  }
-  ADD_FAILURE() << "no table " << name;
-  return {};
 }
 
 }  // namespace testenv

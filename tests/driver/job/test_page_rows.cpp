@@ -8,12 +8,12 @@
 #include <random>
 #include <vector>
 
-#include "../colour/csc1_reference.h"
-#include "../colour/hbc2_fixture.h"
 #include "colour/colour.h"
 #include "colour/row_transform.h"
+#include "csc1_reference.h"
 #include "driver/job/page_rows.h"
 #include "driver/job/zemo_rows.h"
+#include "hbc2_fixture.h"
 #include "simd_targets.h"
 
 namespace {

@@ -14,18 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "../driver/plot_fixture.h"
 #include "colour/colour.h"
+#include "ctab_tables.h"
 #include "driver/device/output_colours.h"
 #include "driver/device/raster_driver.h"
 #include "driver/job/block_key.h"
 #include "driver/job/print_status.h"
 #include "heidi/ht_draw_routines.h"
 #include "heidi/ht_exception.h"
+#include "job_stream.h"
 #include "jobheader/mrtalib.h"
 #include "module_fixture.h"
 #include "page_setup.h"
 #include "paramdb/quix.h"
+#include "plot_fixture.h"
 #include "plotcfg/ht_meta_capabilities.h"
 #include "plotcfg/ht_shoebox.h"
 #include "testing/afx_stub.h"
@@ -39,25 +41,9 @@ namespace outputtest {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-inline void write_file(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// The named table of a colour-table container, as the colour engine hands it out.
-inline Bytes extract_table(const Bytes& container, const char* name) {
-  ctab_buffer in{uint32_t(container.size()), const_cast<uint8_t*>(container.data())};
-  ctab_buffer out{0, nullptr};
-  if (hbc2_extract_table(&in, &out, name) != 1) return {};
-  Bytes table(out.size);
-  out.bytes = table.data();
-  if (hbc2_extract_table(&in, &out, name) != 1) return {};
-  return table;
-}
+using orlw::test::extract_table;
+using orlw::test::read_file;
+using orlw::test::write_file;
 
 // What a job is made of.
 struct JobSpec {
@@ -97,7 +83,7 @@ class PageOutputTest : public ::testing::Test {
   fs::path database_path() const { return dir.path() / qxfgen::file_name(spec.model); }
 
   // Everything a job needs, as begin_picture would leave it.
-  void prepare(const JobSpec& job, hoststub::PlotSetup setup = {}, const wchar_t* plot_file = nullptr) {
+  void prepare(const JobSpec& job, plothost::PlotSetup setup = {}, const wchar_t* plot_file = nullptr) {
     spec = job;
     setup.rcm_index = job.color_system == 1   ? testenv::kRgbEntry
                       : job.color_system == 0 ? testenv::kPaletteEntry
