@@ -1,8 +1,6 @@
 // Configuration intake: the custom settings the device takes from the plot configuration,
-// and the readers of the configuration values the print job needs.
-#include <cstring>
-#include <cwchar>
-
+// and the colour depth the print job needs. The values that go into the job's own state are
+// read in driver/job/job_intake.cpp.
 #include "common/driver_tables.h"
 #include "driver/device/raster_driver.h"
 #include "plotcfg/ht_plotter_definition.h"
@@ -125,44 +123,10 @@ void RASTER_Driver::read_color_depth() {
   }
 }
 
-void RASTER_Driver::read_media_source_code() {
-  m_job.media_source_code = 0;
-  const HT_Media_Configuration* media = media_of(m_definition);
-  if (!media || !media->get_source_name()) return;
-  const wchar_t* names[] = {L"P0", L"P1", L"P2", L"P3"};
-  for (int i = 0; i < 4; ++i)
-    if (std::wcscmp(media->get_source_name(), names[i]) == 0) m_job.media_source_code = i;
-}
-
-void RASTER_Driver::read_paper_name() {
-  decltype(m_job.paper_name)& paper = m_job.paper_name;
-  std::memset(paper, 0, sizeof paper);
-  const HT_Media_Configuration* media = media_of(m_definition);
-  if (!media || !media->get_size_name()) return;
-  std::wstring name = media->get_size_name();
-  const wchar_t* device_name = orlw::paper_device_name(name.c_str());
-  if (device_name && *device_name &&
-      WideCharToMultiByte(1252, 0, device_name, -1, paper, int(sizeof paper), nullptr, nullptr) <= 0)
-    std::memset(paper, 0, sizeof paper);
-  if (paper[0]) return;
-  if (name.compare(0, 5, L"User-") == 0) name = L"UserDefined";
-  if (name.compare(0, 11, L"UserDefined") == 0) std::strcpy(paper, "CUSTOM");
-}
-
-void RASTER_Driver::read_copy_count() {
-  if (const HT_Media_Configuration* media = media_of(m_definition)) m_job.copy_count = media->get_copy_count();
-}
-
 void RASTER_Driver::read_printable_area() {
   const HT_Media_Configuration* media = media_of(m_definition);
   if (!media) return;
   HT_Printable_Area area = media->get_printable_area();
   [[maybe_unused]] float width = area.x_max - area.x_min + 1, height = area.y_max - area.y_min + 1;
   [[maybe_unused]] int option = media->get_option() ? media->get_option()->get_flag() : 0;
-}
-
-void RASTER_Driver::read_media_flag() {
-  m_job.media_flag = 1;
-  const HT_Media_Configuration* media = media_of(m_definition);
-  if (media && media->get_option() && media->get_option()->get_flag() == 0) m_job.media_flag = 0;
 }

@@ -17,7 +17,7 @@ namespace orlw::draw {
 // Notes the renderer, then gives up (releasing the page raster) when the job was cancelled.
 inline bool begin_action(RASTER_Driver* device) {
   device->set_current_renderer(device);
-  if (device->m_job.cancelled()) {
+  if (device->is_cancelled()) {
     device->m_raster_buffer.release_image();
     return false;
   }

@@ -146,7 +146,7 @@ void raster_plotter_draw_dci_ism_image(HT_Renderer_Data* renderer, const HT_Rend
       else band.create(int(W), int(F), mode == Mode::kRgb32Paste ? Raster_Buffer::kBits32 : Raster_Buffer::kBits1, 3);
     }
     if (paste && (!band.is_valid() || !band.context())) break;
-    if (d->m_job.cancelled()) break;
+    if (d->is_cancelled()) break;
     source->busy = true;
     HT_Image_Block* block = source->request ? source->request(&request, source->user_data, source->context) : nullptr;
     if (!block || block->error[0] || block->error[1]) {

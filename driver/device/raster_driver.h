@@ -2,15 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "driver/device/raster_buffer.h"
 #include "driver/export.h"
-#include "driver/job/job_state.h"
 #include "heidi/ht_palette.h"
 #include "heidi/ht_renderer.h"
 #include "heidi/ht_string.h"
 #include "plotcfg/ht_plotter_io.h"
+
+namespace orlw {
+// The print job's state belongs to driver/job/, which depends on the device and not the
+// reverse: the device only holds it.
+struct JobState;
+// Deletes a job state; defined beside the type, in driver/job/.
+struct JobStateDelete {
+  void operator()(JobState* job) const noexcept;
+};
+}  // namespace orlw
 
 class RASTER_Driver : public HT_Plotter_Device_Data {
  public:
@@ -25,8 +35,8 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   HT_Option_Table& option_table() override;                            // 6
   int establish_configuration() override;                              // 7
   // Prepares the print job: the page raster, the checks of the job against the model's
-  // parameter database and the job's table files, with what it worked out in m_job. A job
-  // that cannot print is told to the user and left invalid (m_job.valid 0); failures of the
+  // parameter database and the job's table files, with what it worked out in job(). A job
+  // that cannot print is told to the user and left invalid (job().valid 0); failures of the
   // page raster are thrown.
   void begin_picture(HT_Document_Info* info) override;  // 9
   // Converts the finished page row by row into the job stream file, wraps it into the job
@@ -50,7 +60,7 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   // short write the rest of the picture's bytes are dropped.
   virtual int write_output(const void* bytes, int count);  // 32
   // Values of the plot configuration the print job needs (begin_picture calls them): the
-  // colour flag and depth into the device, the others into m_job.
+  // colour flag and depth into the device, the others into job() (defined in driver/job/).
   virtual void read_color_depth();        // 33
   virtual void read_media_source_code();  // 34
   virtual void read_paper_name();         // 35
@@ -117,8 +127,14 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   int m_strong_color = 0, m_strong_cad = 0;
   Raster_Buffer m_raster_buffer;
 
-  // The print job that begin_picture prepares and end_picture prints.
-  orlw::JobState m_job;
+  // The print job that begin_picture prepares and end_picture prints, made on first use
+  // (driver/job/job_state.cpp). The device's own code never reads it: what the drawing needs
+  // of the job it asks through is_cancelled.
+  orlw::JobState& job();
+  const orlw::JobState& job() const;
+
+ private:
+  mutable std::unique_ptr<orlw::JobState, orlw::JobStateDelete> m_job;
 };
 
 extern "C" ORLW_EXPORT HT_Plotter_Device_Data* HD_Create_Plotter_Device();

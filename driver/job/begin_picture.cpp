@@ -12,6 +12,7 @@
 #include "driver/device/raster_driver.h"
 #include "driver/error_texts.h"
 #include "driver/job/block_key.h"
+#include "driver/job/job_state.h"
 #include "driver/job/quality_tables.h"
 #include "driver/job/table_files.h"
 #include "heidi/ht_exception.h"
@@ -56,17 +57,17 @@ void RASTER_Driver::copy_document_info(const HT_Document_Info& info) {
 }
 
 void RASTER_Driver::release_job_folder() {
-  if (!m_job.folder.held()) return;
-  m_job.folder.release();
-  m_job.temp_path[0] = L'\0';
+  if (!job().folder.held()) return;
+  job().folder.release();
+  job().temp_path[0] = L'\0';
 }
 
 void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   using namespace orlw;
   release_job_folder();                          // of an earlier job that never reached page output
   RASTER_Driver::set_current_renderer(nullptr);  // no drawing action of this picture has run yet
-  m_job.monitor = job_monitor_of(m_definition);
-  m_job.valid = 1;
+  job().monitor = job_monitor_of(m_definition);
+  job().valid = 1;
   if (info) copy_document_info(*info);
   palette_is_grey = 0;
   rgb_to_grey = 0;
@@ -98,7 +99,7 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
       m_raster_bits_code = Raster_Buffer::kBits1;
       m_raster_data_type = 3;
       break;
-    default: m_job.valid = 0; throw_device_init(L"raster_plotter_draw_dci_dot", load_error_text(kErrColorSystem));
+    default: job().valid = 0; throw_device_init(L"raster_plotter_draw_dci_dot", load_error_text(kErrColorSystem));
   }
 
   if (++m_image_serial == 0) ++m_image_serial;
@@ -112,20 +113,20 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
                                                    : 0;
   if (raster_error) {
     m_raster_buffer.release_image();
-    m_job.valid = 0;
+    job().valid = 0;
     throw_device_init(kBeginPicture, load_error_text(raster_error));
   }
 
   read_color_depth();
-  m_job.brightness_index = job_brightness();
-  m_job.strong_effective = 0;
-  if (m_color_depth > 0) m_job.strong_effective = m_selected_color != 0 ? m_strong_cad : m_strong_color;
+  job().brightness_index = job_brightness();
+  job().strong_effective = 0;
+  if (m_color_depth > 0) job().strong_effective = m_selected_color != 0 ? m_strong_cad : m_strong_color;
 
   // From here on a job that cannot print is told to the user and left invalid, and keeps no
   // files.
   auto refuse = [this](const std::wstring& text, const wchar_t* caption) {
     MessageBoxW(nullptr, text.c_str(), caption, MB_ICONERROR);
-    m_job.valid = 0;
+    job().valid = 0;
     release_job_folder();
   };
   auto driver_error = [&] { refuse(driver_error_message(m_model_index), kSharedTexts.printing_failed); };
@@ -140,7 +141,7 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
 
   ParameterDatabase db = open_parameter_database(m_model_index);
   if (db.status == DatabaseStatus::NoDirectory) {
-    m_job.valid = 0;
+    job().valid = 0;
     show_not_installed(m_model_index);
     throw_device_init(kBeginPicture, L"");
   }
@@ -148,7 +149,7 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
     refuse(not_installed_message(m_model_index), kSharedTexts.printing_failed);
     return;
   }
-  m_job.database_path = wintext::to_utf8(db.path);
+  job().database_path = wintext::to_utf8(db.path);
   void* image = db.image.get();
 
   // The media: known to the database and not refused by it. The setting holds the 16-bit
@@ -165,8 +166,8 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   }
   const uint32_t priority = priority_mode_of(m_opt_mode);
   if (!select_job_media(image, media_id, priority)) return driver_error();
-  m_job.media_id = media_id;
-  m_job.priority = priority;
+  job().media_id = media_id;
+  job().priority = priority;
 
   // The print method and quality at the job resolution.
   QualityTables& tables = device_quality_tables();
@@ -194,7 +195,7 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
     if (tables.choices[c].print_method == m_print_method && tables.choices[c].quality_flag == required_flag)
       chosen = &tables.choices[c];
   if (!chosen) return not_printable();
-  BlockKey& key = m_job.key;
+  BlockKey& key = job().key;
   key = {{chosen->print_method, chosen->quality_flag}, 0};
 
   // Printer dots per job pixel. A scale code the driver does not know, or a resolution code
@@ -207,24 +208,24 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   else if (params[2] & 1) dots_h = 2400, dots_v = 1200;
   else if (params[2] & 2) dots_h = 2400, dots_v = 2400;
   if (base == 0 || dots_h == 0) return driver_error();
-  m_job.scale_h = dots_h / base;
-  m_job.scale_v = dots_v / base;
+  job().scale_h = dots_h / base;
+  job().scale_v = dots_v / base;
 
   if (quix3GetMediaPair(image, media_id, pair) != 1) return driver_error();
-  m_job.media_codes[0] = pair[0];
-  m_job.media_codes[1] = pair[1];
+  job().media_codes[0] = pair[0];
+  job().media_codes[1] = pair[1];
   key.quality_value = quix3GetQualityValue(image, media_id, key.quality.method, key.quality.flag);
   if (key.quality_value == 0) return driver_error();
 
   // The job's table files go to a folder of the job's own in the user's private temporary
   // folder, which no other job shares; without one the job has nowhere to put them.
-  decltype(m_job.temp_path)& temp_path = m_job.temp_path;
+  decltype(job().temp_path)& temp_path = job().temp_path;
   temp_path[0] = L'\0';
-  decltype(m_job.temp_path) user_folder;
+  decltype(job().temp_path) user_folder;
   const DWORD length = GetTempPathW(DWORD(std::size(user_folder)), user_folder);
-  if (length == 0 || length >= std::size(user_folder) || !m_job.folder.create(wintext::native_path(user_folder)))
+  if (length == 0 || length >= std::size(user_folder) || !job().folder.create(wintext::native_path(user_folder)))
     return driver_error();
-  const std::wstring job_folder = wintext::wide_path(m_job.folder.path());
+  const std::wstring job_folder = wintext::wide_path(job().folder.path());
   if (job_folder.size() >= std::size(temp_path)) return driver_error();
   job_folder.copy(temp_path, job_folder.size());
   temp_path[job_folder.size()] = L'\0';

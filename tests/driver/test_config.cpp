@@ -6,6 +6,7 @@
 #include "common/driver_tables.h"
 #include "drawing_fixture.h"
 #include "driver/device/draw_actions.h"
+#include "driver/job/job_state.h"
 #include "plot_fixture.h"
 #include "propfile/pm_drc_caps_loader.h"
 #include "propfile/pm_object.h"
@@ -163,9 +164,9 @@ TEST_F(Intake, MediaSourceCopiesAndOption) {
     setup.source_name = s.source;
     setup.checked = false;  // names the capabilities lack reach the driver as they are
     take(setup);
-    d()->m_job.media_source_code = 9;
+    d()->job().media_source_code = 9;
     d()->read_media_source_code();
-    EXPECT_EQ(d()->m_job.media_source_code, s.code);
+    EXPECT_EQ(d()->job().media_source_code, s.code);
   }
   PlotSetup setup;
   setup.copies = 3;
@@ -174,12 +175,12 @@ TEST_F(Intake, MediaSourceCopiesAndOption) {
   d()->read_copy_count();
   d()->read_media_flag();
   d()->read_printable_area();
-  EXPECT_EQ(d()->m_job.copy_count, 3);
-  EXPECT_EQ(d()->m_job.media_flag, 0);
+  EXPECT_EQ(d()->job().copy_count, 3);
+  EXPECT_EQ(d()->job().media_flag, 0);
   setup.option_flag = 5;
   take(setup);
   d()->read_media_flag();
-  EXPECT_EQ(d()->m_job.media_flag, 1);
+  EXPECT_EQ(d()->job().media_flag, 1);
 }
 
 TEST_F(Intake, PaperNameOfTheSizeNamesFirstMatchingPrefix) {
@@ -201,9 +202,9 @@ TEST_F(Intake, PaperNameOfTheSizeNamesFirstMatchingPrefix) {
     setup.size_name = c.size;
     setup.checked = false;
     take(setup);
-    std::strcpy(d()->m_job.paper_name, "stale");
+    std::strcpy(d()->job().paper_name, "stale");
     d()->read_paper_name();
-    EXPECT_STREQ(d()->m_job.paper_name, c.paper);
+    EXPECT_STREQ(d()->job().paper_name, c.paper);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "driver/device/draw_actions.h"
 #include "driver/device/raster_driver.h"
+#include "driver/job/job_state.h"
 #include "heidi/ht_exception.h"
 #include "module_fixture.h"
 #include "plotcfg/ht_class_factory.h"
@@ -76,7 +77,7 @@ TEST_F(Device, FreshDeviceState) {
   EXPECT_EQ(d->m_back_color, 0u);
   EXPECT_FALSE(d->m_write_failed);
   EXPECT_TRUE(d->m_plotter_io.is_null());
-  EXPECT_EQ(d->m_job.monitor, nullptr);
+  EXPECT_EQ(d->job().monitor, nullptr);
   EXPECT_EQ(d->m_definition, nullptr);
   EXPECT_EQ(d->null_query(), 0);
   EXPECT_EQ(d->is_cancelled(), 0);
@@ -147,7 +148,7 @@ TEST_F(Device, WriteOutputLatchesAShortWrite) {
     hoststub::set_plotter_io_setup(setup);
     auto device = ready_device();
     testenv::CountingJobMonitor monitor;
-    if (with_monitor) device->m_job.monitor = &monitor;
+    if (with_monitor) device->job().monitor = &monitor;
     HT_Plotter_IO* io = device->m_plotter_io.get();
 
     EXPECT_EQ(device->write_output("abcd", 4), 0);
@@ -158,7 +159,7 @@ TEST_F(Device, WriteOutputLatchesAShortWrite) {
     EXPECT_EQ(io->write_calls(), calls);
     EXPECT_EQ(io->total_written(), 6);
     EXPECT_EQ(monitor.write_failures, with_monitor ? 1 : 0);
-    device->m_job.monitor = nullptr;
+    device->job().monitor = nullptr;
   }
 }
 
@@ -166,10 +167,10 @@ TEST_F(Device, IsCancelledAsksTheJobMonitor) {
   auto device = ready_device();
   testenv::CountingJobMonitor monitor;
   monitor.cancel_from = 2;
-  device->m_job.monitor = &monitor;
+  device->job().monitor = &monitor;
   EXPECT_EQ(device->is_cancelled(), 0);
   EXPECT_EQ(device->is_cancelled(), 1);
-  device->m_job.monitor = nullptr;
+  device->job().monitor = nullptr;
   EXPECT_EQ(device->is_cancelled(), 0);
 }
 

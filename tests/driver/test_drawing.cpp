@@ -1,5 +1,6 @@
 #include "drawing_fixture.h"
 #include "driver/device/draw_actions.h"
+#include "driver/job/job_state.h"
 
 #include <algorithm>
 #include <functional>
@@ -369,7 +370,7 @@ using Lifecycle = DrawingTest;
 
 TEST_F(Lifecycle, CancelReleasesThePageOnceAndLaterActionsReturn) {
   page(1);
-  d()->m_job.monitor = &monitor;
+  d()->job().monitor = &monitor;
   monitor.cancel_from = 2;
   dot(1, 1);
   EXPECT_TRUE(d()->m_raster_buffer.is_valid());

@@ -4,6 +4,7 @@
 
 #include "drawing_fixture.h"
 #include "driver/device/draw_actions.h"
+#include "driver/job/job_state.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ TEST_F(Streams, FailingSourcesEndTheImageAndKeepWhatWasDrawn) {
   run(silent);
   EXPECT_TRUE(same_picture(blank(), picture()));
 
-  d()->m_job.monitor = &monitor;
+  d()->job().monitor = &monitor;
   monitor.cancel_from = 2;
   ScriptedSource cancelled(43690, 8);
   run(cancelled);

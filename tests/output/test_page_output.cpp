@@ -275,7 +275,7 @@ TEST_F(StreamShape, PaleColourLowersSaturationOfColours) {
   auto planes_of = [&](int strong) {
     SetUp();
     prepare(JobSpec{});
-    device->m_job.strong_effective = strong;
+    device->job().strong_effective = strong;
     dot(2, 4, host_rgb(220, 40, 40));
     dot(3, 4, host_rgb(100, 100, 100));
     const jobinspect::Inspection in = print_prepared();
@@ -301,7 +301,7 @@ TEST_F(StreamShape, BrightnessRowOfTheJob) {
     JobSpec job;
     job.grey = true;
     prepare(job);
-    device->m_job.brightness_index = row;
+    device->job().brightness_index = row;
     dot(2, 4, host_rgb(120, 120, 120));
     const auto page = jobinspect::decode_page(print_prepared());
     return int(page->plane[0][size_t(page->height - 1) * page->row_bytes + 2]);
