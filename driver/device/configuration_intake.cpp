@@ -45,10 +45,10 @@ void store_field(uint32_t& colour, long value) { colour = uint32_t(value) | 0xFF
 const RASTER_Driver::SettingField& RASTER_Driver::setting_field(int key) {
 #define NO_FIELD \
   { nullptr, nullptr }
-#define FIELD(member)                                                   \
-  {                                                                     \
-    [](RASTER_Driver& d, long value) { store_field(d.member, value); }, \
-        [](const RASTER_Driver& d) { return long(d.member); }           \
+#define FIELD(member)                                                            \
+  {                                                                              \
+    [](RASTER_Driver& d, long value) { store_field(d.m_config.member, value); }, \
+        [](const RASTER_Driver& d) { return long(d.m_config.member); }           \
   }
 #define ORLW_SETTING(key, spelling, kind, property, dialog, order, device, values, field) field,
   static constexpr SettingField kFields[orlw::kCustomSettingKeyCount] = {
@@ -77,8 +77,8 @@ int RASTER_Driver::job_brightness(int* key) const {
   using namespace orlw;
   int k = -1, value = 2;
   // Two colours have no brightness setting.
-  if (m_color_depth != -2) {
-    k = brightness_setting(m_color_depth > 0, m_selected_color, m_selected_mono);
+  if (m_config.m_color_depth != -2) {
+    k = brightness_setting(m_config.m_color_depth > 0, m_config.m_selected_color, m_config.m_selected_mono);
     value = int(setting_field(k).load(*this));
   }
   if (key) *key = k;
@@ -90,7 +90,7 @@ const wchar_t* RASTER_Driver::setting_out_of_range() const {
   int brightness_key = -1;
   job_brightness(&brightness_key);
   // A colour page that is no Color (CAD) page takes its colour table by the matching.
-  const bool matched = m_color_flag == 1 && m_selected_color == 0 && m_color_system != 2;
+  const bool matched = m_config.m_color_flag == 1 && m_config.m_selected_color == 0 && m_page.m_color_system != 2;
   // The settings the job reads, in the order a refusal names the first bad one.
   const int checked[] = {kKeyDeviceId,   matched ? kKeyColorMatch : -1,
                          brightness_key, kKeyDryPage,
@@ -107,18 +107,18 @@ void RASTER_Driver::read_color_depth() {
   HT_Plotter_Configuration* c = configuration_of(m_definition);
   HT_ResColorMem_Configuration* rcm = c ? c->get_res_color_mem_configuration() : nullptr;
   const HT_ResColorMem_Settings* settings = rcm ? rcm->get_settings() : nullptr;
-  m_color_flag = 0;
+  m_config.m_color_flag = 0;
   if (!settings) return;
   int depth = settings->get_color_depth();
   switch (depth) {
     case 4:
     case 256:
-      m_color_flag = 1;
-      m_color_depth = depth;
+      m_config.m_color_flag = 1;
+      m_config.m_color_depth = depth;
       break;
     case -4:
     case -256:
-    case -2: m_color_depth = depth; break;
+    case -2: m_config.m_color_depth = depth; break;
     default: break;  // the depth of an earlier configuration stays
   }
 }

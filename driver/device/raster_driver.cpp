@@ -43,7 +43,7 @@ RASTER_Driver::~RASTER_Driver() {
   delete m_definition;
   m_definition = nullptr;
   m_raster_buffer.release_image();
-  m_palette.clear();
+  m_page.m_palette.clear();
   m_plotter_io.reset();
   m_error_handler.reset();
 }

@@ -50,10 +50,10 @@ bool row_is_empty(const orlw::QualityEntry& row) { return row.print_method == 0 
 }  // namespace
 
 void RASTER_Driver::copy_document_info(const HT_Document_Info& info) {
-  m_document_info.name.copy(info.name);
-  m_document_info.description.copy(info.description);
-  m_document_info.page_count = info.page_count;
-  for (int i = 0; i < 4; ++i) m_document_info.flags[i] = info.flags[i];
+  m_picture.m_document_info.name.copy(info.name);
+  m_picture.m_document_info.description.copy(info.description);
+  m_picture.m_document_info.page_count = info.page_count;
+  for (int i = 0; i < 4; ++i) m_picture.m_document_info.flags[i] = info.flags[i];
 }
 
 void RASTER_Driver::release_job_folder() {
@@ -75,10 +75,10 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   // The page raster's format, and for palette pages the colours the rows print with.
   const bool grey = selected_depth(m_definition) < 0;
   Atil::RgbColor colours[HT_Palette::kSize];
-  switch (m_color_system) {
+  switch (m_page.m_color_system) {
     case 0:
       for (int i = 0; i < HT_Palette::kSize; ++i) {
-        const uint32_t e = m_palette.entry(i);
+        const uint32_t e = m_page.m_palette.entry(i);
         int red = int((e >> 16) & 0xFF), green = int((e >> 8) & 0xFF), blue = int(e & 0xFF);
         colours[i] = Atil::RgbColor(uint8_t(red), uint8_t(green), uint8_t(blue), 255);
         if (grey && !(red == green && green == blue)) red = green = blue = (red * 30 + green * 59 + blue * 11) / 100;
@@ -87,26 +87,26 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
         output_colour_table[i][2] = blue;
       }
       palette_is_grey = grey ? 1 : 0;
-      m_raster_bits_code = Raster_Buffer::kBits8;
-      m_raster_data_type = 3;
+      m_picture.m_raster_bits_code = Raster_Buffer::kBits8;
+      m_picture.m_raster_data_type = 3;
       break;
     case 1:
-      m_raster_bits_code = Raster_Buffer::kBits32;
-      m_raster_data_type = 3;
+      m_picture.m_raster_bits_code = Raster_Buffer::kBits32;
+      m_picture.m_raster_data_type = 3;
       rgb_to_grey = grey ? 1 : 0;
       break;
     case 2:
-      m_raster_bits_code = Raster_Buffer::kBits1;
-      m_raster_data_type = 3;
+      m_picture.m_raster_bits_code = Raster_Buffer::kBits1;
+      m_picture.m_raster_data_type = 3;
       break;
     default: job().valid = 0; throw_device_init(L"raster_plotter_draw_dci_dot", load_error_text(kErrColorSystem));
   }
 
-  if (++m_image_serial == 0) ++m_image_serial;
+  if (++m_picture.m_image_serial == 0) ++m_picture.m_image_serial;
 
-  const int width = m_buffer_width + 1, height = m_buffer_height + 1;
-  if (m_color_system == 0) m_raster_buffer.create_paletted(width, height, colours);
-  else m_raster_buffer.create(width, height, m_raster_bits_code, m_raster_data_type);
+  const int width = m_page.m_buffer_width + 1, height = m_page.m_buffer_height + 1;
+  if (m_page.m_color_system == 0) m_raster_buffer.create_paletted(width, height, colours);
+  else m_raster_buffer.create(width, height, m_picture.m_raster_bits_code, m_picture.m_raster_data_type);
   int raster_error = !m_raster_buffer.image()      ? kErrImageCreation
                      : !m_raster_buffer.is_valid() ? kErrImageInvalid
                      : !m_raster_buffer.context()  ? kErrWriteContext
@@ -120,7 +120,8 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   read_color_depth();
   job().brightness_index = job_brightness();
   job().strong_effective = 0;
-  if (m_color_depth > 0) job().strong_effective = m_selected_color != 0 ? m_strong_cad : m_strong_color;
+  if (m_config.m_color_depth > 0)
+    job().strong_effective = m_config.m_selected_color != 0 ? m_config.m_strong_cad : m_config.m_strong_color;
 
   // From here on a job that cannot print is told to the user and left invalid, and keeps no
   // files.
@@ -129,7 +130,7 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
     job().valid = 0;
     release_job_folder();
   };
-  auto driver_error = [&] { refuse(driver_error_message(m_model_index), kSharedTexts.printing_failed); };
+  auto driver_error = [&] { refuse(driver_error_message(m_config.m_model_index), kSharedTexts.printing_failed); };
   auto not_printable = [&] { refuse(kSharedTexts.not_printable_message, kSharedTexts.illegal_print_setting); };
 
   // Settings that pick table rows (the model, matching, brightness, the job header's values)
@@ -139,14 +140,14 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
     return;
   }
 
-  ParameterDatabase db = open_parameter_database(m_model_index);
+  ParameterDatabase db = open_parameter_database(m_config.m_model_index);
   if (db.status == DatabaseStatus::NoDirectory) {
     job().valid = 0;
-    show_not_installed(m_model_index);
+    show_not_installed(m_config.m_model_index);
     throw_device_init(kBeginPicture, L"");
   }
   if (db.status != DatabaseStatus::Ok) {
-    refuse(not_installed_message(m_model_index), kSharedTexts.printing_failed);
+    refuse(not_installed_message(m_config.m_model_index), kSharedTexts.printing_failed);
     return;
   }
   job().database_path = wintext::to_utf8(db.path);
@@ -157,14 +158,14 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   // rather than the media of its low bits.
   uint16_t pair[2] = {0, 0};
   uint32_t media_flags = 0;
-  const bool media_id_fits = m_media_id >= -0x8000 && m_media_id <= 0xFFFF;
-  const uint16_t media_id = media_id_of(m_media_id);
+  const bool media_id_fits = m_config.m_media_id >= -0x8000 && m_config.m_media_id <= 0xFFFF;
+  const uint16_t media_id = media_id_of(m_config.m_media_id);
   if (!media_id_fits || !quix3GetMediaPair(image, media_id, pair) ||
       !quix3GetMediaFlags(image, media_id, &media_flags) || (media_flags & kQuixMediaHidden)) {
     refuse(kSharedTexts.media_not_specified, kSharedTexts.illegal_print_setting);
     return;
   }
-  const uint32_t priority = priority_mode_of(m_opt_mode);
+  const uint32_t priority = priority_mode_of(m_config.m_opt_mode);
   if (!select_job_media(image, media_id, priority)) return driver_error();
   job().media_id = media_id;
   job().priority = priority;
@@ -189,10 +190,10 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
     if (!row_is_empty(offered[r])) tables.choices[choices++] = {offered[r].print_method, offered[r].quality_flag};
   if (choices == 0) return not_printable();
   // The quality flag follows the resolution alone, whatever the stored quality setting holds.
-  const int required_flag = m_resolution == 300 ? 1 : 2;
+  const int required_flag = m_page.m_resolution == 300 ? 1 : 2;
   const QualitySelectorPair* chosen = nullptr;
   for (int c = 0; c < choices && !chosen; ++c)
-    if (tables.choices[c].print_method == m_print_method && tables.choices[c].quality_flag == required_flag)
+    if (tables.choices[c].print_method == m_config.m_print_method && tables.choices[c].quality_flag == required_flag)
       chosen = &tables.choices[c];
   if (!chosen) return not_printable();
   BlockKey& key = job().key;
@@ -202,7 +203,9 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   // that does not fit the job, would leave them undefined: the job is refused instead.
   uint16_t params[6] = {};
   if (quix3GetQualityParams(image, media_id, key.quality.method, key.quality.flag, params) != 1) return driver_error();
-  const int base = m_resolution == 300 && params[0] == 1 ? 300 : m_resolution != 300 && params[0] == 2 ? 600 : 0;
+  const int base = m_page.m_resolution == 300 && params[0] == 1   ? 300
+                   : m_page.m_resolution != 300 && params[0] == 2 ? 600
+                                                                  : 0;
   int dots_h = 0, dots_v = 0;
   if (params[2] == 0) dots_h = 1200, dots_v = 1200;
   else if (params[2] & 1) dots_h = 2400, dots_v = 1200;
@@ -230,16 +233,16 @@ void RASTER_Driver::begin_picture(HT_Document_Info* info) {
   job_folder.copy(temp_path, job_folder.size());
   temp_path[job_folder.size()] = L'\0';
   JobColours job;
-  job.colour = m_color_flag == 1;
-  job.cad = m_selected_color != 0;
-  job.mono = m_selected_mono != 0;
-  job.bitonal = m_color_system == 2;
-  const NamedValueEntry* matching = MatchingTable.row(m_color_match);
+  job.colour = m_config.m_color_flag == 1;
+  job.cad = m_config.m_selected_color != 0;
+  job.mono = m_config.m_selected_mono != 0;
+  job.bitonal = m_page.m_color_system == 2;
+  const NamedValueEntry* matching = MatchingTable.row(m_config.m_color_match);
   job.matching = matching ? matching->value : -1;
   if (!write_job_table_files(image, media_id, key, temp_path, job)) return driver_error();
 
-  m_write_failed = false;
-  if (m_plotter_io) m_plotter_io->begin_document(info ? *info : m_document_info);
+  m_picture.m_write_failed = false;
+  if (m_plotter_io) m_plotter_io->begin_document(info ? *info : m_picture.m_document_info);
   read_media_source_code();
   read_paper_name();
   read_copy_count();

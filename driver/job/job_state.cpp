@@ -19,9 +19,9 @@ const orlw::JobState& RASTER_Driver::job() const {
 int RASTER_Driver::is_cancelled() { return job().cancelled() ? 1 : 0; }
 
 int RASTER_Driver::write_output(const void* bytes, int count) {
-  if (m_write_failed) return 0;
+  if (m_picture.m_write_failed) return 0;
   if (m_plotter_io && m_plotter_io->write(bytes, count) == count) return 0;
   if (job().monitor) job().monitor->job_status(HT_Job_Monitor::kWriteFailed);
-  m_write_failed = true;
+  m_picture.m_write_failed = true;
   return 1;
 }

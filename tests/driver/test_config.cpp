@@ -26,10 +26,12 @@ class Intake : public DrawingTest {
   void take(PlotSetup setup) { take(testenv::configured_definition(std::move(setup))); }
   std::vector<int> settings() const {
     const RASTER_Driver& r = *d();
-    return {int(r.m_back_color), r.m_model_index,    r.m_media_id,      r.m_paper_head_edge, r.m_dry_scan,
-            r.m_dry_page,        r.m_safty_lead,     r.m_cut_speed,     r.m_opt_mode,        r.m_print_method,
-            r.m_res_flag,        r.m_selected_color, r.m_selected_mono, r.m_strong_color,    r.m_strong_cad,
-            r.m_color_match,     r.m_bright_color,   r.m_bright_cad,    r.m_bright_mono,     r.m_bright_bkink};
+    return {
+        int(r.m_config.m_back_color), r.m_config.m_model_index,  r.m_config.m_media_id,    r.m_config.m_paper_head_edge,
+        r.m_config.m_dry_scan,        r.m_config.m_dry_page,     r.m_config.m_safty_lead,  r.m_config.m_cut_speed,
+        r.m_config.m_opt_mode,        r.m_config.m_print_method, r.m_config.m_res_flag,    r.m_config.m_selected_color,
+        r.m_config.m_selected_mono,   r.m_config.m_strong_color, r.m_config.m_strong_cad,  r.m_config.m_color_match,
+        r.m_config.m_bright_color,    r.m_config.m_bright_cad,   r.m_config.m_bright_mono, r.m_config.m_bright_bkink};
   }
 };
 
@@ -146,11 +148,11 @@ TEST_F(Intake, ColourDepthSetsTheColourFlag) {
     PlotSetup setup;
     setup.color_depth = c.depth;
     take(setup);
-    d()->m_color_flag = 1;
-    d()->m_color_depth = 77;
+    d()->m_config.m_color_flag = 1;
+    d()->m_config.m_color_depth = 77;
     d()->read_color_depth();
-    EXPECT_EQ(d()->m_color_flag, c.flag) << c.depth;
-    EXPECT_EQ(d()->m_color_depth, c.kept_depth) << c.depth;
+    EXPECT_EQ(d()->m_config.m_color_flag, c.flag) << c.depth;
+    EXPECT_EQ(d()->m_config.m_color_depth, c.kept_depth) << c.depth;
   }
 }
 
@@ -223,7 +225,7 @@ TEST_F(ConfiguredSetup, PaletteFollowsTheSelectedColourSetting) {
     setup.rcm_index = c.entry;
     take(setup);
     d()->spd_initialize_palette();
-    EXPECT_EQ(d()->m_color_system, c.system);
+    EXPECT_EQ(d()->m_page.m_color_system, c.system);
     EXPECT_TRUE(d()->action(c.image_action).enabled);
   }
   PlotSetup odd;
@@ -250,19 +252,19 @@ TEST_F(ConfiguredSetup, PageFromTheMediaAndTheSelectedResolution) {
   take(setup);
   d()->spd_initialize_palette();
   EXPECT_EQ(d()->establish_all(), 0);
-  EXPECT_EQ(d()->m_resolution, 300);
-  EXPECT_EQ(d()->m_page_width, 1181);
-  EXPECT_EQ(d()->m_page_height, 592);
-  EXPECT_EQ(d()->m_buffer_width, 1190);
-  EXPECT_EQ(d()->m_buffer_height, 592);
+  EXPECT_EQ(d()->m_page.m_resolution, 300);
+  EXPECT_EQ(d()->m_page.m_page_width, 1181);
+  EXPECT_EQ(d()->m_page.m_page_height, 592);
+  EXPECT_EQ(d()->m_page.m_buffer_width, 1190);
+  EXPECT_EQ(d()->m_page.m_buffer_height, 592);
   EXPECT_EQ(d()->current_options().window_width(), 1190);
 
   setup.resolution_index = 4;  // 720 x 360: y scales with its own resolution
   take(setup);
   d()->establish_configuration();
-  EXPECT_EQ(d()->m_resolution, 720);
-  EXPECT_EQ(d()->m_page_width, int(std::floor(100 / 25.4f * 720.0 + 0.5)));
-  EXPECT_EQ(d()->m_page_height, int(std::floor(50 / double(25.4f) * 360.0 + 0.5)) - 1 + 2);
+  EXPECT_EQ(d()->m_page.m_resolution, 720);
+  EXPECT_EQ(d()->m_page.m_page_width, int(std::floor(100 / 25.4f * 720.0 + 0.5)));
+  EXPECT_EQ(d()->m_page.m_page_height, int(std::floor(50 / double(25.4f) * 360.0 + 0.5)) - 1 + 2);
   EXPECT_EQ(d()->action(HT_ACTION_DRAW_DCI_DOT).function,
             reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_over400dpi_dci_dot));
 
@@ -271,9 +273,9 @@ TEST_F(ConfiguredSetup, PageFromTheMediaAndTheSelectedResolution) {
   pixels.resolution_index = 1;
   take(pixels);
   d()->establish_configuration();
-  EXPECT_EQ(d()->m_resolution, 100) << "a medium that does not scale draws at 100 dpi";
-  EXPECT_EQ(d()->m_page_width, 11);
-  EXPECT_EQ(d()->m_page_height, 8);
+  EXPECT_EQ(d()->m_page.m_resolution, 100) << "a medium that does not scale draws at 100 dpi";
+  EXPECT_EQ(d()->m_page.m_page_width, 11);
+  EXPECT_EQ(d()->m_page.m_page_height, 8);
 }
 
 TEST_F(ConfiguredSetup, PageBeyondThePageRasterLimitIsRefusedBeforeAnyRasterIsMade) {
@@ -291,7 +293,7 @@ TEST_F(ConfiguredSetup, PageBeyondThePageRasterLimitIsRefusedBeforeAnyRasterIsMa
     EXPECT_EQ(e.code(), 102) << entry;
     EXPECT_EQ(e.text_a(), L"RASTER_Driver::establish_configuration") << entry;
     EXPECT_EQ(e.text_b(), L"Image Engine main image creation failure") << entry;
-    EXPECT_EQ(d()->m_buffer_width, 0) << "the refused page is not taken";
+    EXPECT_EQ(d()->m_page.m_buffer_width, 0) << "the refused page is not taken";
     EXPECT_EQ(d()->m_raster_buffer.image(), nullptr);
   }
 }
@@ -329,7 +331,8 @@ TEST_F(ConfiguredSetup, EveryMediumOfThePropertyFileFitsAtEveryResolution) {
                                  " resolution " + std::to_string(resolution);
         d()->spd_initialize_palette();
         EXPECT_NO_THROW(d()->establish_configuration()) << what;
-        largest_pixels = std::max(largest_pixels, double(d()->m_buffer_width + 1) * (d()->m_buffer_height + 1));
+        largest_pixels =
+            std::max(largest_pixels, double(d()->m_page.m_buffer_width + 1) * (d()->m_page.m_buffer_height + 1));
       }
     }
   }

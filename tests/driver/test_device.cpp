@@ -70,12 +70,12 @@ TEST_F(Device, FreshDeviceState) {
   for (int index : {HT_ACTION_DRAW_RGB32_IMAGE, HT_ACTION_DRAW_INDEX8_IMAGE, HT_ACTION_DRAW_DCI_BITONAL_IMAGE})
     EXPECT_FALSE(d->action(index).enabled) << index;
 
-  EXPECT_EQ(d->m_image_serial, 1);
-  EXPECT_EQ(d->m_raster_bits_code, 3);
-  EXPECT_EQ(d->m_raster_data_type, 3);
-  EXPECT_EQ(d->m_color_system, 0);
-  EXPECT_EQ(d->m_back_color, 0u);
-  EXPECT_FALSE(d->m_write_failed);
+  EXPECT_EQ(d->m_picture.m_image_serial, 1);
+  EXPECT_EQ(d->m_picture.m_raster_bits_code, 3);
+  EXPECT_EQ(d->m_picture.m_raster_data_type, 3);
+  EXPECT_EQ(d->m_page.m_color_system, 0);
+  EXPECT_EQ(d->m_config.m_back_color, 0u);
+  EXPECT_FALSE(d->m_picture.m_write_failed);
   EXPECT_TRUE(d->m_plotter_io.is_null());
   EXPECT_EQ(d->job().monitor, nullptr);
   EXPECT_EQ(d->m_definition, nullptr);
@@ -84,8 +84,8 @@ TEST_F(Device, FreshDeviceState) {
   // update and the empty hook change nothing.
   d->update(HT_Int_Rectangle{1, 2, 3, 4});
   d->empty_hook();
-  EXPECT_EQ(d->m_buffer_width, 0);
-  EXPECT_EQ(d->m_image_serial, 1);
+  EXPECT_EQ(d->m_page.m_buffer_width, 0);
+  EXPECT_EQ(d->m_picture.m_image_serial, 1);
 }
 
 TEST_F(Device, SetErrorHandlerFailuresAreHostErrors) {
@@ -153,7 +153,7 @@ TEST_F(Device, WriteOutputLatchesAShortWrite) {
 
     EXPECT_EQ(device->write_output("abcd", 4), 0);
     EXPECT_EQ(device->write_output("efgh", 4), 1);  // only two of four bytes went out
-    EXPECT_TRUE(device->m_write_failed);
+    EXPECT_TRUE(device->m_picture.m_write_failed);
     int calls = io->write_calls();
     EXPECT_EQ(device->write_output("ijkl", 4), 0);  // dropped without reaching the output
     EXPECT_EQ(io->write_calls(), calls);

@@ -65,18 +65,18 @@ class Preparation : public testenv::JobPreparation {
 TEST_F(Preparation, PreparedJobHoldsWhatPageOutputNeeds) {
   auto d = configured(plot(testenv::kColour32, k600Dpi,
                            {{L"QuixID", kPlain}, {L"SelectedColor", 0}, {L"BrightColor", 4}, {L"StrongColor", 1}}));
-  d->m_write_failed = true;
-  d->m_image_serial = -1;
+  d->m_picture.m_write_failed = true;
+  d->m_picture.m_image_serial = -1;
   begin(*d);
 
   EXPECT_TRUE(hoststub::message_boxes().empty());
   EXPECT_EQ(d->job().valid, 1);
   EXPECT_EQ(d->job().monitor, &monitor);
-  EXPECT_EQ(d->m_document_info.name, L"drawing.dwg");
-  EXPECT_EQ(d->m_document_info.description, L"floor plan");
-  EXPECT_EQ(d->m_document_info.page_count, 3);
-  EXPECT_EQ(d->m_document_info.flags[1], 7);
-  EXPECT_EQ(d->m_image_serial, 1) << "the serial skips 0";
+  EXPECT_EQ(d->m_picture.m_document_info.name, L"drawing.dwg");
+  EXPECT_EQ(d->m_picture.m_document_info.description, L"floor plan");
+  EXPECT_EQ(d->m_picture.m_document_info.page_count, 3);
+  EXPECT_EQ(d->m_picture.m_document_info.flags[1], 7);
+  EXPECT_EQ(d->m_picture.m_image_serial, 1) << "the serial skips 0";
   EXPECT_EQ(d->job().database_path, (drivers() / "3" / "ORLP300M.QXF").string());
   EXPECT_EQ(d->job().media_id, kPlain);
   EXPECT_EQ(d->job().priority, 2u) << "the Line Drawing/Text mode";
@@ -103,15 +103,15 @@ TEST_F(Preparation, PreparedJobHoldsWhatPageOutputNeeds) {
   EXPECT_EQ(temp_path.size(), user_folder.size() + 7) << "job-XXXXXX/";
   EXPECT_EQ(temp_path.back(), L'/');
   EXPECT_TRUE(std::filesystem::is_directory(job_folder(*d)));
-  EXPECT_FALSE(d->m_write_failed);
+  EXPECT_FALSE(d->m_picture.m_write_failed);
   EXPECT_EQ(d->m_plotter_io->document_name(), L"drawing.dwg");
   EXPECT_EQ(d->job().copy_count, 1);
   EXPECT_STREQ(d->job().paper_name, "ISO_A4");
-  EXPECT_EQ(d->m_raster_bits_code, 3);
-  EXPECT_EQ(d->m_raster_data_type, 3);
+  EXPECT_EQ(d->m_picture.m_raster_bits_code, 3);
+  EXPECT_EQ(d->m_picture.m_raster_data_type, 3);
   ASSERT_TRUE(d->m_raster_buffer.is_valid());
-  EXPECT_EQ(d->m_raster_buffer.width(), d->m_buffer_width + 1);
-  EXPECT_EQ(d->m_raster_buffer.height(), d->m_buffer_height + 1);
+  EXPECT_EQ(d->m_raster_buffer.width(), d->m_page.m_buffer_width + 1);
+  EXPECT_EQ(d->m_raster_buffer.height(), d->m_page.m_buffer_height + 1);
   EXPECT_EQ(palette_is_grey, 0);
   EXPECT_EQ(rgb_to_grey, 0);
   // The Line Drawing/Text mode offers the draft table: methods 4, 2 and 1 at 600 dpi.
@@ -146,7 +146,7 @@ TEST_F(Preparation, ResolutionAloneDecidesTheQualityFlagAndTheScale) {
   for (const auto& c : cases) {
     auto d = prepare(plot(testenv::kColour32, c.resolution,
                           {{L"QuixID", kPlain}, {L"QuixPrintMethod", c.method}, {L"QuixRes", c.res_setting}}));
-    std::string what = "method " + std::to_string(c.method) + " at " + std::to_string(d->m_resolution);
+    std::string what = "method " + std::to_string(c.method) + " at " + std::to_string(d->m_page.m_resolution);
     EXPECT_EQ(d->job().valid, 1) << what;
     EXPECT_EQ(d->job().key.quality.method, c.method) << what;
     EXPECT_EQ(d->job().key.quality.flag, c.flag) << what;
@@ -203,8 +203,8 @@ TEST_F(Preparation, PaletteAndGreyJobs) {
   auto colour = prepare(plot(testenv::kColourPalette, k600Dpi, {{L"QuixID", kPlain}}));
   EXPECT_EQ(colour->job().valid, 1);
   EXPECT_EQ(palette_is_grey, 0);
-  EXPECT_EQ(colour->m_raster_bits_code, 1);
-  const uint32_t cube_entry = colour->m_palette.entry(20);
+  EXPECT_EQ(colour->m_picture.m_raster_bits_code, 1);
+  const uint32_t cube_entry = colour->m_page.m_palette.entry(20);
   EXPECT_EQ(output_colour_table[20][0], int((cube_entry >> 16) & 0xFF));
   EXPECT_EQ(output_colour_table[20][1], int((cube_entry >> 8) & 0xFF));
   EXPECT_EQ(output_colour_table[20][2], int(cube_entry & 0xFF));
@@ -217,7 +217,7 @@ TEST_F(Preparation, PaletteAndGreyJobs) {
   ASSERT_NE(raster_colours, nullptr);
   int coloured = 0;
   for (int i = 0; i < 256; ++i) {
-    const uint32_t e = grey->m_palette.entry(i);
+    const uint32_t e = grey->m_page.m_palette.entry(i);
     const int r = int((e >> 16) & 0xFF), g = int((e >> 8) & 0xFF), b = int(e & 0xFF);
     // The raster keeps the palette's colours; the rows print the entry's grey level.
     EXPECT_EQ(raster_colours[i].red, r) << i;
@@ -439,7 +439,7 @@ TEST_F(Preparation, PageRasterFailuresAreThrown) {
     const wchar_t* function;
     int text;
   } cases[] = {
-      {[](RASTER_Driver& d) { d.m_color_system = 5; }, L"raster_plotter_draw_dci_dot", 116},
+      {[](RASTER_Driver& d) { d.m_page.m_color_system = 5; }, L"raster_plotter_draw_dci_dot", 116},
       {[](RASTER_Driver&) { hoststub::fail_image_allocation(1); }, L"RASTER_Driver::begin_picture", 107},
       {[](RASTER_Driver&) { hoststub::set_images_invalid(true); }, L"RASTER_Driver::begin_picture", 108},
       {[](RASTER_Driver&) { hoststub::fail_image_context(true); }, L"RASTER_Driver::begin_picture", 109},

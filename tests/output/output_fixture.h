@@ -125,14 +125,14 @@ class PageOutputTest : public ::testing::Test {
     d.job().valid = 1;
     d.job().monitor = &monitor;
     d.job().database_path = database_path().string();
-    d.m_model_index = job.model;
+    d.m_config.m_model_index = job.model;
     select_in_database(job);
     d.job().brightness_index = 2;
     d.job().strong_effective = 0;
     d.job().scale_h = job.scale_h;
     d.job().scale_v = job.scale_v;
     d.job().copy_count = job.copies;
-    d.m_color_flag = job.grey || job.color_system == 2 ? 0 : 1;
+    d.m_config.m_color_flag = job.grey || job.color_system == 2 ? 0 : 1;
     d.read_media_source_code();
     d.read_paper_name();
     d.read_media_flag();

@@ -204,8 +204,9 @@ TEST_F(PageFailure, JobRecordThatCannotBeAllocated) {
 
 TEST_F(PageFailure, SettingsThatAreNoTableRowsStopTheJobBeforeTheOutputOpens) {
   for (auto spoil : std::vector<std::function<void(RASTER_Driver&)>>{
-           [](RASTER_Driver& d) { d.job().brightness_index = 5; }, [](RASTER_Driver& d) { d.m_dry_page = -1; },
-           [](RASTER_Driver& d) { d.m_cut_speed = 99; }, [](RASTER_Driver& d) { d.m_paper_head_edge = 2; }}) {
+           [](RASTER_Driver& d) { d.job().brightness_index = 5; }, [](RASTER_Driver& d) { d.m_config.m_dry_page = -1; },
+           [](RASTER_Driver& d) { d.m_config.m_cut_speed = 99; },
+           [](RASTER_Driver& d) { d.m_config.m_paper_head_edge = 2; }}) {
     SetUp();
     spoil(*device);
     device->end_picture();
