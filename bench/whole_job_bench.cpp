@@ -43,6 +43,7 @@
 #include "colour/colour.h"
 #include "driver/device/output_colours.h"
 #include "driver/device/raster_driver.h"
+#include "driver/job/job_state.h"
 #include "mfc/afxwin.h"
 #include "page_setup.h"
 #include "plotcfg/ht_plotter_definition.h"
@@ -190,20 +191,20 @@ std::unique_ptr<RASTER_Driver> prepared_device(const Installation& install, Kind
   std::unique_ptr<RASTER_Driver> d(static_cast<RASTER_Driver*>(HD_Create_Plotter_Device()));
   d->set_error_handler(HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()));
   testenv::prepare_page(*d, 1, kWidth - 1, kHeight - 2);
-  d->m_resolution = 600;
-  d->m_job.valid = 1;
-  d->m_job.database_path = install.database;
-  d->m_model_index = 1;
-  d->m_job.media_id = 0x0100;
-  d->m_job.priority = 2;
-  d->m_job.key = {{2, 2}, install.quality_value};
-  d->m_job.media_codes[0] = install.media_codes[0], d->m_job.media_codes[1] = install.media_codes[1];
-  d->m_job.brightness_index = 2;
-  d->m_job.copy_count = 1;
-  d->m_color_flag = 1;
+  d->m_page.m_resolution = 600;
+  d->job().valid = 1;
+  d->job().database_path = install.database;
+  d->m_config.m_model_index = 1;
+  d->job().media_id = 0x0100;
+  d->job().priority = 2;
+  d->job().key = {{2, 2}, install.quality_value};
+  d->job().media_codes[0] = install.media_codes[0], d->job().media_codes[1] = install.media_codes[1];
+  d->job().brightness_index = 2;
+  d->job().copy_count = 1;
+  d->m_config.m_color_flag = 1;
   rgb_to_grey = 0;
   const std::wstring folder = wintext::from_utf8(install.temp);
-  std::wcsncpy(d->m_job.temp_path, folder.c_str(), 2047);
+  std::wcsncpy(d->job().temp_path, folder.c_str(), 2047);
   draw_page(*d, kind);
   return d;
 }

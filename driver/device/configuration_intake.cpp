@@ -1,8 +1,6 @@
 // Configuration intake: the custom settings the device takes from the plot configuration,
-// and the readers of the configuration values the print job needs.
-#include <cstring>
-#include <cwchar>
-
+// and the colour depth the print job needs. The values that go into the job's own state are
+// read in driver/job/job_intake.cpp.
 #include "common/driver_tables.h"
 #include "driver/device/raster_driver.h"
 #include "plotcfg/ht_plotter_definition.h"
@@ -47,10 +45,10 @@ void store_field(uint32_t& colour, long value) { colour = uint32_t(value) | 0xFF
 const RASTER_Driver::SettingField& RASTER_Driver::setting_field(int key) {
 #define NO_FIELD \
   { nullptr, nullptr }
-#define FIELD(member)                                                   \
-  {                                                                     \
-    [](RASTER_Driver& d, long value) { store_field(d.member, value); }, \
-        [](const RASTER_Driver& d) { return long(d.member); }           \
+#define FIELD(member)                                                            \
+  {                                                                              \
+    [](RASTER_Driver& d, long value) { store_field(d.m_config.member, value); }, \
+        [](const RASTER_Driver& d) { return long(d.m_config.member); }           \
   }
 #define ORLW_SETTING(key, spelling, kind, property, dialog, order, device, values, field) field,
   static constexpr SettingField kFields[orlw::kCustomSettingKeyCount] = {
@@ -79,8 +77,8 @@ int RASTER_Driver::job_brightness(int* key) const {
   using namespace orlw;
   int k = -1, value = 2;
   // Two colours have no brightness setting.
-  if (m_color_depth != -2) {
-    k = brightness_setting(m_color_depth > 0, m_selected_color, m_selected_mono);
+  if (m_config.m_color_depth != -2) {
+    k = brightness_setting(m_config.m_color_depth > 0, m_config.m_selected_color, m_config.m_selected_mono);
     value = int(setting_field(k).load(*this));
   }
   if (key) *key = k;
@@ -92,7 +90,7 @@ const wchar_t* RASTER_Driver::setting_out_of_range() const {
   int brightness_key = -1;
   job_brightness(&brightness_key);
   // A colour page that is no Color (CAD) page takes its colour table by the matching.
-  const bool matched = m_color_flag == 1 && m_selected_color == 0 && m_color_system != 2;
+  const bool matched = m_config.m_color_flag == 1 && m_config.m_selected_color == 0 && m_page.m_color_system != 2;
   // The settings the job reads, in the order a refusal names the first bad one.
   const int checked[] = {kKeyDeviceId,   matched ? kKeyColorMatch : -1,
                          brightness_key, kKeyDryPage,
@@ -109,48 +107,20 @@ void RASTER_Driver::read_color_depth() {
   HT_Plotter_Configuration* c = configuration_of(m_definition);
   HT_ResColorMem_Configuration* rcm = c ? c->get_res_color_mem_configuration() : nullptr;
   const HT_ResColorMem_Settings* settings = rcm ? rcm->get_settings() : nullptr;
-  m_color_flag = 0;
+  m_config.m_color_flag = 0;
   if (!settings) return;
   int depth = settings->get_color_depth();
   switch (depth) {
     case 4:
     case 256:
-      m_color_flag = 1;
-      m_color_depth = depth;
+      m_config.m_color_flag = 1;
+      m_config.m_color_depth = depth;
       break;
     case -4:
     case -256:
-    case -2: m_color_depth = depth; break;
+    case -2: m_config.m_color_depth = depth; break;
     default: break;  // the depth of an earlier configuration stays
   }
-}
-
-void RASTER_Driver::read_media_source_code() {
-  m_job.media_source_code = 0;
-  const HT_Media_Configuration* media = media_of(m_definition);
-  if (!media || !media->get_source_name()) return;
-  const wchar_t* names[] = {L"P0", L"P1", L"P2", L"P3"};
-  for (int i = 0; i < 4; ++i)
-    if (std::wcscmp(media->get_source_name(), names[i]) == 0) m_job.media_source_code = i;
-}
-
-void RASTER_Driver::read_paper_name() {
-  decltype(m_job.paper_name)& paper = m_job.paper_name;
-  std::memset(paper, 0, sizeof paper);
-  const HT_Media_Configuration* media = media_of(m_definition);
-  if (!media || !media->get_size_name()) return;
-  std::wstring name = media->get_size_name();
-  const wchar_t* device_name = orlw::paper_device_name(name.c_str());
-  if (device_name && *device_name &&
-      WideCharToMultiByte(1252, 0, device_name, -1, paper, int(sizeof paper), nullptr, nullptr) <= 0)
-    std::memset(paper, 0, sizeof paper);
-  if (paper[0]) return;
-  if (name.compare(0, 5, L"User-") == 0) name = L"UserDefined";
-  if (name.compare(0, 11, L"UserDefined") == 0) std::strcpy(paper, "CUSTOM");
-}
-
-void RASTER_Driver::read_copy_count() {
-  if (const HT_Media_Configuration* media = media_of(m_definition)) m_job.copy_count = media->get_copy_count();
 }
 
 void RASTER_Driver::read_printable_area() {
@@ -159,10 +129,4 @@ void RASTER_Driver::read_printable_area() {
   HT_Printable_Area area = media->get_printable_area();
   [[maybe_unused]] float width = area.x_max - area.x_min + 1, height = area.y_max - area.y_min + 1;
   [[maybe_unused]] int option = media->get_option() ? media->get_option()->get_flag() : 0;
-}
-
-void RASTER_Driver::read_media_flag() {
-  m_job.media_flag = 1;
-  const HT_Media_Configuration* media = media_of(m_definition);
-  if (media && media->get_option() && media->get_option()->get_flag() == 0) m_job.media_flag = 0;
 }

@@ -12,16 +12,16 @@ RASTER_Driver* device_of(HT_Renderer_Data* renderer) { return static_cast<RASTER
 // A dot's pixel in the device's colour system: a palette index, a 32-bit buffer pixel or a bit.
 uint32_t dot_value(const RASTER_Driver& d, const HT_Rendition& rendition, const uint32_t* colour,
                    const wchar_t* function) {
-  switch (d.m_color_system) {
+  switch (d.m_page.m_color_system) {
     case 0: return colour ? (*colour & 0xFFu) : (uint32_t(rendition.color_index()) & 0xFFu);
     case 1: return orlw::buffer_pixel_of(colour ? *colour : rendition.color());
-    case 2: return uint32_t(orlw::bitonal_bit_of(colour ? *colour : rendition.color(), d.m_back_color));
+    case 2: return uint32_t(orlw::bitonal_bit_of(colour ? *colour : rendition.color(), d.m_config.m_back_color));
     default: throw_colour_system(function);
   }
 }
 
 void put_dot(const RASTER_Driver& d, const Page_Writer& page, long long x, long long y, uint32_t value) {
-  switch (d.m_color_system) {
+  switch (d.m_page.m_color_system) {
     case 0: page.put8(x, y, uint8_t(value)); break;
     case 1: page.put32(x, y, value); break;
     default: page.put1(x, y, int(value)); break;
@@ -29,7 +29,7 @@ void put_dot(const RASTER_Driver& d, const Page_Writer& page, long long x, long 
 }
 
 bool inside_buffer(const RASTER_Driver& d, const HT_DCI_Point& p) {
-  return p.y >= 0 && p.y <= d.m_buffer_height && p.x >= 0 && p.x <= d.m_buffer_width;
+  return p.y >= 0 && p.y <= d.m_page.m_buffer_height && p.x >= 0 && p.x <= d.m_page.m_buffer_width;
 }
 
 // Corners of an image rectangle in buffer rows and columns, ordered top-left first.
@@ -38,9 +38,9 @@ struct Buffer_Rect {
 };
 
 Buffer_Rect buffer_rect(const RASTER_Driver& d, const HT_DCI_Point& a, const HT_DCI_Point& b) {
-  long long ax = (long long)a.x + d.m_origin_x, bx = (long long)b.x + d.m_origin_x;
-  long long ay = (long long)d.m_buffer_height - ((long long)a.y + d.m_origin_y);
-  long long by = (long long)d.m_buffer_height - ((long long)b.y + d.m_origin_y);
+  long long ax = (long long)a.x + d.m_page.m_origin_x, bx = (long long)b.x + d.m_page.m_origin_x;
+  long long ay = (long long)d.m_page.m_buffer_height - ((long long)a.y + d.m_page.m_origin_y);
+  long long by = (long long)d.m_page.m_buffer_height - ((long long)b.y + d.m_page.m_origin_y);
   return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
 
@@ -54,8 +54,8 @@ void raster_plotter_draw_dci_dot(HT_Renderer_Data* renderer, const HT_Rendition&
   const HT_Contour_Set_Data* region = rendition.visible_region();
   if (region && !region->point_inside(float(point->x), float(point->y), float(point->z))) return;
   uint32_t value = dot_value(*d, rendition, colour, L"raster_plotter_draw_dci_dot");
-  long long bx = (long long)point->x + d->m_origin_x;
-  long long by = (long long)d->m_buffer_height - ((long long)point->y + d->m_origin_y);
+  long long bx = (long long)point->x + d->m_page.m_origin_x;
+  long long by = (long long)d->m_page.m_buffer_height - ((long long)point->y + d->m_page.m_origin_y);
   put_dot(*d, Page_Writer(*d), bx, by, value);
 }
 
@@ -64,11 +64,11 @@ void raster_plotter_draw_over400dpi_dci_dot(HT_Renderer_Data* renderer, const HT
   RASTER_Driver* d = device_of(renderer);
   if (!begin_action(d) || !point) return;
   uint32_t value = dot_value(*d, rendition, colour, L"raster_plotter_draw_over400dpi_dci_dot");
-  long long X = (long long)point->x + d->m_origin_x, Y = (long long)point->y + d->m_origin_y;
-  long long bw = d->m_buffer_width, bh = d->m_buffer_height;
+  long long X = (long long)point->x + d->m_page.m_origin_x, Y = (long long)point->y + d->m_page.m_origin_y;
+  long long bw = d->m_page.m_buffer_width, bh = d->m_page.m_buffer_height;
   long long c0, r0;
   int side;
-  if (d->m_resolution <= 600) {
+  if (d->m_page.m_resolution <= 600) {
     side = 2;
     c0 = std::min(X, bw - 1);
     r0 = std::max(bh - Y - 1, 0LL);
@@ -81,7 +81,7 @@ void raster_plotter_draw_over400dpi_dci_dot(HT_Renderer_Data* renderer, const HT
   }
   const HT_Contour_Set_Data* region = rendition.visible_region();
   Page_Writer page(*d);
-  const int bits = d->m_color_system == 0 ? 8 : d->m_color_system == 1 ? 32 : 1;
+  const int bits = d->m_page.m_color_system == 0 ? 8 : d->m_page.m_color_system == 1 ? 32 : 1;
   // Row by row, so the visible region is asked about one row after another; the pixels of a row
   // that are written side by side go in as one run.
   for (int j = 0; j < side; ++j) {
@@ -110,7 +110,7 @@ void raster_plotter_draw_dci_polytriangle(HT_Renderer_Data* renderer, const HT_R
   }
   if (!points) return;
   double w = rendition.line_weight() > 0 ? double(rendition.line_weight()) : 1.0;
-  double product = double(d->m_resolution) * double(0.1f) * w;
+  double product = double(d->m_page.m_resolution) * double(0.1f) * w;
   int weight = product >= 1.0 ? (product >= double(INT_MAX) ? INT_MAX : int(product)) : 1;
   for (int i = 0; i + 2 < count; ++i) {
     const HT_DCI_Point* t = points + i;
@@ -177,7 +177,7 @@ void raster_plotter_draw_index8_image(HT_Renderer_Data* renderer, const HT_Rendi
   RASTER_Driver* d = device_of(renderer);
   if (!begin_action(d) || !first || !second || !data || row_length < 0 || !inside_buffer(*d, *first)) return;
   Buffer_Rect r = buffer_rect(*d, *first, *second);
-  if (r.y1 < 0 || r.y1 > d->m_buffer_height || r.x1 < 0 || r.x1 > d->m_buffer_width) return;
+  if (r.y1 < 0 || r.y1 > d->m_page.m_buffer_height || r.x1 < 0 || r.x1 > d->m_page.m_buffer_width) return;
   Page_Writer page(*d);
   long long bottom = std::min(r.y2, page.max_y()), right = std::min(r.x2, page.max_x());
   for (long long y = r.y1; y <= bottom; ++y)
@@ -214,7 +214,8 @@ void raster_plotter_draw_rgb32_image(HT_Renderer_Data* renderer, const HT_Rendit
 void raster_plotter_clear_drawing_buffer(HT_Renderer_Data* renderer) {
   RASTER_Driver* d = device_of(renderer);
   d->set_current_renderer(d);
-  if (d->m_color_system < 0 || d->m_color_system > 2) throw_colour_system(L"raster_plotter_clear_drawing_buffer");
+  if (d->m_page.m_color_system < 0 || d->m_page.m_color_system > 2)
+    throw_colour_system(L"raster_plotter_clear_drawing_buffer");
   Atil::Image* image = d->m_raster_buffer.image();
   if (image && image->impl()) image->impl()->fill();
 }

@@ -17,7 +17,7 @@ namespace orlw::draw {
 // Notes the renderer, then gives up (releasing the page raster) when the job was cancelled.
 inline bool begin_action(RASTER_Driver* device) {
   device->set_current_renderer(device);
-  if (device->m_job.cancelled()) {
+  if (device->is_cancelled()) {
     device->m_raster_buffer.release_image();
     return false;
   }
@@ -39,14 +39,14 @@ inline int32_t truncate(float f) {
   return int32_t(f);
 }
 
-// Writes into the page raster, each cut to the drawing buffer (columns 0..m_buffer_width,
-// rows 0..m_buffer_height) and to the image; nothing is written when there is no image.
+// Writes into the page raster, each cut to the drawing buffer (columns 0..m_page.m_buffer_width,
+// rows 0..m_page.m_buffer_height) and to the image; nothing is written when there is no image.
 class Page_Writer {
  public:
   explicit Page_Writer(const RASTER_Driver& device)
       : m_context(device.m_raster_buffer.image() ? device.m_raster_buffer.context() : nullptr),
-        m_max_x(std::min<long long>(device.m_buffer_width, (long long)device.m_raster_buffer.width() - 1)),
-        m_max_y(std::min<long long>(device.m_buffer_height, (long long)device.m_raster_buffer.height() - 1)),
+        m_max_x(std::min<long long>(device.m_page.m_buffer_width, (long long)device.m_raster_buffer.width() - 1)),
+        m_max_y(std::min<long long>(device.m_page.m_buffer_height, (long long)device.m_raster_buffer.height() - 1)),
         m_image(device.m_raster_buffer.image()),
         m_bits(m_context ? m_image->dataModel().bitsPerPixel() : 0) {}
 

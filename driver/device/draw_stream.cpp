@@ -18,7 +18,7 @@ constexpr uint32_t kKeyColour = 42u | 78u << 8 | 87u << 16;
 enum class Mode { kIndex8Paste, kRgb32Paste, kRgb32Direct, kBit1Paste, kBit2Direct };
 
 void advance_serial(RASTER_Driver* d) {
-  if (++d->m_image_serial == 0) ++d->m_image_serial;
+  if (++d->m_picture.m_image_serial == 0) ++d->m_picture.m_image_serial;
 }
 
 void set_palette_entry(HT_Image_Request& request, int i, uint8_t r, uint8_t g, uint8_t b) {
@@ -36,7 +36,7 @@ void raster_plotter_draw_dci_ism_image(HT_Renderer_Data* renderer, const HT_Rend
   long long W = (long long)source->x1 - source->x0 + 1, H = (long long)source->y1 - source->y0 + 1;
   // An empty or inverted source rectangle has no rows to ask for.
   if (W <= 0 || H <= 0 || W > INT_MAX || H > INT_MAX) return;
-  long long px = (long long)start.x + d->m_origin_x, py = (long long)start.y + d->m_origin_y;
+  long long px = (long long)start.x + d->m_page.m_origin_x, py = (long long)start.y + d->m_page.m_origin_y;
   advance_serial(d);
 
   HT_Image_Request request;
@@ -45,14 +45,14 @@ void raster_plotter_draw_dci_ism_image(HT_Renderer_Data* renderer, const HT_Rend
   request.source_id = source->source_id;
   std::memcpy(request.transform, source->transform, sizeof request.transform);
   request.scale = 1.0;
-  request.serial = d->m_image_serial;
+  request.serial = d->m_picture.m_image_serial;
 
   const HT_Contour_Set_Data* region = rendition.visible_region();
-  bool black_background = orlw::is_black_background(d->m_back_color);
+  bool black_background = orlw::is_black_background(d->m_config.m_back_color);
   Mode mode;
   long long band_rows;
   Atil::RgbColor band_palette[256];
-  switch (d->m_color_system) {
+  switch (d->m_page.m_color_system) {
     case 0:
       mode = Mode::kIndex8Paste;
       request.bits_per_pixel = 8;
@@ -62,7 +62,7 @@ void raster_plotter_draw_dci_ism_image(HT_Renderer_Data* renderer, const HT_Rend
       request.foreground = uint32_t(rendition.color_index());
       request.palette_size = 256;
       for (int i = 0; i < 256; ++i) {
-        uint32_t e = d->m_palette.entry(i);
+        uint32_t e = d->m_page.m_palette.entry(i);
         uint8_t r = uint8_t(e >> 16), g = uint8_t(e >> 8), b = uint8_t(e);
         set_palette_entry(request, i, r, g, b);
         band_palette[i] = Atil::RgbColor(r, g, b, i == kTransparentIndex ? 0 : 255);
@@ -73,7 +73,7 @@ void raster_plotter_draw_dci_ism_image(HT_Renderer_Data* renderer, const HT_Rend
       mode = source->transparent == 1 || region ? Mode::kRgb32Direct : Mode::kRgb32Paste;
       request.bits_per_pixel = 32;
       band_rows = kBandBytes / (W * 4);
-      request.background = d->m_back_color & 0x00FFFFFFu;
+      request.background = d->m_config.m_back_color & 0x00FFFFFFu;
       request.transparent = kKeyColour;
       request.foreground =
           uint32_t(source->color[0]) | uint32_t(source->color[1]) << 8 | uint32_t(source->color[2]) << 16;
@@ -146,7 +146,7 @@ void raster_plotter_draw_dci_ism_image(HT_Renderer_Data* renderer, const HT_Rend
       else band.create(int(W), int(F), mode == Mode::kRgb32Paste ? Raster_Buffer::kBits32 : Raster_Buffer::kBits1, 3);
     }
     if (paste && (!band.is_valid() || !band.context())) break;
-    if (d->m_job.cancelled()) break;
+    if (d->is_cancelled()) break;
     source->busy = true;
     HT_Image_Block* block = source->request ? source->request(&request, source->user_data, source->context) : nullptr;
     if (!block || block->error[0] || block->error[1]) {
@@ -154,7 +154,7 @@ void raster_plotter_draw_dci_ism_image(HT_Renderer_Data* renderer, const HT_Rend
       break;
     }
 
-    long long T = (long long)d->m_buffer_height - R - py + 1;
+    long long T = (long long)d->m_page.m_buffer_height - R - py + 1;
     long long rows = block->data && block->row_bytes > 0 ? std::min<long long>(block->rows, F) : 0;
     Atil::ImageContext* band_context = band.context();
     for (long long r = 0; r < rows; ++r) {

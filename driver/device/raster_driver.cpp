@@ -43,7 +43,7 @@ RASTER_Driver::~RASTER_Driver() {
   delete m_definition;
   m_definition = nullptr;
   m_raster_buffer.release_image();
-  m_palette.clear();
+  m_page.m_palette.clear();
   m_plotter_io.reset();
   m_error_handler.reset();
 }
@@ -66,15 +66,5 @@ void RASTER_Driver::set_error_handler(HT_Smart_Pointer<HT_Error_Handler> handler
     throw HT_Error(get_resource_instance(), orlw::kErrMemory, L".\\raster", L"m_plotter_io", orlw::kWorkfileRaster);
 }
 
-int RASTER_Driver::is_cancelled() { return m_job.cancelled() ? 1 : 0; }
-
 void RASTER_Driver::set_current_renderer(void* renderer) { g_current_renderer = renderer; }
 void* RASTER_Driver::current_renderer() { return g_current_renderer; }
-
-int RASTER_Driver::write_output(const void* bytes, int count) {
-  if (m_write_failed) return 0;
-  if (m_plotter_io && m_plotter_io->write(bytes, count) == count) return 0;
-  if (m_job.monitor) m_job.monitor->job_status(HT_Job_Monitor::kWriteFailed);
-  m_write_failed = true;
-  return 1;
-}

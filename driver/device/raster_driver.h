@@ -2,15 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "driver/device/raster_buffer.h"
 #include "driver/export.h"
-#include "driver/job/job_state.h"
 #include "heidi/ht_palette.h"
 #include "heidi/ht_renderer.h"
 #include "heidi/ht_string.h"
 #include "plotcfg/ht_plotter_io.h"
+
+namespace orlw {
+// The print job's state belongs to driver/job/, which depends on the device and not the
+// reverse: the device only holds it.
+struct JobState;
+// Deletes a job state; defined beside the type, in driver/job/.
+struct JobStateDelete {
+  void operator()(JobState* job) const noexcept;
+};
+}  // namespace orlw
 
 class RASTER_Driver : public HT_Plotter_Device_Data {
  public:
@@ -25,8 +35,8 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   HT_Option_Table& option_table() override;                            // 6
   int establish_configuration() override;                              // 7
   // Prepares the print job: the page raster, the checks of the job against the model's
-  // parameter database and the job's table files, with what it worked out in m_job. A job
-  // that cannot print is told to the user and left invalid (m_job.valid 0); failures of the
+  // parameter database and the job's table files, with what it worked out in job(). A job
+  // that cannot print is told to the user and left invalid (job().valid 0); failures of the
   // page raster are thrown.
   void begin_picture(HT_Document_Info* info) override;  // 9
   // Converts the finished page row by row into the job stream file, wraps it into the job
@@ -50,7 +60,7 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   // short write the rest of the picture's bytes are dropped.
   virtual int write_output(const void* bytes, int count);  // 32
   // Values of the plot configuration the print job needs (begin_picture calls them): the
-  // colour flag and depth into the device, the others into m_job.
+  // colour flag and depth into the device, the others into job() (defined in driver/job/).
   virtual void read_color_depth();        // 33
   virtual void read_media_source_code();  // 34
   virtual void read_paper_name();         // 35
@@ -95,30 +105,55 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   // 1 when the path names a file or folder, else 0.
   static int file_exists(const wchar_t* path);
 
+  // The plotter output the host's job goes to, and the page raster the drawing actions draw
+  // into (made by begin_picture, released when page output ends).
   HT_Smart_Pointer<HT_Plotter_IO> m_plotter_io;
-  HT_Document_Info m_document_info;
-  int m_image_serial = 1;
-  int m_resolution = 0;
-  uint32_t m_back_color = 0;
-  int m_raster_bits_code = 3;
-  int m_raster_data_type = 3;
-  int m_color_system = 0;
-  HT_Palette m_palette;
-  int m_buffer_width = 0, m_buffer_height = 0;
-  int m_origin_x = 0, m_origin_y = 0;
-  int m_page_width = 0, m_page_height = 0;
-  bool m_write_failed = false;
-  int m_color_flag = 0, m_color_depth = 0;
-  int m_model_index = 0;
-  int m_media_id = 0;
-  int m_opt_mode = 0, m_print_method = 0, m_res_flag = 0, m_selected_color = 0, m_selected_mono = 0;
-  int m_paper_head_edge = 0, m_dry_scan = 0, m_dry_page = 0, m_safty_lead = 0, m_cut_speed = 0;
-  int m_color_match = 0, m_bright_color = 0, m_bright_cad = 0, m_bright_mono = 0, m_bright_bkink = 0;
-  int m_strong_color = 0, m_strong_cad = 0;
   Raster_Buffer m_raster_buffer;
 
-  // The print job that begin_picture prepares and end_picture prints.
-  orlw::JobState m_job;
+  // Written by configuration intake: the custom settings the device keeps (read_custom_settings,
+  // custom_settings.def's field column) and the colour flag and depth (read_color_depth).
+  struct ConfigurationValues {
+    uint32_t m_back_color = 0;
+    int m_color_flag = 0, m_color_depth = 0;
+    int m_model_index = 0;
+    int m_media_id = 0;
+    int m_opt_mode = 0, m_print_method = 0, m_res_flag = 0, m_selected_color = 0, m_selected_mono = 0;
+    int m_paper_head_edge = 0, m_dry_scan = 0, m_dry_page = 0, m_safty_lead = 0, m_cut_speed = 0;
+    int m_color_match = 0, m_bright_color = 0, m_bright_cad = 0, m_bright_mono = 0, m_bright_bkink = 0;
+    int m_strong_color = 0, m_strong_cad = 0;
+  };
+  // Written by renderer set-up: the colour system and palette (set_up_colour_system), the
+  // resolution and the page and drawing-buffer geometry (set_up_page).
+  struct PageSetup {
+    int m_resolution = 0;
+    int m_color_system = 0;
+    HT_Palette m_palette;
+    int m_buffer_width = 0, m_buffer_height = 0;
+    int m_origin_x = 0, m_origin_y = 0;
+    int m_page_width = 0, m_page_height = 0;
+  };
+  // Written for each picture: by job preparation (begin_picture) the document info and the
+  // page raster's format; the image serial by begin_picture and each image drawn; whether a
+  // write to the plotter output failed by write_output.
+  struct PictureValues {
+    HT_Document_Info m_document_info;
+    int m_image_serial = 1;
+    int m_raster_bits_code = 3;
+    int m_raster_data_type = 3;
+    bool m_write_failed = false;
+  };
+  ConfigurationValues m_config;
+  PageSetup m_page;
+  PictureValues m_picture;
+
+  // The print job that begin_picture prepares and end_picture prints, made on first use
+  // (driver/job/job_state.cpp). The device's own code never reads it: what the drawing needs
+  // of the job it asks through is_cancelled.
+  orlw::JobState& job();
+  const orlw::JobState& job() const;
+
+ private:
+  mutable std::unique_ptr<orlw::JobState, orlw::JobStateDelete> m_job;
 };
 
 extern "C" ORLW_EXPORT HT_Plotter_Device_Data* HD_Create_Plotter_Device();

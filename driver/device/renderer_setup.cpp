@@ -98,30 +98,30 @@ int RASTER_Driver::establish_configuration() {
 
 void RASTER_Driver::set_up_colour_system(int color_system) {
   HT_Color_Cube cube(HT_Int_RGB{2, 2, 2}, 1.0f, 0);
-  m_color_system = color_system;
-  m_current_options.set_color_system(m_color_system);
-  switch (m_color_system) {
+  m_page.m_color_system = color_system;
+  m_current_options.set_color_system(m_page.m_color_system);
+  switch (m_page.m_color_system) {
     case 0:
-      set_background(m_palette, m_back_color);
+      set_background(m_page.m_palette, m_config.m_back_color);
       cube.set_dimensions(6, 6, 6);
       cube.set_first_index(1);
-      if (!m_palette.install(cube))
+      if (!m_page.m_palette.install(cube))
         throw_device_init(L"RASTER_Driver::spd_initialize_palette", orlw::kErrPaletteInstall);
-      set_grey_ramp(m_palette);
+      set_grey_ramp(m_page.m_palette);
       for (int i = 0; i < HT_Palette::kSize; ++i) {
-        uint32_t e = m_palette.entry(i);
+        uint32_t e = m_page.m_palette.entry(i);
         output_colour_table[i][0] = int((e >> 16) & 0xFF);
         output_colour_table[i][1] = int((e >> 8) & 0xFF);
         output_colour_table[i][2] = int(e & 0xFF);
       }
-      m_requested_options.set_palette(m_palette);
+      m_requested_options.set_palette(m_page.m_palette);
       set_action(HT_ACTION_DRAW_INDEX8_IMAGE, as_action(&raster_plotter_draw_index8_image));
       break;
     case 1: set_action(HT_ACTION_DRAW_RGB32_IMAGE, as_action(&raster_plotter_draw_rgb32_image)); break;
     case 2:
-      set_background(m_palette, m_back_color);
-      set_grey_ramp(m_palette);
-      m_requested_options.set_palette(m_palette);
+      set_background(m_page.m_palette, m_config.m_back_color);
+      set_grey_ramp(m_page.m_palette);
+      m_requested_options.set_palette(m_page.m_palette);
       set_action(HT_ACTION_DRAW_DCI_BITONAL_IMAGE, as_action(&raster_plotter_draw_bitonal_image));
       break;
     default: throw_device_init(L"raster_plotter_draw_dci_dot", orlw::kErrColorSystem);
@@ -155,18 +155,19 @@ void RASTER_Driver::set_up_page(bool scaled, const float area[4], float dpi_x, f
   if (width < 0 || height < 2 || width + 11 > Atil::kMaxImageSide || height + 1 > Atil::kMaxImageSide) refuse();
   if (4ull * (unsigned long long)(width + 11) * (unsigned long long)(height + 1) > kMaxPageRasterBytes) refuse();
 
-  m_resolution = scaled ? int(dpi_x) : 100;
-  m_page_width = int(width + 1);
-  m_page_height = int(height);
-  m_buffer_width = int(width + 10);
-  m_buffer_height = int(height);
-  m_origin_x = 0;
-  m_origin_y = 0;
-  set_action(HT_ACTION_DRAW_DCI_DOT, m_resolution > 400 ? as_action(&raster_plotter_draw_over400dpi_dci_dot)
-                                                        : as_action(&raster_plotter_draw_dci_dot));
-  m_current_options.set_pattern_scale(m_resolution / 2.0);
+  m_page.m_resolution = scaled ? int(dpi_x) : 100;
+  m_page.m_page_width = int(width + 1);
+  m_page.m_page_height = int(height);
+  m_page.m_buffer_width = int(width + 10);
+  m_page.m_buffer_height = int(height);
+  m_page.m_origin_x = 0;
+  m_page.m_origin_y = 0;
+  set_action(HT_ACTION_DRAW_DCI_DOT, m_page.m_resolution > 400 ? as_action(&raster_plotter_draw_over400dpi_dci_dot)
+                                                               : as_action(&raster_plotter_draw_dci_dot));
+  m_current_options.set_pattern_scale(m_page.m_resolution / 2.0);
   m_plotter_options.set_fat_dots_as_squares(false);
-  m_current_options.set_color_system(m_color_system);
-  m_current_options.set_window_size(m_buffer_width, m_buffer_height);
-  if (m_color_system == 2) m_current_options.set_bitonal_format((m_back_color & 0x00FFFFFFu) != 0 ? 3 : 1);
+  m_current_options.set_color_system(m_page.m_color_system);
+  m_current_options.set_window_size(m_page.m_buffer_width, m_page.m_buffer_height);
+  if (m_page.m_color_system == 2)
+    m_current_options.set_bitonal_format((m_config.m_back_color & 0x00FFFFFFu) != 0 ? 3 : 1);
 }

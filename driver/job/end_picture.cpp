@@ -11,6 +11,7 @@
 #include "driver/device/output_colours.h"
 #include "driver/device/raster_driver.h"
 #include "driver/error_texts.h"
+#include "driver/job/job_state.h"
 #include "driver/job/page_output.h"
 #include "driver/job/print_status.h"
 #include "driver/job/zemo_writer.h"
@@ -38,7 +39,7 @@ struct PageOutput {
     free_row_buffer();
     orlw::close_print_status();
     if (d.m_plotter_io) d.m_plotter_io->close_output();
-    d.m_job.monitor = nullptr;
+    d.job().monitor = nullptr;
     d.m_raster_buffer.release_image();
   }
   PageOutput(const PageOutput&) = delete;
@@ -59,20 +60,20 @@ void RASTER_Driver::end_picture() {
     ~ReleaseJobFolder() { d.release_job_folder(); }
   } release_job_folder_at_end{*this};
   auto abandon = [this] {
-    m_job.monitor = nullptr;
+    job().monitor = nullptr;
     m_raster_buffer.release_image();
   };
-  if (!m_job.valid) return abandon();
-  if (m_color_system < 0 || m_color_system > 2) {
+  if (!job().valid) return abandon();
+  if (m_page.m_color_system < 0 || m_page.m_color_system > 2) {
     abandon();
     throw HT_Severe_Error(get_resource_instance(), orlw::kErrDeviceInit, orlw::kEndPicture,
                           orlw::load_error_text(orlw::kErrColorSystem).c_str(), orlw::kWorkfileRaster);
   }
-  if (m_job.cancelled()) return abandon();
+  if (job().cancelled()) return abandon();
   // Settings that pick table rows are outside input; a job whose rows do not exist stops here.
-  const orlw::NamedValueEntry* brightness = orlw::BrightnessTable.row(m_job.brightness_index);
+  const orlw::NamedValueEntry* brightness = orlw::BrightnessTable.row(job().brightness_index);
   if (!brightness || setting_out_of_range()) {
-    orlw::show_driver_error(m_model_index);
+    orlw::show_driver_error(m_config.m_model_index);
     return abandon();
   }
 
@@ -87,24 +88,26 @@ void RASTER_Driver::end_picture() {
                    orlw::kWorkfileRaster);
   }
   PageOutput out(*this);
-  out.rows.reset(m_raster_buffer.make_row_provider(0, m_origin_y));
+  out.rows.reset(m_raster_buffer.make_row_provider(0, m_page.m_origin_y));
   if (!out.rows) return;
 
-  if (m_job.copy_count >= 2 && !file_name_part(plot_file).empty()) m_job.copy_count = 1;
+  if (job().copy_count >= 2 && !file_name_part(plot_file).empty()) job().copy_count = 1;
 
   auto job_start_failed = [] { orlw::show_debug_error(L"ZEMOG_SendJobStart()"); };
-  if (!out.stream.create(orlw::job_file(m_job, orlw::kStreamFileName).c_str())) return job_start_failed();
+  if (!out.stream.create(orlw::job_file(job(), orlw::kStreamFileName).c_str())) return job_start_failed();
 
-  const orlw::PageFormat page = orlw::page_format(m_color_system, palette_is_grey, rgb_to_grey, output_colour_table);
-  const orlw::PageGeometry geometry{m_resolution, m_buffer_width, m_buffer_height,
-                                    m_origin_y,   m_page_width,   m_page_height};
-  orlw::set_up_engine(out.engine, m_job, page, int8_t(brightness->value), m_model_index);
+  const orlw::PageFormat page =
+      orlw::page_format(m_page.m_color_system, palette_is_grey, rgb_to_grey, output_colour_table);
+  const orlw::PageGeometry geometry{m_page.m_resolution, m_page.m_buffer_width, m_page.m_buffer_height,
+                                    m_page.m_origin_y,   m_page.m_page_width,   m_page.m_page_height};
+  orlw::set_up_engine(out.engine, job(), page, int8_t(brightness->value), m_config.m_model_index);
   read_media_source_code();
-  if (!orlw::start_job_stream(out.stream, m_job, page, geometry, orlw::media_geometry(m_definition), m_model_index))
+  if (!orlw::start_job_stream(out.stream, job(), page, geometry, orlw::media_geometry(m_definition),
+                              m_config.m_model_index))
     return job_start_failed();
-  const bool stream_complete = orlw::write_page(out.stream, *out.rows, out.engine, page, geometry, m_job);
-  const orlw::JobHeaderSettings settings{m_model_index, m_dry_page,  m_dry_scan,
-                                         m_safty_lead,  m_cut_speed, m_paper_head_edge};
-  orlw::wrap_and_send(m_job, settings, stream_complete,
+  const bool stream_complete = orlw::write_page(out.stream, *out.rows, out.engine, page, geometry, job());
+  const orlw::JobHeaderSettings settings{m_config.m_model_index, m_config.m_dry_page,  m_config.m_dry_scan,
+                                         m_config.m_safty_lead,  m_config.m_cut_speed, m_config.m_paper_head_edge};
+  orlw::wrap_and_send(job(), settings, stream_complete,
                       [this](const void* bytes, int count) { return write_output(bytes, count); });
 }

@@ -15,7 +15,8 @@ QualityTables& device_quality_tables() {
 
 int RASTER_Driver::match_resolution(const void* image) {
   orlw::QualityTables& tables = orlw::device_quality_tables();
-  return orlw::match_resolution(image, orlw::media_id_of(m_media_id), m_resolution, tables.draft, tables.highest);
+  return orlw::match_resolution(image, orlw::media_id_of(m_config.m_media_id), m_page.m_resolution, tables.draft,
+                                tables.highest);
 }
 
 int RASTER_Driver::file_exists(const wchar_t* path) {

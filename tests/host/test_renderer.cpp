@@ -161,7 +161,7 @@ TEST_F(Rendering, AConcavePolygonOfManyCornersFillsInTimeOfItsEdgesAndPixels) {
   long inked = std::count_if(p.pixels.begin(), p.pixels.end(), [](uint32_t v) { return v != 0; });
   EXPECT_GT(inked, long(3.1416 * 980 * 980));
   EXPECT_LT(inked, long(3.1416 * 990 * 990));
-  const int top = d()->m_buffer_height;
+  const int top = d()->m_page.m_buffer_height;
   EXPECT_NE(p.at(1000, top - 1000), 0u);
   EXPECT_NE(p.at(1000 + 975, top - 1000), 0u);  // inside the inner circle
   EXPECT_EQ(p.at(1000 + 995, top - 1000), 0u);
@@ -183,7 +183,7 @@ TEST_F(Rendering, ManyRectanglesUnderAClipOfManyCorners) {
   page(2, 0xFFFFFFFFu, 2000, 2000);
   render(drawing);
   testenv::RasterPicture p = picture();
-  const int top = d()->m_buffer_height;
+  const int top = d()->m_page.m_buffer_height;
   EXPECT_NE(p.at(1003, top - 1003), 0u);  // the rectangle at 1000, 1000: inside the clip
   EXPECT_NE(p.at(400, top - 1003), 0u);
   EXPECT_EQ(p.at(1008, top - 1003), 0u);  // between rectangles
@@ -369,15 +369,15 @@ TEST_F(Rendering, SampleDrawingsInEveryColourSystem) {
   for (const auto& sample : samples)
     for (int system : {0, 1, 2}) {
       hoststub::reset();
-      d()->m_back_color = 0xFFFFFFFFu;
+      d()->m_config.m_back_color = 0xFFFFFFFFu;
       d()->set_up_colour_system(system);
       const float area[4] = {0, sample.width_mm, 0, sample.height_mm};
       d()->set_up_page(true, area, 75, 75);
-      int w = d()->m_buffer_width + 1, h = d()->m_buffer_height + 1;
+      int w = d()->m_page.m_buffer_width + 1, h = d()->m_page.m_buffer_height + 1;
       if (system == 0) {
         Atil::RgbColor colours[256];
         for (int i = 0; i < 256; ++i) {
-          uint32_t e = d()->m_palette.entry(i);
+          uint32_t e = d()->m_page.m_palette.entry(i);
           colours[i] = Atil::RgbColor(uint8_t(e >> 16), uint8_t(e >> 8), uint8_t(e), 255);
         }
         d()->m_raster_buffer.create_paletted(w, h, colours);
@@ -395,7 +395,7 @@ TEST_F(Rendering, SampleDrawingsInEveryColourSystem) {
       long inked = std::count_if(p.pixels.begin(), p.pixels.end(), [](uint32_t v) { return v != 0; });
       EXPECT_GT(inked, long(p.pixels.size() / 50)) << sample.file << " " << system;
       int x = int(std::lround(sample.x_mm * 75 / 25.4)),
-          y = d()->m_buffer_height - int(std::lround(sample.y_mm * 75 / 25.4));
+          y = d()->m_page.m_buffer_height - int(std::lround(sample.y_mm * 75 / 25.4));
       EXPECT_NE(p.at(x, y), 0u) << sample.file << " " << system;
     }
 }

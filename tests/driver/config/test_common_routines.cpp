@@ -245,8 +245,8 @@ TEST_F(MatchResolution, UnknownMediaOffersNothing) {
 TEST_F(MatchResolution, DeviceMemberUsesItsMediaResolutionAndTables) {
   uint16_t id = install_media({{2, {{2, 2}}}});
   RASTER_Driver device;
-  device.m_media_id = id;
-  device.m_resolution = 600;
+  device.m_config.m_media_id = id;
+  device.m_page.m_resolution = 600;
   orlw::ParameterDatabase db = orlw::open_parameter_database(1);
   orlw::QualityTables& tables = orlw::device_quality_tables();
   tables.draft[1].print_method = tables.draft[1].quality_flag = 0;

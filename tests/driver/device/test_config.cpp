@@ -6,6 +6,7 @@
 #include "common/driver_tables.h"
 #include "drawing_fixture.h"
 #include "driver/device/draw_actions.h"
+#include "driver/job/job_state.h"
 #include "plot_fixture.h"
 #include "propfile/pm_drc_caps_loader.h"
 #include "propfile/pm_object.h"
@@ -25,10 +26,12 @@ class Intake : public DrawingTest {
   void take(PlotSetup setup) { take(testenv::configured_definition(std::move(setup))); }
   std::vector<int> settings() const {
     const RASTER_Driver& r = *d();
-    return {int(r.m_back_color), r.m_model_index,    r.m_media_id,      r.m_paper_head_edge, r.m_dry_scan,
-            r.m_dry_page,        r.m_safty_lead,     r.m_cut_speed,     r.m_opt_mode,        r.m_print_method,
-            r.m_res_flag,        r.m_selected_color, r.m_selected_mono, r.m_strong_color,    r.m_strong_cad,
-            r.m_color_match,     r.m_bright_color,   r.m_bright_cad,    r.m_bright_mono,     r.m_bright_bkink};
+    return {
+        int(r.m_config.m_back_color), r.m_config.m_model_index,  r.m_config.m_media_id,    r.m_config.m_paper_head_edge,
+        r.m_config.m_dry_scan,        r.m_config.m_dry_page,     r.m_config.m_safty_lead,  r.m_config.m_cut_speed,
+        r.m_config.m_opt_mode,        r.m_config.m_print_method, r.m_config.m_res_flag,    r.m_config.m_selected_color,
+        r.m_config.m_selected_mono,   r.m_config.m_strong_color, r.m_config.m_strong_cad,  r.m_config.m_color_match,
+        r.m_config.m_bright_color,    r.m_config.m_bright_cad,   r.m_config.m_bright_mono, r.m_config.m_bright_bkink};
   }
 };
 
@@ -145,11 +148,11 @@ TEST_F(Intake, ColourDepthSetsTheColourFlag) {
     PlotSetup setup;
     setup.color_depth = c.depth;
     take(setup);
-    d()->m_color_flag = 1;
-    d()->m_color_depth = 77;
+    d()->m_config.m_color_flag = 1;
+    d()->m_config.m_color_depth = 77;
     d()->read_color_depth();
-    EXPECT_EQ(d()->m_color_flag, c.flag) << c.depth;
-    EXPECT_EQ(d()->m_color_depth, c.kept_depth) << c.depth;
+    EXPECT_EQ(d()->m_config.m_color_flag, c.flag) << c.depth;
+    EXPECT_EQ(d()->m_config.m_color_depth, c.kept_depth) << c.depth;
   }
 }
 
@@ -163,9 +166,9 @@ TEST_F(Intake, MediaSourceCopiesAndOption) {
     setup.source_name = s.source;
     setup.checked = false;  // names the capabilities lack reach the driver as they are
     take(setup);
-    d()->m_job.media_source_code = 9;
+    d()->job().media_source_code = 9;
     d()->read_media_source_code();
-    EXPECT_EQ(d()->m_job.media_source_code, s.code);
+    EXPECT_EQ(d()->job().media_source_code, s.code);
   }
   PlotSetup setup;
   setup.copies = 3;
@@ -174,12 +177,12 @@ TEST_F(Intake, MediaSourceCopiesAndOption) {
   d()->read_copy_count();
   d()->read_media_flag();
   d()->read_printable_area();
-  EXPECT_EQ(d()->m_job.copy_count, 3);
-  EXPECT_EQ(d()->m_job.media_flag, 0);
+  EXPECT_EQ(d()->job().copy_count, 3);
+  EXPECT_EQ(d()->job().media_flag, 0);
   setup.option_flag = 5;
   take(setup);
   d()->read_media_flag();
-  EXPECT_EQ(d()->m_job.media_flag, 1);
+  EXPECT_EQ(d()->job().media_flag, 1);
 }
 
 TEST_F(Intake, PaperNameOfTheSizeNamesFirstMatchingPrefix) {
@@ -201,9 +204,9 @@ TEST_F(Intake, PaperNameOfTheSizeNamesFirstMatchingPrefix) {
     setup.size_name = c.size;
     setup.checked = false;
     take(setup);
-    std::strcpy(d()->m_job.paper_name, "stale");
+    std::strcpy(d()->job().paper_name, "stale");
     d()->read_paper_name();
-    EXPECT_STREQ(d()->m_job.paper_name, c.paper);
+    EXPECT_STREQ(d()->job().paper_name, c.paper);
   }
 }
 
@@ -222,7 +225,7 @@ TEST_F(ConfiguredSetup, PaletteFollowsTheSelectedColourSetting) {
     setup.rcm_index = c.entry;
     take(setup);
     d()->spd_initialize_palette();
-    EXPECT_EQ(d()->m_color_system, c.system);
+    EXPECT_EQ(d()->m_page.m_color_system, c.system);
     EXPECT_TRUE(d()->action(c.image_action).enabled);
   }
   PlotSetup odd;
@@ -249,19 +252,19 @@ TEST_F(ConfiguredSetup, PageFromTheMediaAndTheSelectedResolution) {
   take(setup);
   d()->spd_initialize_palette();
   EXPECT_EQ(d()->establish_all(), 0);
-  EXPECT_EQ(d()->m_resolution, 300);
-  EXPECT_EQ(d()->m_page_width, 1181);
-  EXPECT_EQ(d()->m_page_height, 592);
-  EXPECT_EQ(d()->m_buffer_width, 1190);
-  EXPECT_EQ(d()->m_buffer_height, 592);
+  EXPECT_EQ(d()->m_page.m_resolution, 300);
+  EXPECT_EQ(d()->m_page.m_page_width, 1181);
+  EXPECT_EQ(d()->m_page.m_page_height, 592);
+  EXPECT_EQ(d()->m_page.m_buffer_width, 1190);
+  EXPECT_EQ(d()->m_page.m_buffer_height, 592);
   EXPECT_EQ(d()->current_options().window_width(), 1190);
 
   setup.resolution_index = 4;  // 720 x 360: y scales with its own resolution
   take(setup);
   d()->establish_configuration();
-  EXPECT_EQ(d()->m_resolution, 720);
-  EXPECT_EQ(d()->m_page_width, int(std::floor(100 / 25.4f * 720.0 + 0.5)));
-  EXPECT_EQ(d()->m_page_height, int(std::floor(50 / double(25.4f) * 360.0 + 0.5)) - 1 + 2);
+  EXPECT_EQ(d()->m_page.m_resolution, 720);
+  EXPECT_EQ(d()->m_page.m_page_width, int(std::floor(100 / 25.4f * 720.0 + 0.5)));
+  EXPECT_EQ(d()->m_page.m_page_height, int(std::floor(50 / double(25.4f) * 360.0 + 0.5)) - 1 + 2);
   EXPECT_EQ(d()->action(HT_ACTION_DRAW_DCI_DOT).function,
             reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_over400dpi_dci_dot));
 
@@ -270,9 +273,9 @@ TEST_F(ConfiguredSetup, PageFromTheMediaAndTheSelectedResolution) {
   pixels.resolution_index = 1;
   take(pixels);
   d()->establish_configuration();
-  EXPECT_EQ(d()->m_resolution, 100) << "a medium that does not scale draws at 100 dpi";
-  EXPECT_EQ(d()->m_page_width, 11);
-  EXPECT_EQ(d()->m_page_height, 8);
+  EXPECT_EQ(d()->m_page.m_resolution, 100) << "a medium that does not scale draws at 100 dpi";
+  EXPECT_EQ(d()->m_page.m_page_width, 11);
+  EXPECT_EQ(d()->m_page.m_page_height, 8);
 }
 
 TEST_F(ConfiguredSetup, PageBeyondThePageRasterLimitIsRefusedBeforeAnyRasterIsMade) {
@@ -290,7 +293,7 @@ TEST_F(ConfiguredSetup, PageBeyondThePageRasterLimitIsRefusedBeforeAnyRasterIsMa
     EXPECT_EQ(e.code(), 102) << entry;
     EXPECT_EQ(e.text_a(), L"RASTER_Driver::establish_configuration") << entry;
     EXPECT_EQ(e.text_b(), L"Image Engine main image creation failure") << entry;
-    EXPECT_EQ(d()->m_buffer_width, 0) << "the refused page is not taken";
+    EXPECT_EQ(d()->m_page.m_buffer_width, 0) << "the refused page is not taken";
     EXPECT_EQ(d()->m_raster_buffer.image(), nullptr);
   }
 }
@@ -328,7 +331,8 @@ TEST_F(ConfiguredSetup, EveryMediumOfThePropertyFileFitsAtEveryResolution) {
                                  " resolution " + std::to_string(resolution);
         d()->spd_initialize_palette();
         EXPECT_NO_THROW(d()->establish_configuration()) << what;
-        largest_pixels = std::max(largest_pixels, double(d()->m_buffer_width + 1) * (d()->m_buffer_height + 1));
+        largest_pixels =
+            std::max(largest_pixels, double(d()->m_page.m_buffer_width + 1) * (d()->m_page.m_buffer_height + 1));
       }
     }
   }

@@ -55,10 +55,10 @@ TEST_F(DefinitionIntake, OwnDefinitionOfCopiesThenSettingsThenPalette) {
   EXPECT_NE(d->m_definition->get_meta_capabilities(), host->get_meta_capabilities());
   ASSERT_NE(d->m_definition->get_shoebox(), nullptr);
   EXPECT_NE(d->m_definition->get_shoebox(), host->get_shoebox());
-  EXPECT_EQ(d->m_color_match, 3);
-  EXPECT_EQ(d->m_back_color, 0xFF0000FFu);
+  EXPECT_EQ(d->m_config.m_color_match, 3);
+  EXPECT_EQ(d->m_config.m_back_color, 0xFF0000FFu);
   EXPECT_EQ(d->m_plotter_io->configured_definition(), d->m_definition);
-  EXPECT_EQ(d->m_color_system, 2);
+  EXPECT_EQ(d->m_page.m_color_system, 2);
   EXPECT_TRUE(d->action(HT_ACTION_DRAW_DCI_BITONAL_IMAGE).enabled);
 
   // The host's configuration changes later; the device keeps what it copied.
@@ -73,12 +73,12 @@ TEST_F(DefinitionIntake, OwnDefinitionOfCopiesThenSettingsThenPalette) {
   bare.items_from_capabilities = false;
   auto second = host_definition(bare);
   d->set_plotter_definition(second.get());
-  EXPECT_EQ(d->m_color_match, 1);
-  EXPECT_EQ(d->m_back_color, 0xFF000000u);
-  EXPECT_EQ(d->m_color_system, 1);
+  EXPECT_EQ(d->m_config.m_color_match, 1);
+  EXPECT_EQ(d->m_config.m_back_color, 0xFF000000u);
+  EXPECT_EQ(d->m_page.m_color_system, 1);
   EXPECT_EQ(d->establish_all(), 0);
-  EXPECT_EQ(d->m_resolution, 300);
-  EXPECT_EQ(d->m_page_width, 2410);  // A4 printable from 3 to 207 mm: pixels 35 to 2445 at 300 dpi
+  EXPECT_EQ(d->m_page.m_resolution, 300);
+  EXPECT_EQ(d->m_page.m_page_width, 2410);  // A4 printable from 3 to 207 mm: pixels 35 to 2445 at 300 dpi
 }
 
 TEST_F(DefinitionIntake, MissingHostPartsAreNullPointerErrors) {

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "driver/device/draw_actions.h"
 #include "driver/device/raster_driver.h"
+#include "driver/job/job_state.h"
 #include "heidi/ht_exception.h"
 #include "module_fixture.h"
 #include "plotcfg/ht_class_factory.h"
@@ -69,22 +70,22 @@ TEST_F(Device, FreshDeviceState) {
   for (int index : {HT_ACTION_DRAW_RGB32_IMAGE, HT_ACTION_DRAW_INDEX8_IMAGE, HT_ACTION_DRAW_DCI_BITONAL_IMAGE})
     EXPECT_FALSE(d->action(index).enabled) << index;
 
-  EXPECT_EQ(d->m_image_serial, 1);
-  EXPECT_EQ(d->m_raster_bits_code, 3);
-  EXPECT_EQ(d->m_raster_data_type, 3);
-  EXPECT_EQ(d->m_color_system, 0);
-  EXPECT_EQ(d->m_back_color, 0u);
-  EXPECT_FALSE(d->m_write_failed);
+  EXPECT_EQ(d->m_picture.m_image_serial, 1);
+  EXPECT_EQ(d->m_picture.m_raster_bits_code, 3);
+  EXPECT_EQ(d->m_picture.m_raster_data_type, 3);
+  EXPECT_EQ(d->m_page.m_color_system, 0);
+  EXPECT_EQ(d->m_config.m_back_color, 0u);
+  EXPECT_FALSE(d->m_picture.m_write_failed);
   EXPECT_TRUE(d->m_plotter_io.is_null());
-  EXPECT_EQ(d->m_job.monitor, nullptr);
+  EXPECT_EQ(d->job().monitor, nullptr);
   EXPECT_EQ(d->m_definition, nullptr);
   EXPECT_EQ(d->null_query(), 0);
   EXPECT_EQ(d->is_cancelled(), 0);
   // update and the empty hook change nothing.
   d->update(HT_Int_Rectangle{1, 2, 3, 4});
   d->empty_hook();
-  EXPECT_EQ(d->m_buffer_width, 0);
-  EXPECT_EQ(d->m_image_serial, 1);
+  EXPECT_EQ(d->m_page.m_buffer_width, 0);
+  EXPECT_EQ(d->m_picture.m_image_serial, 1);
 }
 
 TEST_F(Device, SetErrorHandlerFailuresAreHostErrors) {
@@ -147,18 +148,18 @@ TEST_F(Device, WriteOutputLatchesAShortWrite) {
     hoststub::set_plotter_io_setup(setup);
     auto device = ready_device();
     testenv::CountingJobMonitor monitor;
-    if (with_monitor) device->m_job.monitor = &monitor;
+    if (with_monitor) device->job().monitor = &monitor;
     HT_Plotter_IO* io = device->m_plotter_io.get();
 
     EXPECT_EQ(device->write_output("abcd", 4), 0);
     EXPECT_EQ(device->write_output("efgh", 4), 1);  // only two of four bytes went out
-    EXPECT_TRUE(device->m_write_failed);
+    EXPECT_TRUE(device->m_picture.m_write_failed);
     int calls = io->write_calls();
     EXPECT_EQ(device->write_output("ijkl", 4), 0);  // dropped without reaching the output
     EXPECT_EQ(io->write_calls(), calls);
     EXPECT_EQ(io->total_written(), 6);
     EXPECT_EQ(monitor.write_failures, with_monitor ? 1 : 0);
-    device->m_job.monitor = nullptr;
+    device->job().monitor = nullptr;
   }
 }
 
@@ -166,10 +167,10 @@ TEST_F(Device, IsCancelledAsksTheJobMonitor) {
   auto device = ready_device();
   testenv::CountingJobMonitor monitor;
   monitor.cancel_from = 2;
-  device->m_job.monitor = &monitor;
+  device->job().monitor = &monitor;
   EXPECT_EQ(device->is_cancelled(), 0);
   EXPECT_EQ(device->is_cancelled(), 1);
-  device->m_job.monitor = nullptr;
+  device->job().monitor = nullptr;
   EXPECT_EQ(device->is_cancelled(), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "drawing_fixture.h"
 #include "driver/device/draw_actions.h"
+#include "driver/job/job_state.h"
 
 #include <algorithm>
 #include <functional>
@@ -45,7 +46,7 @@ TEST_F(Dots, VisibleRegionGatesDotsAtTheirHostPosition) {
   EXPECT_TRUE(same_picture(expected, picture()));
 
   // Above 400 dpi each pixel of the block is tested at its own host position.
-  d()->m_resolution = 600;
+  d()->m_page.m_resolution = 600;
   HT_DCI_Point big{5, 5, 0};
   raster_plotter_draw_over400dpi_dci_dot(d(), rendition, &big, nullptr);
   expected.at(5, 2) = expected.at(5, 3) = 3;  // column 6 lies outside the region
@@ -64,7 +65,7 @@ TEST_F(Dots, BigDotBlocksAreClampedThenCutToTheBuffer) {
   page(0);
   rendition.set_color_index(9);
   for (const Case& c : cases) {
-    d()->m_resolution = c.dpi;
+    d()->m_page.m_resolution = c.dpi;
     raster_plotter_clear_drawing_buffer(d());
     HT_DCI_Point p{c.x, c.y, 0};
     raster_plotter_draw_over400dpi_dci_dot(d(), rendition, &p, nullptr);
@@ -90,7 +91,7 @@ TEST_F(Dots, BigDotBlocksLandAsTheirPixelsDrawnOneByOne) {
     for (int dpi : {600, 720})
       for (const auto& shape : regions) {
         page(system);
-        d()->m_resolution = dpi;
+        d()->m_page.m_resolution = dpi;
         rendition.set_color_index(9);
         rendition.set_color(system == 2 ? 0xFF000000u : 0xFF336699u);
         HT_Contour_Set_Data* region = nullptr;
@@ -99,7 +100,7 @@ TEST_F(Dots, BigDotBlocksLandAsTheirPixelsDrawnOneByOne) {
           region->add_contour(shape.corners, shape.count);
         }
         rendition.set_visible_region(region);
-        const long long bw = d()->m_buffer_width, bh = d()->m_buffer_height;
+        const long long bw = d()->m_page.m_buffer_width, bh = d()->m_page.m_buffer_height;
         for (int y = -2; y <= bh + 2; ++y)
           for (int x = -2; x <= bw + 2; ++x) {
             raster_plotter_clear_drawing_buffer(d());
@@ -162,7 +163,7 @@ TEST_F(Dots, BitonalBitsMarkInkAgainstTheBackground) {
 
 TEST_F(Dots, EveryActionRefusesAColourSystemItDoesNotKnow) {
   page(1);
-  d()->m_color_system = 3;
+  d()->m_page.m_color_system = 3;
   HT_DCI_Point p{1, 1, 0};
   HT_Image_Source source;
   source.x1 = source.y1 = 3;
@@ -202,7 +203,7 @@ TEST_F(Polytriangles, StripTrianglesGoToThePolygonFillWithTheirWeight) {
   } cases[] = {{300, 0, 30}, {300, 0.5f, 15}, {300, 2, 60}, {300, -1, 30}, {1, 0, 1}, {720, 0.25f, 18}, {0, 3, 1}};
   for (const auto& c : cases) {
     hoststub::clear_standard_draw_calls();
-    d()->m_resolution = c.dpi;
+    d()->m_page.m_resolution = c.dpi;
     rendition.set_line_weight(c.weight);
     ASSERT_TRUE(ht_actions::draw_dci_polytriangle(d(), rendition, 4, strip));
     const auto& calls = hoststub::standard_draw_calls();
@@ -369,7 +370,7 @@ using Lifecycle = DrawingTest;
 
 TEST_F(Lifecycle, CancelReleasesThePageOnceAndLaterActionsReturn) {
   page(1);
-  d()->m_job.monitor = &monitor;
+  d()->job().monitor = &monitor;
   monitor.cancel_from = 2;
   dot(1, 1);
   EXPECT_TRUE(d()->m_raster_buffer.is_valid());

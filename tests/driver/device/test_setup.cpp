@@ -22,9 +22,9 @@ class Setup : public DrawingTest {
 };
 
 TEST_F(Setup, PaletteSystemHasBackgroundCubeAndGreyRamp) {
-  d()->m_back_color = 0xFF112233u;  // red 0x33, green 0x22, blue 0x11
+  d()->m_config.m_back_color = 0xFF112233u;  // red 0x33, green 0x22, blue 0x11
   d()->set_up_colour_system(0);
-  const HT_Palette& p = d()->m_palette;
+  const HT_Palette& p = d()->m_page.m_palette;
   EXPECT_EQ(p.entry(0), 0xFF332211u);
   EXPECT_EQ(p.entry(1), 0xFF000000u);
   EXPECT_EQ(p.entry(216), 0xFFFFFFFFu);
@@ -50,10 +50,10 @@ TEST_F(Setup, PaletteSystemHasBackgroundCubeAndGreyRamp) {
 }
 
 TEST_F(Setup, RgbSystemLeavesThePaletteAlone) {
-  d()->m_back_color = 0xFF112233u;
+  d()->m_config.m_back_color = 0xFF112233u;
   d()->set_up_colour_system(1);
-  EXPECT_EQ(d()->m_palette.entry(0), 0u);
-  EXPECT_EQ(d()->m_palette.entry(230), 0u);
+  EXPECT_EQ(d()->m_page.m_palette.entry(0), 0u);
+  EXPECT_EQ(d()->m_page.m_palette.entry(230), 0u);
   EXPECT_EQ(output_colour_table[0][0], -1);
   EXPECT_FALSE(d()->requested_options().has_palette());
   EXPECT_EQ(d()->action(HT_ACTION_DRAW_RGB32_IMAGE).function, fn(&raster_plotter_draw_rgb32_image));
@@ -62,11 +62,11 @@ TEST_F(Setup, RgbSystemLeavesThePaletteAlone) {
 }
 
 TEST_F(Setup, BitonalSystemHasBackgroundAndGreyRampOnly) {
-  d()->m_back_color = 0xFF112233u;
+  d()->m_config.m_back_color = 0xFF112233u;
   d()->set_up_colour_system(2);
-  EXPECT_EQ(d()->m_palette.entry(0), 0xFF332211u);
-  EXPECT_EQ(d()->m_palette.entry(1), 0u);
-  EXPECT_EQ(d()->m_palette.entry(218), 0xFF070707u);
+  EXPECT_EQ(d()->m_page.m_palette.entry(0), 0xFF332211u);
+  EXPECT_EQ(d()->m_page.m_palette.entry(1), 0u);
+  EXPECT_EQ(d()->m_page.m_palette.entry(218), 0xFF070707u);
   EXPECT_EQ(output_colour_table[0][0], -1);
   EXPECT_TRUE(d()->requested_options().has_palette());
   EXPECT_EQ(d()->action(HT_ACTION_DRAW_DCI_BITONAL_IMAGE).function, fn(&raster_plotter_draw_bitonal_image));
@@ -92,13 +92,13 @@ TEST_F(Setup, PageOfAScaledAreaInMillimetres) {
   d()->set_up_colour_system(1);
   const float area[4] = {0, 100, 0, 50};
   d()->set_up_page(true, area, 300, 300);
-  EXPECT_EQ(d()->m_resolution, 300);
-  EXPECT_EQ(d()->m_page_width, 1181);
-  EXPECT_EQ(d()->m_page_height, 592);
-  EXPECT_EQ(d()->m_buffer_width, 1190);
-  EXPECT_EQ(d()->m_buffer_height, 592);
-  EXPECT_EQ(d()->m_origin_x, 0);
-  EXPECT_EQ(d()->m_origin_y, 0);
+  EXPECT_EQ(d()->m_page.m_resolution, 300);
+  EXPECT_EQ(d()->m_page.m_page_width, 1181);
+  EXPECT_EQ(d()->m_page.m_page_height, 592);
+  EXPECT_EQ(d()->m_page.m_buffer_width, 1190);
+  EXPECT_EQ(d()->m_page.m_buffer_height, 592);
+  EXPECT_EQ(d()->m_page.m_origin_x, 0);
+  EXPECT_EQ(d()->m_page.m_origin_y, 0);
   const HT_Renderer_Options& o = d()->current_options();
   EXPECT_EQ(o.window_width(), 1190);
   EXPECT_EQ(o.window_height(), 592);
@@ -134,17 +134,17 @@ TEST_F(Setup, UnscaledAreaIsTakenAsItIsAndRoundedHalvesUp) {
   for (const auto& c : cases) {
     const float area[4] = {c.x0, c.x1, c.y0, c.y1};
     d()->set_up_page(false, area, 1200, 1200);
-    EXPECT_EQ(d()->m_resolution, 100);
-    EXPECT_EQ(d()->m_page_width, c.page_width) << c.x0 << ".." << c.x1;
-    EXPECT_EQ(d()->m_page_height, c.page_height) << c.y0 << ".." << c.y1;
-    EXPECT_EQ(d()->m_buffer_width, c.page_width + 9);
+    EXPECT_EQ(d()->m_page.m_resolution, 100);
+    EXPECT_EQ(d()->m_page.m_page_width, c.page_width) << c.x0 << ".." << c.x1;
+    EXPECT_EQ(d()->m_page.m_page_height, c.page_height) << c.y0 << ".." << c.y1;
+    EXPECT_EQ(d()->m_page.m_buffer_width, c.page_width + 9);
   }
 }
 
 TEST_F(Setup, BitonalFormatFollowsTheBackground) {
   const float area[4] = {0, 10, 0, 10};
   for (uint32_t back : {0xFF000000u, 0x00000000u, 0xFFFFFFFFu, 0xFF000001u, 0xFF010000u}) {
-    d()->m_back_color = back;
+    d()->m_config.m_back_color = back;
     d()->set_up_colour_system(2);
     d()->set_up_page(true, area, 300, 300);
     EXPECT_EQ(d()->current_options().bitonal_format().kind, (back & 0xFFFFFF) ? 3 : 1) << std::hex << back;
@@ -172,8 +172,8 @@ TEST_F(Setup, AreaWithoutAPageOrBeyondAnImageIsRefused) {
     EXPECT_EQ(e.text_a(), L"RASTER_Driver::establish_configuration");
     EXPECT_EQ(e.text_b(), L"Image Engine main image creation failure");
   }
-  EXPECT_EQ(d()->m_buffer_width, 1190) << "a refused area changes nothing";
-  EXPECT_EQ(d()->m_resolution, 300);
+  EXPECT_EQ(d()->m_page.m_buffer_width, 1190) << "a refused area changes nothing";
+  EXPECT_EQ(d()->m_page.m_resolution, 300);
 }
 
 TEST(RasterBuffer, EmptyCreatedReleasedAndRecreated) {

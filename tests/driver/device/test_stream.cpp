@@ -4,6 +4,7 @@
 
 #include "drawing_fixture.h"
 #include "driver/device/draw_actions.h"
+#include "driver/job/job_state.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(Streams, RgbRequestCarriesTheSourceAndTheColourSlots) {
   page(1, 0xFF332211u);
   ScriptedSource s(4, 2);
   s.source.color[0] = 9, s.source.color[1] = 8, s.source.color[2] = 7;
-  d()->m_image_serial = 41;
+  d()->m_picture.m_image_serial = 41;
   draw(s, 0, 8);
   ASSERT_EQ(s.requests.size(), 1u);
   const HT_Image_Request& r = s.requests[0];
@@ -149,13 +150,13 @@ TEST_F(Streams, RgbRequestCarriesTheSourceAndTheColourSlots) {
   EXPECT_EQ(r.transform[0][2], 4.5);
   EXPECT_EQ(r.scale, 1.0);
   EXPECT_EQ(r.serial, 42);
-  EXPECT_EQ(d()->m_image_serial, 42);
+  EXPECT_EQ(d()->m_picture.m_image_serial, 42);
   EXPECT_EQ(r.background, 0x332211u);
   EXPECT_EQ(r.transparent, 42u | 78u << 8 | 87u << 16);
   EXPECT_EQ(r.foreground, 9u | 8u << 8 | 7u << 16);
   EXPECT_EQ(r.region_points, nullptr);
 
-  d()->m_image_serial = -1;  // the serial skips 0
+  d()->m_picture.m_image_serial = -1;  // the serial skips 0
   draw(s, 0, 8);
   EXPECT_EQ(s.requests[1].serial, 1);
 }
@@ -181,7 +182,7 @@ TEST_F(Streams, DirectRgbSkipsTheKeyColourAndClearAlpha) {
 TEST_F(Streams, PaletteImagesPasteAllButTheTransparentIndex) {
   page(0);
   rendition.set_color_index(77);
-  d()->m_image_serial = 5;
+  d()->m_picture.m_image_serial = 5;
   uint32_t under = 200;
   dot(1, 8, &under);
   ScriptedSource s(3, 2);
@@ -195,8 +196,8 @@ TEST_F(Streams, PaletteImagesPasteAllButTheTransparentIndex) {
   EXPECT_EQ(r.foreground, 77u);
   EXPECT_EQ(r.palette_size, 256);
   EXPECT_EQ(r.serial, 6);
-  EXPECT_EQ(d()->m_image_serial, 7) << "palette requests advance the serial twice";
-  uint32_t e = d()->m_palette.entry(37);
+  EXPECT_EQ(d()->m_picture.m_image_serial, 7) << "palette requests advance the serial twice";
+  uint32_t e = d()->m_page.m_palette.entry(37);
   EXPECT_EQ(r.palette[37][0], uint8_t(e >> 16));
   EXPECT_EQ(r.palette[37][2], uint8_t(e));
   testenv::RasterPicture p = picture();
@@ -279,7 +280,7 @@ TEST_F(Streams, FailingSourcesEndTheImageAndKeepWhatWasDrawn) {
   run(silent);
   EXPECT_TRUE(same_picture(blank(), picture()));
 
-  d()->m_job.monitor = &monitor;
+  d()->job().monitor = &monitor;
   monitor.cancel_from = 2;
   ScriptedSource cancelled(43690, 8);
   run(cancelled);
@@ -310,7 +311,7 @@ TEST_F(Streams, EmptyOrVeryWideSourcesNeverDivideByZero) {
   inverted.source.x1 = inverted.source.x0 - 1;
   draw(inverted, 0, 8);
   EXPECT_TRUE(inverted.requests.empty());
-  EXPECT_EQ(d()->m_image_serial, 1);
+  EXPECT_EQ(d()->m_picture.m_image_serial, 1);
 
   ScriptedSource wide(200000, 3);  // half a megabyte holds no 32-bit row of it
   wide.source.transparent = 1;

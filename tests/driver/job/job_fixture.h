@@ -22,6 +22,7 @@
 #include "ctab_tables.h"
 #include "driver/config/class_factory.h"
 #include "driver/device/raster_driver.h"
+#include "driver/job/job_state.h"
 #include "host/plot_setup.h"
 #include "job_stream.h"
 #include "plotcfg/ht_caps_loader.h"
@@ -99,7 +100,7 @@ class JobPreparation : public ConfigSide {
   }
 
   // The folder of the device's job, where its files go.
-  static std::filesystem::path job_folder(const RASTER_Driver& d) { return wintext::native_path(d.m_job.temp_path); }
+  static std::filesystem::path job_folder(const RASTER_Driver& d) { return wintext::native_path(d.job().temp_path); }
   // The names of the files in a folder.
   static std::vector<std::string> files_in(const std::filesystem::path& folder) {
     std::vector<std::string> names;

@@ -19,6 +19,7 @@
 #include "driver/device/output_colours.h"
 #include "driver/device/raster_driver.h"
 #include "driver/job/block_key.h"
+#include "driver/job/job_state.h"
 #include "driver/job/print_status.h"
 #include "heidi/ht_draw_routines.h"
 #include "heidi/ht_exception.h"
@@ -107,22 +108,22 @@ class PageOutputTest : public ::testing::Test {
     write_tables(db, job);
 
     RASTER_Driver& d = *device;
-    d.m_job.valid = 1;
-    d.m_job.monitor = &monitor;
-    d.m_job.database_path = database_path().string();
-    d.m_model_index = job.model;
+    d.job().valid = 1;
+    d.job().monitor = &monitor;
+    d.job().database_path = database_path().string();
+    d.m_config.m_model_index = job.model;
     select_in_database(job);
-    d.m_job.brightness_index = 2;
-    d.m_job.strong_effective = 0;
-    d.m_job.scale_h = job.scale_h;
-    d.m_job.scale_v = job.scale_v;
-    d.m_job.copy_count = job.copies;
-    d.m_color_flag = job.grey || job.color_system == 2 ? 0 : 1;
+    d.job().brightness_index = 2;
+    d.job().strong_effective = 0;
+    d.job().scale_h = job.scale_h;
+    d.job().scale_v = job.scale_v;
+    d.job().copy_count = job.copies;
+    d.m_config.m_color_flag = job.grey || job.color_system == 2 ? 0 : 1;
     d.read_media_source_code();
     d.read_paper_name();
     d.read_media_flag();
     const std::wstring folder = wintext::from_utf8(temp().string() + "/");
-    std::wcsncpy(d.m_job.temp_path, folder.c_str(), 2047);
+    std::wcsncpy(d.job().temp_path, folder.c_str(), 2047);
     palette_is_grey = job.color_system == 0 && job.grey;
     rgb_to_grey = job.color_system == 1 && job.grey;
     if (palette_is_grey)
@@ -132,7 +133,7 @@ class PageOutputTest : public ::testing::Test {
   // The job's media in the Line Drawing/Text mode, its key and media codes, read from the
   // database file as begin_picture reads them.
   void select_in_database(const JobSpec& job) {
-    orlw::JobState& state = device->m_job;
+    orlw::JobState& state = device->job();
     state.media_id = job.media;
     state.priority = 2;
     state.key.quality = {uint16_t(job.method), uint16_t(job.flag)};
@@ -189,7 +190,7 @@ class PageOutputTest : public ::testing::Test {
   // Cleanup that every way out of end_picture owes.
   void expect_cleaned_up() const {
     EXPECT_FALSE(io().is_open());
-    EXPECT_EQ(device->m_job.monitor, nullptr);
+    EXPECT_EQ(device->job().monitor, nullptr);
     EXPECT_FALSE(device->m_raster_buffer.is_valid());
     EXPECT_EQ(orlw::print_status.window, nullptr);
     EXPECT_TRUE(afx_stub::top_level_windows().empty());

@@ -50,7 +50,7 @@ class Preparation : public testenv::JobPreparation {
   // The one message box of the preparation.
   void expect_refused(const RASTER_Driver& d, const std::wstring& text, const std::wstring& caption,
                       const std::string& what) {
-    EXPECT_EQ(d.m_job.valid, 0) << what;
+    EXPECT_EQ(d.job().valid, 0) << what;
     const auto& boxes = hoststub::message_boxes();
     ASSERT_EQ(boxes.size(), 1u) << what;
     EXPECT_EQ(boxes[0].text, text) << what;
@@ -65,25 +65,25 @@ class Preparation : public testenv::JobPreparation {
 TEST_F(Preparation, PreparedJobHoldsWhatPageOutputNeeds) {
   auto d = configured(plot(testenv::kColour32, k600Dpi,
                            {{L"QuixID", kPlain}, {L"SelectedColor", 0}, {L"BrightColor", 4}, {L"StrongColor", 1}}));
-  d->m_write_failed = true;
-  d->m_image_serial = -1;
+  d->m_picture.m_write_failed = true;
+  d->m_picture.m_image_serial = -1;
   begin(*d);
 
   EXPECT_TRUE(hoststub::message_boxes().empty());
-  EXPECT_EQ(d->m_job.valid, 1);
-  EXPECT_EQ(d->m_job.monitor, &monitor);
-  EXPECT_EQ(d->m_document_info.name, L"drawing.dwg");
-  EXPECT_EQ(d->m_document_info.description, L"floor plan");
-  EXPECT_EQ(d->m_document_info.page_count, 3);
-  EXPECT_EQ(d->m_document_info.flags[1], 7);
-  EXPECT_EQ(d->m_image_serial, 1) << "the serial skips 0";
-  EXPECT_EQ(d->m_job.database_path, (drivers() / "3" / "ORLP300M.QXF").string());
-  EXPECT_EQ(d->m_job.media_id, kPlain);
-  EXPECT_EQ(d->m_job.priority, 2u) << "the Line Drawing/Text mode";
-  EXPECT_EQ(d->m_job.key.quality.method, 2);
-  EXPECT_EQ(d->m_job.key.quality.flag, 2);
-  EXPECT_EQ(d->m_job.scale_h, 2);
-  EXPECT_EQ(d->m_job.scale_v, 2);
+  EXPECT_EQ(d->job().valid, 1);
+  EXPECT_EQ(d->job().monitor, &monitor);
+  EXPECT_EQ(d->m_picture.m_document_info.name, L"drawing.dwg");
+  EXPECT_EQ(d->m_picture.m_document_info.description, L"floor plan");
+  EXPECT_EQ(d->m_picture.m_document_info.page_count, 3);
+  EXPECT_EQ(d->m_picture.m_document_info.flags[1], 7);
+  EXPECT_EQ(d->m_picture.m_image_serial, 1) << "the serial skips 0";
+  EXPECT_EQ(d->job().database_path, (drivers() / "3" / "ORLP300M.QXF").string());
+  EXPECT_EQ(d->job().media_id, kPlain);
+  EXPECT_EQ(d->job().priority, 2u) << "the Line Drawing/Text mode";
+  EXPECT_EQ(d->job().key.quality.method, 2);
+  EXPECT_EQ(d->job().key.quality.flag, 2);
+  EXPECT_EQ(d->job().scale_h, 2);
+  EXPECT_EQ(d->job().scale_v, 2);
   qxfgen::Database db = qxfgen::describe(qxfgen::kLPR300);
   qxfgen::Media* plain = testenv::media_of(db, kPlain);
   const qxfgen::Quality* quality = nullptr;
@@ -91,27 +91,27 @@ TEST_F(Preparation, PreparedJobHoldsWhatPageOutputNeeds) {
     if (mode.key == qxfgen::kModeLineText && x.method == 2 && q.flag == 2) quality = &q;
   });
   ASSERT_NE(quality, nullptr);
-  EXPECT_EQ(d->m_job.key.quality_value, quality->quality_value);
-  EXPECT_EQ(d->m_job.media_codes[0], plain->kind);
-  EXPECT_EQ(d->m_job.media_codes[1], plain->code);
-  EXPECT_EQ(d->m_job.brightness_index, 4);
-  EXPECT_EQ(d->m_job.strong_effective, 1);
+  EXPECT_EQ(d->job().key.quality_value, quality->quality_value);
+  EXPECT_EQ(d->job().media_codes[0], plain->kind);
+  EXPECT_EQ(d->job().media_codes[1], plain->code);
+  EXPECT_EQ(d->job().brightness_index, 4);
+  EXPECT_EQ(d->job().strong_effective, 1);
   // The job's own folder in the user's private temporary folder.
-  const std::wstring temp_path = d->m_job.temp_path;
+  const std::wstring temp_path = d->job().temp_path;
   const std::wstring user_folder = wintext::from_utf8(temp_folder().string()) + L"/job-";
   EXPECT_EQ(temp_path.substr(0, user_folder.size()), user_folder);
   EXPECT_EQ(temp_path.size(), user_folder.size() + 7) << "job-XXXXXX/";
   EXPECT_EQ(temp_path.back(), L'/');
   EXPECT_TRUE(std::filesystem::is_directory(job_folder(*d)));
-  EXPECT_FALSE(d->m_write_failed);
+  EXPECT_FALSE(d->m_picture.m_write_failed);
   EXPECT_EQ(d->m_plotter_io->document_name(), L"drawing.dwg");
-  EXPECT_EQ(d->m_job.copy_count, 1);
-  EXPECT_STREQ(d->m_job.paper_name, "ISO_A4");
-  EXPECT_EQ(d->m_raster_bits_code, 3);
-  EXPECT_EQ(d->m_raster_data_type, 3);
+  EXPECT_EQ(d->job().copy_count, 1);
+  EXPECT_STREQ(d->job().paper_name, "ISO_A4");
+  EXPECT_EQ(d->m_picture.m_raster_bits_code, 3);
+  EXPECT_EQ(d->m_picture.m_raster_data_type, 3);
   ASSERT_TRUE(d->m_raster_buffer.is_valid());
-  EXPECT_EQ(d->m_raster_buffer.width(), d->m_buffer_width + 1);
-  EXPECT_EQ(d->m_raster_buffer.height(), d->m_buffer_height + 1);
+  EXPECT_EQ(d->m_raster_buffer.width(), d->m_page.m_buffer_width + 1);
+  EXPECT_EQ(d->m_raster_buffer.height(), d->m_page.m_buffer_height + 1);
   EXPECT_EQ(palette_is_grey, 0);
   EXPECT_EQ(rgb_to_grey, 0);
   // The Line Drawing/Text mode offers the draft table: methods 4, 2 and 1 at 600 dpi.
@@ -126,8 +126,8 @@ TEST_F(Preparation, MediaIdsFromTheSignBitUpAreTakenByTheirLow16Bits) {
   // The Main page stores 0x8101 as the signed 16-bit value widened.
   for (long stored : {long(int16_t(0x8101)), 0x8101L}) {
     auto d = prepare(plot(testenv::kColour32, k600Dpi, {{L"QuixID", stored}}));
-    EXPECT_EQ(d->m_job.valid, 1) << stored;
-    EXPECT_EQ(d->m_job.media_codes[1], 0x0041) << stored;
+    EXPECT_EQ(d->job().valid, 1) << stored;
+    EXPECT_EQ(d->job().media_codes[1], 0x0041) << stored;
   }
 }
 
@@ -146,12 +146,12 @@ TEST_F(Preparation, ResolutionAloneDecidesTheQualityFlagAndTheScale) {
   for (const auto& c : cases) {
     auto d = prepare(plot(testenv::kColour32, c.resolution,
                           {{L"QuixID", kPlain}, {L"QuixPrintMethod", c.method}, {L"QuixRes", c.res_setting}}));
-    std::string what = "method " + std::to_string(c.method) + " at " + std::to_string(d->m_resolution);
-    EXPECT_EQ(d->m_job.valid, 1) << what;
-    EXPECT_EQ(d->m_job.key.quality.method, c.method) << what;
-    EXPECT_EQ(d->m_job.key.quality.flag, c.flag) << what;
-    EXPECT_EQ(d->m_job.scale_h, c.scale_h) << what;
-    EXPECT_EQ(d->m_job.scale_v, c.scale_v) << what;
+    std::string what = "method " + std::to_string(c.method) + " at " + std::to_string(d->m_page.m_resolution);
+    EXPECT_EQ(d->job().valid, 1) << what;
+    EXPECT_EQ(d->job().key.quality.method, c.method) << what;
+    EXPECT_EQ(d->job().key.quality.flag, c.flag) << what;
+    EXPECT_EQ(d->job().scale_h, c.scale_h) << what;
+    EXPECT_EQ(d->job().scale_v, c.scale_v) << what;
   }
 }
 
@@ -163,11 +163,11 @@ TEST_F(Preparation, DotPitchCodesGiveTheirScales) {
     });
   });
   auto at300 = prepare(plot(testenv::kMonochrome, k300Dpi, {{L"QuixID", kPlain}, {L"QuixPrintMethod", 1}}));
-  EXPECT_EQ(at300->m_job.scale_h, 8);
-  EXPECT_EQ(at300->m_job.scale_v, 4);
+  EXPECT_EQ(at300->job().scale_h, 8);
+  EXPECT_EQ(at300->job().scale_v, 4);
   auto at600 = prepare(plot(testenv::kMonochrome, k600Dpi, {{L"QuixID", kPlain}, {L"QuixPrintMethod", 1}}));
-  EXPECT_EQ(at600->m_job.scale_h, 4);
-  EXPECT_EQ(at600->m_job.scale_v, 4);
+  EXPECT_EQ(at600->job().scale_h, 4);
+  EXPECT_EQ(at600->job().scale_v, 4);
 }
 
 TEST_F(Preparation, ModeParameterBit0x100ChoosesTheHighestQualityTable) {
@@ -189,8 +189,8 @@ TEST_F(Preparation, ModeParameterBit0x100ChoosesTheHighestQualityTable) {
   };
   install_edited(edit(false));
   auto draft = prepare(plot(testenv::kColour32, k300Dpi, {{L"QuixID", kPlain}}));
-  EXPECT_EQ(draft->m_job.valid, 1);
-  EXPECT_EQ(draft->m_job.key.quality.flag, 1);
+  EXPECT_EQ(draft->job().valid, 1);
+  EXPECT_EQ(draft->job().key.quality.flag, 1);
 
   install_edited(edit(true));
   auto highest = prepare(plot(testenv::kColour32, k300Dpi, {{L"QuixID", kPlain}}));
@@ -201,23 +201,23 @@ TEST_F(Preparation, ModeParameterBit0x100ChoosesTheHighestQualityTable) {
 
 TEST_F(Preparation, PaletteAndGreyJobs) {
   auto colour = prepare(plot(testenv::kColourPalette, k600Dpi, {{L"QuixID", kPlain}}));
-  EXPECT_EQ(colour->m_job.valid, 1);
+  EXPECT_EQ(colour->job().valid, 1);
   EXPECT_EQ(palette_is_grey, 0);
-  EXPECT_EQ(colour->m_raster_bits_code, 1);
-  const uint32_t cube_entry = colour->m_palette.entry(20);
+  EXPECT_EQ(colour->m_picture.m_raster_bits_code, 1);
+  const uint32_t cube_entry = colour->m_page.m_palette.entry(20);
   EXPECT_EQ(output_colour_table[20][0], int((cube_entry >> 16) & 0xFF));
   EXPECT_EQ(output_colour_table[20][1], int((cube_entry >> 8) & 0xFF));
   EXPECT_EQ(output_colour_table[20][2], int(cube_entry & 0xFF));
 
   auto grey = prepare(plot(testenv::kGreyPalette, k600Dpi, {{L"QuixID", kPlain}}));
-  ASSERT_EQ(grey->m_job.valid, 1);
+  ASSERT_EQ(grey->job().valid, 1);
   EXPECT_EQ(palette_is_grey, 1);
   EXPECT_EQ(rgb_to_grey, 0);
   const Atil::RgbColor* raster_colours = grey->m_raster_buffer.image()->dataModel().colors();
   ASSERT_NE(raster_colours, nullptr);
   int coloured = 0;
   for (int i = 0; i < 256; ++i) {
-    const uint32_t e = grey->m_palette.entry(i);
+    const uint32_t e = grey->m_page.m_palette.entry(i);
     const int r = int((e >> 16) & 0xFF), g = int((e >> 8) & 0xFF), b = int(e & 0xFF);
     // The raster keeps the palette's colours; the rows print the entry's grey level.
     EXPECT_EQ(raster_colours[i].red, r) << i;
@@ -258,9 +258,9 @@ TEST_F(Preparation, BrightnessAndPaleColourFollowTheColourMode) {
     s.emplace_back(L"SelectedColor", c.selected_color);
     s.emplace_back(L"SelectedMono", c.selected_mono);
     auto d = prepare(plot(c.colour, k600Dpi, s));
-    EXPECT_EQ(d->m_job.valid, 1) << c.colour;
-    EXPECT_EQ(d->m_job.brightness_index, c.brightness) << c.colour;
-    EXPECT_EQ(d->m_job.strong_effective, c.strong) << c.colour;
+    EXPECT_EQ(d->job().valid, 1) << c.colour;
+    EXPECT_EQ(d->job().brightness_index, c.brightness) << c.colour;
+    EXPECT_EQ(d->job().strong_effective, c.strong) << c.colour;
   }
 }
 
@@ -286,8 +286,8 @@ TEST_F(Preparation, ASelectionOtherThanZeroTakesTheCadAndMonochromeBrightness) {
                            {L"BrightBkink", 4},
                            {L"SelectedColor", c.selected_color},
                            {L"SelectedMono", c.selected_mono}}));
-    EXPECT_EQ(d->m_job.valid, 1) << c.selected_color << c.selected_mono;
-    EXPECT_EQ(d->m_job.brightness_index, c.brightness) << c.selected_color << c.selected_mono;
+    EXPECT_EQ(d->job().valid, 1) << c.selected_color << c.selected_mono;
+    EXPECT_EQ(d->job().brightness_index, c.brightness) << c.selected_color << c.selected_mono;
   }
 }
 
@@ -427,7 +427,7 @@ TEST_F(Preparation, DatabaseThatCannotBeUsedIsNotInstalled) {
     EXPECT_EQ(e.text_b(), L"");
     EXPECT_EQ(e.workfile(), L"$Workfile: raster $ $Revision: 37 $");
   }
-  EXPECT_EQ(d->m_job.valid, 0);
+  EXPECT_EQ(d->job().valid, 0);
   ASSERT_EQ(hoststub::message_boxes().size(), 1u);
   EXPECT_EQ(hoststub::message_boxes()[0].text, not_installed(L"LPR300"));
   EXPECT_EQ(hoststub::message_boxes()[0].caption, kFailed);
@@ -439,7 +439,7 @@ TEST_F(Preparation, PageRasterFailuresAreThrown) {
     const wchar_t* function;
     int text;
   } cases[] = {
-      {[](RASTER_Driver& d) { d.m_color_system = 5; }, L"raster_plotter_draw_dci_dot", 116},
+      {[](RASTER_Driver& d) { d.m_page.m_color_system = 5; }, L"raster_plotter_draw_dci_dot", 116},
       {[](RASTER_Driver&) { hoststub::fail_image_allocation(1); }, L"RASTER_Driver::begin_picture", 107},
       {[](RASTER_Driver&) { hoststub::set_images_invalid(true); }, L"RASTER_Driver::begin_picture", 108},
       {[](RASTER_Driver&) { hoststub::fail_image_context(true); }, L"RASTER_Driver::begin_picture", 109},
@@ -457,7 +457,7 @@ TEST_F(Preparation, PageRasterFailuresAreThrown) {
       EXPECT_EQ(e.text_b(), orlw::load_error_text(c.text));
       EXPECT_FALSE(e.text_b().empty());
     }
-    EXPECT_EQ(d->m_job.valid, 0);
+    EXPECT_EQ(d->job().valid, 0);
     EXPECT_EQ(d->m_raster_buffer.image(), nullptr) << "released, text " << c.text;
     EXPECT_TRUE(hoststub::message_boxes().empty());
     hoststub::fail_image_allocation(0);
@@ -504,7 +504,7 @@ TEST_F(Preparation, OnlyTheSettingsTheJobReadsAreChecked) {
     if (c.refused) {
       expect_refused(*d, unknown_setting(c.refused), kIllegal, c.what);
     } else {
-      EXPECT_EQ(d->m_job.valid, 1) << c.what;
+      EXPECT_EQ(d->job().valid, 1) << c.what;
       EXPECT_TRUE(hoststub::message_boxes().empty()) << c.what;
     }
   }

@@ -191,10 +191,10 @@ TEST_F(TableFiles, EachModelAndColourModeWritesItsTables) {
     auto d = prepare(setup);
     std::string what = qxfgen::model_name(c.model) + " colour " + std::to_string(c.colour) + " media " +
                        std::to_string(c.media) + " csc2 " + c.names[2];
-    ASSERT_EQ(d->m_job.valid, 1) << what;
-    ASSERT_EQ(d->m_job.key.quality.flag, 2) << what;
+    ASSERT_EQ(d->job().valid, 1) << what;
+    ASSERT_EQ(d->job().key.quality.flag, 2) << what;
     expect_files(job_folder(*d),
-                 expected_files(qxfgen::describe(c.model), c.media, d->m_job.key.quality.method, 2, c.names), what);
+                 expected_files(qxfgen::describe(c.model), c.media, d->job().key.quality.method, 2, c.names), what);
   }
 }
 
@@ -236,8 +236,8 @@ TEST_F(TableFiles, EachJobWritesIntoAFreshFolderOfItsOwn) {
   auto colour =
       prepare(plot(testenv::kColour32, k600Dpi, {{L"QuixID", kPlain}, {L"SelectedColor", 0}, {L"ColorMatch", 0}}));
   auto bitonal = prepare(plot(testenv::kMonochrome, k600Dpi, {{L"QuixID", kPlain}}));
-  ASSERT_EQ(colour->m_job.valid, 1);
-  ASSERT_EQ(bitonal->m_job.valid, 1);
+  ASSERT_EQ(colour->job().valid, 1);
+  ASSERT_EQ(bitonal->job().valid, 1);
   ASSERT_NE(job_folder(*colour), job_folder(*bitonal));
   const qxfgen::Database db = qxfgen::describe(qxfgen::kLPR300);
   expect_files(job_folder(*colour),
@@ -276,7 +276,7 @@ TEST_F(TableFiles, FileThatCannotBeWrittenWholeRefusesTheJobAndNothingStays) {
   sigaction(SIGXFSZ, &previous, nullptr);
 
   // The job is refused as a failed table is, and keeps nothing.
-  EXPECT_EQ(d->m_job.valid, 0);
+  EXPECT_EQ(d->job().valid, 0);
   ASSERT_EQ(hoststub::message_boxes().size(), 1u);
   EXPECT_EQ(hoststub::message_boxes()[0].text, orlw::driver_error_message(1));
   EXPECT_EQ(hoststub::message_boxes()[0].caption, L"Printing failed.");

@@ -211,13 +211,13 @@ class Sending : public PageOutputTest {
  protected:
   void SetUp() override {
     PageOutputTest::SetUp();
-    device->m_job.monitor = &monitor;
+    device->job().monitor = &monitor;
     ASSERT_TRUE(io().open_output());
   }
   // Sends a file through the device's output as page output does.
   bool send(const fs::path& path, int copies) {
-    device->m_job.copy_count = copies;
-    return orlw::send_job_file(device->m_job, path.c_str(),
+    device->job().copy_count = copies;
+    return orlw::send_job_file(device->job(), path.c_str(),
                                [&](const void* b, int n) { return device->write_output(b, n); });
   }
   bool send(size_t size, int copies) {
@@ -279,9 +279,9 @@ TEST_F(Sending, AJobFileCutShortSendsItsWholeChunksAndFails) {
     for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 13 + i / 65536);
     const fs::path path = dir.path() / "job";
     write_file(path, bytes);
-    device->m_job.copy_count = 2;
+    device->job().copy_count = 2;
     bool cut = false;
-    const bool sent_whole = orlw::send_job_file(device->m_job, path.c_str(), [&](const void* b, int n) {
+    const bool sent_whole = orlw::send_job_file(device->job(), path.c_str(), [&](const void* b, int n) {
       if (!cut) fs::resize_file(path, c.cut_to), cut = true;
       return device->write_output(b, n);
     });
@@ -379,7 +379,7 @@ TEST_F(PageOutputTest, CopiesOfAJobAndOfAPlotToAFile) {
     SCOPED_TRACE(testing::Message() << (r.plot_file ? wintext::to_utf8(r.plot_file) : "device") << " " << r.copies);
     SetUp();
     prepare(JobSpec{}, {}, r.plot_file);
-    device->m_job.copy_count = r.copies;
+    device->job().copy_count = r.copies;
     dot(2, 2, 0);
     device->end_picture();
     if (!r.sent_copies) {

@@ -46,11 +46,11 @@ class PageFailure : public PageOutputTest {
 };
 
 TEST_F(PageFailure, AnInvalidJobOnlyReleasesThePage) {
-  device->m_job.valid = 0;
+  device->job().valid = 0;
   device->end_picture();
   EXPECT_EQ(io().open_calls(), 0);
   EXPECT_FALSE(device->m_raster_buffer.is_valid());
-  EXPECT_EQ(device->m_job.monitor, nullptr);
+  EXPECT_EQ(device->job().monitor, nullptr);
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -67,7 +67,7 @@ TEST_F(PageFailure, OutputThatDoesNotOpen) {
   setup.open_fails = true;
   hoststub::set_plotter_io_setup(setup);
   device->set_error_handler(HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()));
-  device->m_job.monitor = &monitor;
+  device->job().monitor = &monitor;
   end_picture_throws(HT_Exception::kError, 104, L"RASTER_Driver::end_picture", L"m_plotter_io");
   EXPECT_TRUE(boxes().empty());
 }
@@ -83,19 +83,19 @@ TEST_F(PageFailure, DatabaseQueriesThatFail) {
   };
   const std::wstring self = L"RASTER_Driver::end_picture", failed = L"Printing failed.";
   const Row rows[] = {
-      {"no database", [&](RASTER_Driver& d) { d.m_job.database_path = (dir.path() / "none.QXF").string(); },
+      {"no database", [&](RASTER_Driver& d) { d.job().database_path = (dir.path() / "none.QXF").string(); },
        HT_Exception::kError, 104, self, L"m_plotter_io", driver_error(), failed},
-      {"unknown media", [](RASTER_Driver& d) { d.m_job.media_id = 0x7777; }, HT_Exception::kError, 104, self,
+      {"unknown media", [](RASTER_Driver& d) { d.job().media_id = 0x7777; }, HT_Exception::kError, 104, self,
        L"m_plotter_io", driver_error(), failed},
       {"no such priority mode",
        [](RASTER_Driver& d) {
-         d.m_job.media_id = 0x0700;
-         d.m_job.priority = 4;
+         d.job().media_id = 0x0700;
+         d.job().priority = 4;
        },
        HT_Exception::kError, 104, self, L"m_plotter_io", driver_error(), failed},
-      {"no quality value", [](RASTER_Driver& d) { d.m_job.key.quality_value = 0; }, HT_Exception::kSevere, 102, self,
+      {"no quality value", [](RASTER_Driver& d) { d.job().key.quality_value = 0; }, HT_Exception::kSevere, 102, self,
        L"", driver_error(), failed},
-      {"quality the media lacks", [](RASTER_Driver& d) { d.m_job.key.quality.flag = 8; }, HT_Exception::kWarning, 107,
+      {"quality the media lacks", [](RASTER_Driver& d) { d.job().key.quality.flag = 8; }, HT_Exception::kWarning, 107,
        L"RASTER_Driver::begin_picture", L"", L"quix3PreprocHint error", L"Debug"},
   };
   for (const Row& r : rows) {
@@ -204,8 +204,9 @@ TEST_F(PageFailure, JobRecordThatCannotBeAllocated) {
 
 TEST_F(PageFailure, SettingsThatAreNoTableRowsStopTheJobBeforeTheOutputOpens) {
   for (auto spoil : std::vector<std::function<void(RASTER_Driver&)>>{
-           [](RASTER_Driver& d) { d.m_job.brightness_index = 5; }, [](RASTER_Driver& d) { d.m_dry_page = -1; },
-           [](RASTER_Driver& d) { d.m_cut_speed = 99; }, [](RASTER_Driver& d) { d.m_paper_head_edge = 2; }}) {
+           [](RASTER_Driver& d) { d.job().brightness_index = 5; }, [](RASTER_Driver& d) { d.m_config.m_dry_page = -1; },
+           [](RASTER_Driver& d) { d.m_config.m_cut_speed = 99; },
+           [](RASTER_Driver& d) { d.m_config.m_paper_head_edge = 2; }}) {
     SetUp();
     spoil(*device);
     device->end_picture();
@@ -221,7 +222,7 @@ TEST_F(PageFailure, CancelDuringTheRows) {
   device->end_picture();
   EXPECT_TRUE(boxes().empty());
   EXPECT_TRUE(sent().empty());
-  EXPECT_EQ(device->m_job.copy_count, 0);
+  EXPECT_EQ(device->job().copy_count, 0);
   expect_cleaned_up();
   const Bytes stream = read_file(temp() / "Zemo.dat");
   const jobinspect::ZemoStream z = jobinspect::parse_zemo(stream.data(), stream.size());
@@ -236,8 +237,8 @@ TEST_F(PageFailure, ShortWriteAtThePlotterOutput) {
   setup.short_write_at = 5000;
   hoststub::set_plotter_io_setup(setup);
   device->set_error_handler(HT_Smart_Pointer<HT_Error_Handler>(new HT_Error_Handler()));
-  device->m_job.monitor = &monitor;
-  device->m_job.copy_count = 3;
+  device->job().monitor = &monitor;
+  device->job().copy_count = 3;
   device->end_picture();
   EXPECT_EQ(monitor.write_failures, 1);
   const uintmax_t chunk = fs::file_size(temp() / "MRTA.dat") > 65536 ? 65536 : 4096;

@@ -76,16 +76,17 @@ TEST_P(PagePrinted, DecodedPlanesAreWhatWasDrawn) {
   RASTER_Driver& d = *device;
   // Rows run from the raster's top (host y = buffer height) down to host y = 0, which is
   // printed: the lowest dot is the last row.
-  EXPECT_EQ(page->height, uint32_t(d.m_buffer_height + 1) * (job.color_system == 2 ? unsigned(job.scale_v) : 1u));
+  EXPECT_EQ(page->height,
+            uint32_t(d.m_page.m_buffer_height + 1) * (job.color_system == 2 ? unsigned(job.scale_v) : 1u));
   if (job.color_system == 2) {
     EXPECT_EQ(page->kind, jobinspect::PageKind::bitonal);
-    EXPECT_EQ(page->row_bytes, uint32_t((d.m_page_width * job.scale_h + 7) / 8));
+    EXPECT_EQ(page->row_bytes, uint32_t((d.m_page.m_page_width * job.scale_h + 7) / 8));
     std::vector<uint8_t> expected(size_t(page->row_bytes) * page->height, 0);
     for (const Dot& dot : dots) {
-      if (dot.x >= d.m_page_width) continue;  // the slack columns are not printed
+      if (dot.x >= d.m_page.m_page_width) continue;  // the slack columns are not printed
       for (int v = 0; v < job.scale_v; ++v)
         for (int h = 0; h < job.scale_h; ++h) {
-          const size_t row = size_t(d.m_buffer_height - dot.y) * size_t(job.scale_v) + size_t(v);
+          const size_t row = size_t(d.m_page.m_buffer_height - dot.y) * size_t(job.scale_v) + size_t(v);
           const size_t bit = size_t(dot.x) * size_t(job.scale_h) + size_t(h);
           expected[row * page->row_bytes + bit / 8] |= uint8_t(0x80 >> (bit % 8));
         }
@@ -96,12 +97,13 @@ TEST_P(PagePrinted, DecodedPlanesAreWhatWasDrawn) {
   const unsigned planes = job.grey ? 1 : 3;
   EXPECT_EQ(page->planes, planes);
   EXPECT_EQ(page->kind, job.grey ? jobinspect::PageKind::grey : jobinspect::PageKind::colour);
-  ASSERT_EQ(page->row_bytes, uint32_t(d.m_page_width));
+  ASSERT_EQ(page->row_bytes, uint32_t(d.m_page.m_page_width));
   for (unsigned p = 0; p < planes; ++p) {
     std::vector<uint8_t> expected(size_t(page->row_bytes) * page->height, 255);
     for (const Dot& dot : dots)
-      if (dot.x < d.m_page_width)
-        expected[size_t(d.m_buffer_height - dot.y) * page->row_bytes + size_t(dot.x)] = printed(job, dot.colour)[p];
+      if (dot.x < d.m_page.m_page_width)
+        expected[size_t(d.m_page.m_buffer_height - dot.y) * page->row_bytes + size_t(dot.x)] =
+            printed(job, dot.colour)[p];
     EXPECT_EQ(page->plane[p], expected) << "plane " << p;
   }
 }
@@ -189,8 +191,8 @@ TEST_F(StreamShape, BitonalPagesDeclareTheScaledResolution) {
     JobSpec job;
     job.color_system = 2;
     prepare(job);
-    device->m_color_flag = colour_flag;
-    device->m_resolution = 600;
+    device->m_config.m_color_flag = colour_flag;
+    device->m_page.m_resolution = 600;
     dot(1, 1, 0);
     const jobinspect::Inspection in = print_prepared();
     ASSERT_TRUE(in.stream);
@@ -206,7 +208,7 @@ TEST_F(StreamShape, BitonalPagesDeclareTheScaledResolution) {
 TEST_F(StreamShape, ColourPagesDeclareTheJobResolutionTwice) {
   JobSpec job;
   prepare(job);
-  device->m_resolution = 600;
+  device->m_page.m_resolution = 600;
   const jobinspect::Inspection in = print_prepared();
   ASSERT_TRUE(in.stream);
   EXPECT_EQ(in.stream->pjl.hresolution, 600);
@@ -275,7 +277,7 @@ TEST_F(StreamShape, PaleColourLowersSaturationOfColours) {
   auto planes_of = [&](int strong) {
     SetUp();
     prepare(JobSpec{});
-    device->m_job.strong_effective = strong;
+    device->job().strong_effective = strong;
     dot(2, 4, host_rgb(220, 40, 40));
     dot(3, 4, host_rgb(100, 100, 100));
     const jobinspect::Inspection in = print_prepared();
@@ -301,7 +303,7 @@ TEST_F(StreamShape, BrightnessRowOfTheJob) {
     JobSpec job;
     job.grey = true;
     prepare(job);
-    device->m_job.brightness_index = row;
+    device->job().brightness_index = row;
     dot(2, 4, host_rgb(120, 120, 120));
     const auto page = jobinspect::decode_page(print_prepared());
     return int(page->plane[0][size_t(page->height - 1) * page->row_bytes + 2]);
@@ -326,7 +328,7 @@ TEST_F(StreamShape, SixteenBitHintBitsNeverReachTheEngine) {
   dot(2, 4, host_rgb(220, 40, 40));
   const auto page = jobinspect::decode_page(print_prepared());
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->row_bytes, uint32_t(device->m_page_width));
+  EXPECT_EQ(page->row_bytes, uint32_t(device->m_page.m_page_width));
 }
 
 // A row the same as the last printed one goes out as that one did: blank rows between them,
@@ -340,7 +342,7 @@ TEST_F(StreamShape, RowsLikeTheLastPrintedOneArePrintedAlike) {
     return tablegen::Rgb{in[0] * in[0], 0.5 + 0.5 * in[1] * in[2], 1.0 - in[2] * 0.8};
   }));
   prepare(job);
-  const int h = device->m_buffer_height;
+  const int h = device->m_page.m_buffer_height;
   // The kinds of rows, top first: '.' blank, 'a' the main pattern, 'b' the same but one pixel.
   const std::string rows = "aaa..abab..bba";
   auto draw = [&](int raster_row, char kind) {
