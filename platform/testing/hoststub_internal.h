@@ -4,7 +4,4 @@
 
 #include "testing/failure_injection.h"
 
-namespace hoststub::internal {
-
-
-}  // namespace hoststub::internal
+namespace hoststub::internal {}  // namespace hoststub::internal
