@@ -7,16 +7,11 @@
 #include <cerrno>
 
 #include "testing/failure_injection.h"
-#include "testing/hoststub.h"
 
 HT_Plotter_IO::HT_Plotter_IO(HT_Smart_Pointer<HT_Error_Handler> handler) : m_handler(std::move(handler)) {
-  const hoststub::PlotterIoSetup& setup = hoststub::plotter_io_setup();
-  m_file_path = setup.file_path;
-  m_file_fd = setup.file_fd;
-  m_in_place = setup.in_place;
-  m_keep = setup.keep_bytes;
-  m_short_at = setup.short_write_at;
-  m_open_fails = setup.open_fails;
+  const char* file_path = "";
+  hoststub::internal::plotter_io_setup(&file_path, &m_file_fd, &m_in_place, &m_keep, &m_short_at, &m_open_fails);
+  m_file_path = file_path;
   hoststub::internal::set_last_plotter_io(this);
 }
 

@@ -41,6 +41,12 @@ void count_refused_pixel_write();
 // The plotter output created last, and one going away.
 void set_last_plotter_io(HT_Plotter_IO* io);
 void forget_plotter_io(HT_Plotter_IO* io);
+// Where a new plotter output writes and which failures it shows (hoststub::PlotterIoSetup):
+// the file's path (valid until the setup changes; "" for none), a descriptor the host opened
+// (-1: none), whether the path is a node written in place, whether the bytes are kept, the
+// offset at which a write comes up short (-1: never) and whether opening fails.
+void plotter_io_setup(const char** file_path, int* file_fd, bool* in_place, bool* keep_bytes, long* short_write_at,
+                      bool* open_fails);
 // FindFirstFileW found no file at `path` (the controls keep those inside the printer-driver
 // directory, for the host to name the database the driver looked for).
 void record_missing_file(const wchar_t* path);

@@ -59,6 +59,17 @@ void set_module_path(HMODULE module, const std::wstring& path) { state().module_
 
 void set_plotter_io_setup(const PlotterIoSetup& setup) { state().io_setup = setup; }
 const PlotterIoSetup& plotter_io_setup() { return state().io_setup; }
+
+void internal::plotter_io_setup(const char** file_path, int* file_fd, bool* in_place, bool* keep_bytes,
+                                long* short_write_at, bool* open_fails) {
+  const PlotterIoSetup& setup = state().io_setup;
+  *file_path = setup.file_path.c_str();
+  *file_fd = setup.file_fd;
+  *in_place = setup.in_place;
+  *keep_bytes = setup.keep_bytes;
+  *short_write_at = setup.short_write_at;
+  *open_fails = setup.open_fails;
+}
 HT_Plotter_IO* last_plotter_io() { return state().last_io; }
 
 void fail_creator(const std::string& name) { state().failing_creators.insert(name); }
