@@ -1,10 +1,12 @@
-// The per-build part of the driver tables: compiled once for each language build with
-// ORLW_LANG set to the build's letter (j, e, f, i, g or s). The texts come from the build's
-// resource folder (texts.rc, through rescomp's header).
+// The per-build part of the driver tables: compiled once for each language build. Its facts come
+// from the build's resources/<lang>/language.cmake (the configure writes them into
+// language_facts.h), its texts from the build's resource folder (texts.rc, through rescomp's
+// header).
 #include "common/driver_tables.h"
 
 #include <cwchar>
 
+#include "language_facts.h"
 #include "language_texts.h"
 
 #ifndef ORLW_LANG
@@ -13,29 +15,22 @@
 
 #define ORLW_LANG_IS(c) (ORLW_LANG == c)
 
+// rescomp writes the labels in the code page of version.rc's first translation
+// (ORLW_NARROW_CODE_PAGE); the folder's facts name the same.
+static_assert(ORLW_LANGUAGE_CODE_PAGE == ORLW_NARROW_CODE_PAGE,
+              "the CODE_PAGE of resources/" ORLW_LANGUAGE_FOLDER
+              "/language.cmake is not the code page of its version.rc");
+
 namespace orlw {
 
-#if ORLW_LANG_IS('j')
-const BuildLanguage kBuildLanguage = {
-    'j', 1, L'S', L'M', "JA", L"drv_ol10j.chm", ORLW_NARROW_CODE_PAGE, ORLW_TEXT_MissingResourceLibrary};
-#elif ORLW_LANG_IS('e')
-const BuildLanguage kBuildLanguage = {
-    'e', 2, L'S', L'M', "EN", L"drv_ol10e.chm", ORLW_NARROW_CODE_PAGE, ORLW_TEXT_MissingResourceLibrary};
-#elif ORLW_LANG_IS('f')
-const BuildLanguage kBuildLanguage = {
-    'f', 3, L'F', L'M', "FR", L"drv_ol10f.chm", ORLW_NARROW_CODE_PAGE, ORLW_TEXT_MissingResourceLibrary};
-#elif ORLW_LANG_IS('i')
-const BuildLanguage kBuildLanguage = {
-    'i', 4, L'Z', L'M', "IT", L"drv_ol10i.chm", ORLW_NARROW_CODE_PAGE, ORLW_TEXT_MissingResourceLibrary};
-#elif ORLW_LANG_IS('g')
-const BuildLanguage kBuildLanguage = {
-    'g', 5, L'F', L'Z', "DE", L"drv_ol10g.chm", ORLW_NARROW_CODE_PAGE, ORLW_TEXT_MissingResourceLibrary};
-#elif ORLW_LANG_IS('s')
-const BuildLanguage kBuildLanguage = {
-    's', 6, L'F', L'A', "ES", L"drv_ol10s.chm", ORLW_NARROW_CODE_PAGE, ORLW_TEXT_MissingResourceLibrary};
-#else
-#error "unknown language build"
-#endif
+const BuildLanguage kBuildLanguage = {ORLW_LANG,
+                                      ORLW_LANGUAGE_SUPPORT_INDEX,
+                                      ORLW_LANGUAGE_ALT_SUPPORT,
+                                      ORLW_LANGUAGE_ALT_MANUAL,
+                                      ORLW_LANGUAGE_DATABASE_LANGUAGE,
+                                      ORLW_LANGUAGE_HELP_FILE,
+                                      ORLW_NARROW_CODE_PAGE,
+                                      ORLW_TEXT_MissingResourceLibrary};
 
 // Host size-name prefixes follow the host's translated size names; the device names are the
 // same in every build. Rows that one prefix of another would shadow stand first.

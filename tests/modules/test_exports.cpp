@@ -7,12 +7,11 @@
 #include <set>
 #include <string>
 
+#include "languages.h"
 #include "module_symbols.h"
 #include "test_env.h"
 
 namespace {
-
-const char kLetters[] = {'j', 'e', 'f', 'i', 'g', 's'};
 
 const std::set<std::string> kModuleExports = {
     // The loader's entry and the resources.
@@ -64,7 +63,8 @@ std::set<std::string> beyond(const std::set<std::string>& actual, const std::set
 }
 
 TEST(Exports, EachModuleExportsTheHostsEntriesOnly) {
-  for (char letter : kLetters) {
+  for (const languages::Facts& build : languages::kLanguages) {
+    const char letter = build.letter;
     SCOPED_TRACE(letter);
     const std::set<std::string> exported = exports_of(testenv::module_path(letter));
     EXPECT_EQ(beyond(exported, kModuleExports), std::set<std::string>{}) << "exported, and should not be";
@@ -73,7 +73,8 @@ TEST(Exports, EachModuleExportsTheHostsEntriesOnly) {
 }
 
 TEST(Exports, EachResourceLibraryExportsItsResourceDirectoryOnly) {
-  for (char letter : kLetters) {
+  for (const languages::Facts& build : languages::kLanguages) {
+    const char letter = build.letter;
     SCOPED_TRACE(letter);
     EXPECT_EQ(exports_of(testenv::resource_library_path(letter)), kResourceLibraryExports);
   }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "host/plot_setup.h"
 #include "host/print_job.h"
 #include "language_probe.h"
+#include "languages.h"
 #include "test_env.h"
 #include "testing/hoststub.h"
 #include "tools/qxfgen/qxfgen.h"
@@ -32,13 +34,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Build {
-  char letter;
-  const char* folder;  // of resources/
-  wchar_t alt_support, alt_manual;
-};
-const Build kBuilds[] = {{'j', "ja", L'S', L'M'}, {'e', "en", L'S', L'M'}, {'f', "fr", L'F', L'M'},
-                         {'i', "it", L'Z', L'M'}, {'g', "de", L'F', L'Z'}, {'s', "es", L'F', L'A'}};
+// Every language build, from the facts of its resource folder.
+using Build = languages::Facts;
+const auto& kBuilds = languages::kLanguages;
+const Build& build_of(char letter) {
+  for (const Build& build : kBuilds)
+    if (build.letter == letter) return build;
+  throw std::runtime_error(std::string("no language build ") + letter);
+}
 
 // Names that stay as they are in every language: the maker, the product line, the host
 // platform, DLL and C's NULL, the paper types bond, kraft and washi, CAD and POP.
@@ -387,7 +390,7 @@ int tree_item_room(const winres::DialogItem& tree, int level) {
 class Languages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    english_ = new BuildTexts(read_build(kBuilds[1], [](BuildTexts&, HMODULE) {}));
+    english_ = new BuildTexts(read_build(build_of('e'), [](BuildTexts&, HMODULE) {}));
   }
   static void TearDownTestSuite() {
     delete english_;
@@ -491,7 +494,7 @@ TEST_F(Languages, LabelsAreStoredInTheBuildsCodePage) {
   for (const Build& build : kBuilds) {
     SCOPED_TRACE(build.folder);
     BuildTexts b = read_build(build, [](BuildTexts&, HMODULE) {});
-    const unsigned code_page = build.letter == 'j' ? 932u : 1252u;
+    const unsigned code_page = build.code_page;
     EXPECT_EQ(b.language.narrow_code_page, code_page);
     EXPECT_EQ(b.version_code_page, code_page);
     // Every label of labels.rc, and no other, is in the module, and reads back in the build's
@@ -505,7 +508,7 @@ TEST_F(Languages, LabelsAreStoredInTheBuildsCodePage) {
     }
   }
   // The Japanese labels are double-byte text, some with a trail byte that reads as '\' in ASCII.
-  BuildTexts japanese = read_build(kBuilds[0], [](BuildTexts&, HMODULE) {});
+  BuildTexts japanese = read_build(build_of('j'), [](BuildTexts&, HMODULE) {});
   EXPECT_EQ(japanese.texts["label/Matching/0"], L"知覚的");
   EXPECT_EQ(japanese.texts["label/Media/0x0B08"], L"ソフトサイン用テキスタイル");
   EXPECT_EQ(japanese.label_bytes["Media/0x0B08"].substr(0, 2), std::string("\x83\x5C"));

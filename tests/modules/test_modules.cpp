@@ -9,6 +9,7 @@
 #include "common/driver_tables.h"
 #include "heidi/ht_renderer.h"
 #include "language_probe.h"
+#include "languages.h"
 #include "test_env.h"
 #include "testing/hoststub.h"
 #include "win32/resources.h"
@@ -30,17 +31,8 @@ class Modules : public ::testing::Test {
 };
 
 TEST_F(Modules, EachBuildLoadsItsResourceLibraryAndCreatesADevice) {
-  const struct {
-    char letter;
-    int index;
-    wchar_t alt_support, alt_manual;
-    const char* db_language;
-    unsigned code_page;
-  } builds[] = {
-      {'j', 1, L'S', L'M', "JA", 932},  {'e', 2, L'S', L'M', "EN", 1252}, {'f', 3, L'F', L'M', "FR", 1252},
-      {'i', 4, L'Z', L'M', "IT", 1252}, {'g', 5, L'F', L'Z', "DE", 1252}, {'s', 6, L'F', L'A', "ES", 1252},
-  };
-  for (const auto& b : builds) {
+  // The facts of each build's resource folder.
+  for (const languages::Facts& b : languages::kLanguages) {
     SCOPED_TRACE(b.letter);
     hoststub::reset();
     HMODULE module = LoadLibraryW(wide(testenv::module_path(b.letter)).c_str());
@@ -54,10 +46,10 @@ TEST_F(Modules, EachBuildLoadsItsResourceLibraryAndCreatesADevice) {
     ASSERT_NE(texts, nullptr);
     const orlw::BuildLanguage* language = texts->language;
     EXPECT_EQ(language->letter, b.letter);
-    EXPECT_EQ(language->support_language_index, b.index);
+    EXPECT_EQ(language->support_language_index, b.support_language_index);
     EXPECT_EQ(language->alt_support, b.alt_support);
     EXPECT_EQ(language->alt_manual, b.alt_manual);
-    EXPECT_STREQ(language->database_language, b.db_language);
+    EXPECT_STREQ(language->database_language, b.database_language);
     EXPECT_EQ(language->narrow_code_page, b.code_page);
     EXPECT_EQ(std::wstring(language->help_file), std::wstring(L"drv_ol10") + wchar_t(b.letter) + L".chm");
     // Its message for a missing resource library names the build's library (tests/modules/

@@ -8,6 +8,7 @@
 
 #include "common/driver_tables.h"
 #include "language_probe.h"
+#include "languages.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "propfile/pm_drc_caps_loader.h"
 #include "propfile/pm_object.h"
@@ -27,7 +28,8 @@ std::wstring device_name(const orlw::PaperNameEntry* table, const wchar_t* size_
 }
 
 TEST(PropertyFiles, EachBuildsFileOffersItsSizesColoursAndSettings) {
-  for (char letter : {'j', 'e', 'f', 'i', 'g', 's'}) {
+  for (const languages::Facts& build : languages::kLanguages) {
+    const char letter = build.letter;
     SCOPED_TRACE(letter);
     hoststub::reset();
     std::wstring module = wintext::from_utf8(testenv::module_path(letter).string());

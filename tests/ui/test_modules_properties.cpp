@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "host/configuration.h"
 #include "host/plot_setup.h"
 #include "host/plugin.h"
 #include "language_probe.h"
+#include "languages.h"
 #include "plotcfg/ht_custom.h"
 #include "test_env.h"
 #include "testing/afx_stub.h"
@@ -52,21 +54,19 @@ TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
   const fs::path log = dir.path() / "supweb.log";
   setenv("ORLW_SUPWEB_LOG", log.c_str(), 1);
 
-  const struct {
-    char letter;
-    wchar_t support, manual;
-    int language;
-    const char* folder;
+  // The words each build shows, beside the facts of its resource folder.
+  struct Words {
     std::vector<std::wstring> pages;
     const wchar_t* image;  // the print priority "Image", a label of the build's tables
-  } builds[] = {{'j', L'S', L'M', 1, "ja", {L"基本設定", L"サポート"}, L"イメージ"},
-                {'e', L'S', L'M', 2, "en", {L"Main", L"Support"}, L"Image"},
-                {'f', L'F', L'M', 3, "fr", {L"Principal", L"Assistance"}, L"Image"},
-                {'i', L'Z', L'M', 4, "it", {L"Principale", L"Assistenza"}, L"Immagine"},
-                {'g', L'F', L'Z', 5, "de", {L"Allgemein", L"Kundendienst"}, L"Bild"},
-                {'s', L'F', L'A', 6, "es", {L"Principal", L"Soporte"}, L"Imagen"}};
-  for (const auto& b : builds) {
+  };
+  const std::map<char, Words> words = {
+      {'j', {{L"基本設定", L"サポート"}, L"イメージ"}},  {'e', {{L"Main", L"Support"}, L"Image"}},
+      {'f', {{L"Principal", L"Assistance"}, L"Image"}},  {'i', {{L"Principale", L"Assistenza"}, L"Immagine"}},
+      {'g', {{L"Allgemein", L"Kundendienst"}, L"Bild"}}, {'s', {{L"Principal", L"Soporte"}, L"Imagen"}}};
+  for (const languages::Facts& b : languages::kLanguages) {
     SCOPED_TRACE(b.letter);
+    ASSERT_TRUE(words.count(b.letter)) << "no words of the build " << b.letter << " here";
+    const auto& w = words.at(b.letter);
     hoststub::reset();
     fs::remove(log);
     fs::copy_file(SUPWEB_LIBRARY, dir.path() / "host" / "drv" / "orlsupweb.dll", fs::copy_options::overwrite_existing);
@@ -76,7 +76,7 @@ TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
     hoststub::set_module_path(nullptr, wintext::from_utf8((dir.path() / "host" / "plothost").string()));
     plothost::Plugin plugin(wintext::from_utf8(testenv::module_path(b.letter).string()));
     ASSERT_NE(plugin.module(), nullptr) << plugin.error();
-    EXPECT_EQ(hoststub::ansi_code_page(), b.letter == 'j' ? 932u : 1252u);
+    EXPECT_EQ(hoststub::ansi_code_page(), b.code_page);
     // The message of the build's language library, which its module is made with.
     const testenv::LanguageTexts* texts = testenv::language_texts(b.letter);
     ASSERT_NE(texts, nullptr);
@@ -85,10 +85,10 @@ TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
     ASSERT_TRUE(def->Custom_Config_UI_Available());
 
     afx_stub::script([&](afx_stub::Dialog& d) {
-      EXPECT_EQ(d.page_labels(), b.pages);
+      EXPECT_EQ(d.page_labels(), w.pages);
       EXPECT_FALSE(d.entries(1007).empty());
       ASSERT_FALSE(d.entries(141).empty());
-      EXPECT_EQ(d.entries(141)[0], b.image);
+      EXPECT_EQ(d.entries(141)[0], w.image);
       EXPECT_TRUE(d.write_svg((pictures / "main.svg").string()));
       afx_stub::script([&](afx_stub::Dialog& detail) {
         EXPECT_EQ(detail.visible(1021), b.letter == 'f');
@@ -101,12 +101,12 @@ TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
       EXPECT_TRUE(d.switch_page(1));
       EXPECT_TRUE(d.write_svg((pictures / "support.svg").string()));
       EXPECT_TRUE(d.focus(137));
-      EXPECT_TRUE(d.mnemonic(b.support));
-      EXPECT_TRUE(d.mnemonic(b.manual));
+      EXPECT_TRUE(d.mnemonic(b.alt_support));
+      EXPECT_TRUE(d.mnemonic(b.alt_manual));
       // Without its support-web library the page says so in the build's language.
       fs::remove(dir.path() / "host" / "drv" / "orlsupweb.dll");
       hoststub::clear_message_boxes();
-      EXPECT_TRUE(d.mnemonic(b.support));
+      EXPECT_TRUE(d.mnemonic(b.alt_support));
       ASSERT_EQ(hoststub::message_boxes().size(), 1u);
       std::wstring text = texts->library_not_found;
       EXPECT_EQ(hoststub::message_boxes()[0].text, text.replace(text.find(L"%ls"), 3, L"orlsupweb.dll"));
@@ -122,8 +122,8 @@ TEST(ModuleProperties, EachBuildOpensItsSheetWithItsOwnLettersAndWritesOnOk) {
     std::string support, manual;
     std::getline(in, support);
     std::getline(in, manual);
-    EXPECT_EQ(support.substr(0, 11), "LPR200|1|" + std::to_string(b.language) + "|");
-    EXPECT_EQ(manual.substr(0, 11), "LPR200|2|" + std::to_string(b.language) + "|");
+    EXPECT_EQ(support.substr(0, 11), "LPR200|1|" + std::to_string(b.support_language_index) + "|");
+    EXPECT_EQ(manual.substr(0, 11), "LPR200|2|" + std::to_string(b.support_language_index) + "|");
     def.reset();
   }
   unsetenv("ORLW_SUPWEB_LOG");
