@@ -15,6 +15,7 @@
 #include "heidi/ht_exception.h"
 #include "host/configuration.h"
 #include "host/drawing.h"
+#include "host/edit_distance.h"
 #include "host/job_output.h"
 #include "host/plot_options.h"
 #include "host/plot_setup.h"
@@ -98,22 +99,6 @@ int usage_error(const std::string& what) {
   return kUsageError;
 }
 
-// How many single-byte edits turn `a` into `b`.
-size_t edit_distance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 // The word of `known` a misspelt one is nearest to: two edits at most, one for short words;
 // "" when none is that near.
 std::string nearest(const std::string& word, const std::vector<std::string>& known) {
@@ -121,7 +106,7 @@ std::string nearest(const std::string& word, const std::vector<std::string>& kno
   std::string best;
   size_t best_distance = allowed + 1;
   for (const std::string& candidate : known) {
-    const size_t distance = edit_distance(word, candidate);
+    const size_t distance = plothost::edit_distance(word, candidate);
     if (distance < best_distance) {
       best = candidate;
       best_distance = distance;

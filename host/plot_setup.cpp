@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <memory>
 
+#include "host/edit_distance.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "win32/text.h"
 
@@ -18,22 +19,6 @@ bool fail(std::string* error, const std::string& why) {
 std::wstring lower(std::wstring text) {
   for (wchar_t& c : text) c = wchar_t(std::towlower(wint_t(c)));
   return text;
-}
-
-// Edits (insertions, deletions, replacements) that turn one text into the other.
-size_t edit_distance(const std::wstring& a, const std::wstring& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
 }
 
 std::string joined(const std::vector<std::wstring>& names) {

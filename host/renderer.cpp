@@ -100,13 +100,23 @@ std::string figure(double v) {
 
 }  // namespace
 
-double plot_resolution(const HT_Plotter_Definition& definition) {
+namespace {
+
+// The description of the configured media size; null when the plot has none.
+const HT_Media_Description* media_description(const HT_Plotter_Definition& definition) {
   const HT_Plotter_Configuration* config = definition.get_plotter_configuration();
   const HT_Plotter_Capabilities* caps = definition.get_plotter_capabilities();
   const HT_Media_Configuration* media = config ? config->get_media_configuration() : nullptr;
   const HT_Media_Capabilities* media_caps = caps ? caps->get_media_capabilities() : nullptr;
   const HT_Media_Size* size = media && media_caps ? media_caps->find_size(media->get_size_name()) : nullptr;
-  const HT_Media_Description* description = size ? media_caps->find_description(size->get_description_name()) : nullptr;
+  return size ? media_caps->find_description(size->get_description_name()) : nullptr;
+}
+
+}  // namespace
+
+double plot_resolution(const HT_Plotter_Definition& definition) {
+  const HT_Plotter_Configuration* config = definition.get_plotter_configuration();
+  const HT_Media_Description* description = media_description(definition);
   const HT_ResColorMem_Configuration* rcm = config ? config->get_res_color_mem_configuration() : nullptr;
   if (!description || description->get_flag() == 0 || !rcm || !rcm->get_settings()) return 100;
   double dpi = rcm->get_settings()->get_resolution_xy()[0];
@@ -114,16 +124,11 @@ double plot_resolution(const HT_Plotter_Definition& definition) {
 }
 
 PlotArea plot_area(const HT_Plotter_Definition& definition) {
-  const HT_Plotter_Configuration* config = definition.get_plotter_configuration();
-  const HT_Plotter_Capabilities* caps = definition.get_plotter_capabilities();
-  const HT_Media_Configuration* media = config ? config->get_media_configuration() : nullptr;
-  const HT_Media_Capabilities* media_caps = caps ? caps->get_media_capabilities() : nullptr;
-  const HT_Media_Size* size = media && media_caps ? media_caps->find_size(media->get_size_name()) : nullptr;
-  const HT_Media_Description* description = size ? media_caps->find_description(size->get_description_name()) : nullptr;
+  const HT_Media_Description* description = media_description(definition);
   if (!description) return {};
   // An area the device takes in pixels is at 100 dots per inch.
   const double unit = description->get_flag() != 0 ? 1 : 25.4 / 100;
-  HT_Printable_Area a = media->get_printable_area();
+  HT_Printable_Area a = definition.get_plotter_configuration()->get_media_configuration()->get_printable_area();
   return {std::max(0.0, (double(a.x_max) - a.x_min) * unit), std::max(0.0, (double(a.y_max) - a.y_min) * unit)};
 }
 
