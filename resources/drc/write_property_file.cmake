@@ -2,6 +2,11 @@
 # custom settings of common/custom_settings.def:
 #   cmake -DTEMPLATE=<template> -DNAMES=<lang>/property_file.cmake -DSETTINGS=<custom_settings.def>
 #         -DOUTPUT=<file.DRC> -P write_property_file.cmake
+foreach(input TEMPLATE NAMES SETTINGS OUTPUT)
+  if(NOT ${input})
+    message(FATAL_ERROR "write_property_file.cmake needs -D${input}=...")
+  endif()
+endforeach()
 include(${NAMES})
 
 # One capability per row of the settings list, in its order: the spelling without its quotes,
