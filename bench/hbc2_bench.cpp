@@ -2,14 +2,21 @@
 // random and CAD-like, each timed beside a plain three-lookup loop over the same rows in the
 // same iteration. The anchor is given the same rows and writes the same 8-bit samples; its three
 // tables are small enough to stay in the first-level cache. Counters, each the median over the
-// kIterations iterations of the run: Mpix_s (subject), anchor_Mpix_s, and ratio (the
-// subject's speed over the anchor's, taken per iteration so both sides see the same load).
+// kIterations iterations of a run: Mpix_s (subject), anchor_Mpix_s, and ratio (the subject's
+// speed over the anchor's, taken per iteration so both sides see the same load).
+//
+// Each case runs kRepetitions times, the runs of all cases interleaved in a random order. The
+// summary prints every case, those slower than the anchor too, with the median over the runs of
+// each run's figures, and the lowest and highest ratio of a run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "colour/colour.h"
@@ -18,8 +25,10 @@ namespace {
 
 constexpr uint32_t kWidth = 21600;
 constexpr int kRows = 16;
-// Iterations of each run, the runs the medians are taken over.
+// Iterations of each run, the iterations a run's medians are taken over.
 constexpr int kIterations = 51;
+// Runs of each case, the runs the summary's medians are taken over.
+constexpr int kRepetitions = 5;
 
 using Rows = std::vector<std::vector<uint8_t>>;
 
@@ -87,6 +96,15 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// One run's medians of a case.
+struct RunFigures {
+  double subject_mpix_s, anchor_mpix_s, ratio;
+};
+// The runs of each case, by the case's name and its rows ("/0" random, "/1" CAD).
+std::map<std::string, std::vector<RunFigures>> runs;
+// The figures of the run that ended last.
+RunFigures last_run;
+
 template <class Subject>
 void side_by_side(benchmark::State& state, Subject&& subject, size_t out_per_pixel) {
   const Rows& rows = rows_of(state.range(0));
@@ -109,10 +127,12 @@ void side_by_side(benchmark::State& state, Subject&& subject, size_t out_per_pix
     state.SetIterationTime(subject_s.back());
   }
   const double pixels = double(kRows) * kWidth;
-  state.counters["Mpix_s"] = pixels / median(subject_s) / 1e6;
-  state.counters["anchor_Mpix_s"] = pixels / median(anchor_s) / 1e6;
-  state.counters["ratio"] = median(ratio);
+  const RunFigures run{pixels / median(subject_s) / 1e6, pixels / median(anchor_s) / 1e6, median(ratio)};
+  state.counters["Mpix_s"] = run.subject_mpix_s;
+  state.counters["anchor_Mpix_s"] = run.anchor_mpix_s;
+  state.counters["ratio"] = run.ratio;
   state.SetLabel(state.range(0) ? "cad" : "random");
+  last_run = run;
 }
 
 struct Hbc2 {
@@ -155,13 +175,58 @@ void BM_grey_brightness_14bit_to_grey(benchmark::State& state) { side_by_side(st
 
 }  // namespace
 
-BENCHMARK(BM_hbc2_folded_brightness)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
-BENCHMARK(BM_hbc2_folded_saturation_brightness)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
-BENCHMARK(BM_hbc2_saturation)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
-BENCHMARK(BM_hbc2_chained_brightness)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
-BENCHMARK(BM_hbc2_chained_three_stages)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
-BENCHMARK(BM_grey_brightness_to_grey)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
-BENCHMARK(BM_grey_brightness_to_rgb)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
-BENCHMARK(BM_grey_brightness_14bit_to_grey)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kIterations);
+int main(int argc, char** argv) {
+  const std::pair<const char*, void (*)(benchmark::State&)> cases[] = {
+      {"BM_hbc2_folded_brightness", BM_hbc2_folded_brightness},
+      {"BM_hbc2_folded_saturation_brightness", BM_hbc2_folded_saturation_brightness},
+      {"BM_hbc2_saturation", BM_hbc2_saturation},
+      {"BM_hbc2_chained_brightness", BM_hbc2_chained_brightness},
+      {"BM_hbc2_chained_three_stages", BM_hbc2_chained_three_stages},
+      {"BM_grey_brightness_to_grey", BM_grey_brightness_to_grey},
+      {"BM_grey_brightness_to_rgb", BM_grey_brightness_to_rgb},
+      {"BM_grey_brightness_14bit_to_grey", BM_grey_brightness_14bit_to_grey}};
+  for (const auto& [name, fn] : cases)
+    benchmark::RegisterBenchmark(name,
+                                 [name = name, fn = fn](benchmark::State& state) {
+                                   fn(state);
+                                   runs[std::string(name) + "/" + std::to_string(state.range(0))].push_back(last_run);
+                                 })
+        ->Arg(0)
+        ->Arg(1)
+        ->UseManualTime()
+        ->Iterations(kIterations)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
+  // The runs of all cases are interleaved in a random order, so that a spell of load on the
+  // machine falls on every case alike. A flag on the command line still wins.
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int arg_count = int(args.size());
+  benchmark::Initialize(&arg_count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(arg_count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
 
-BENCHMARK_MAIN();
+  std::printf(
+      "\nhbc2 and grey line transforms beside the three-lookup anchor (Mpixel/s, one thread, %u-pixel rows;\n"
+      "median over the runs of each run's median over %d iterations; ratio = the case's speed over the\n"
+      "anchor's, below 1.00x where the case is slower)\n",
+      kWidth, kIterations);
+  std::printf("%-38s %-7s %4s %10s %10s %7s %15s %s\n", "case", "rows", "runs", "case", "anchor", "ratio",
+              "ratio low-high", "");
+  for (const auto& [name, fn] : cases)
+    for (const char* rows : {"random", "cad"}) {
+      const auto it = runs.find(std::string(name) + (rows[0] == 'c' ? "/1" : "/0"));
+      if (it == runs.end() || it->second.empty()) continue;
+      std::vector<double> subject, anchor, ratio;
+      for (const RunFigures& r : it->second)
+        subject.push_back(r.subject_mpix_s), anchor.push_back(r.anchor_mpix_s), ratio.push_back(r.ratio);
+      const double low = *std::min_element(ratio.begin(), ratio.end());
+      const double high = *std::max_element(ratio.begin(), ratio.end());
+      const double mid = median(ratio);
+      std::printf("%-38s %-7s %4zu %10.1f %10.1f %6.2fx %7.2f-%-6.2f %s\n", name + 3, rows, ratio.size(),
+                  median(subject), median(anchor), mid, low, high, mid < 1 ? "slower than the anchor" : "");
+    }
+  return 0;
+}

@@ -17,13 +17,20 @@
 // job); the floor is the sum of parts 1 and 2 to 4. The floor moves the stream bytes where the
 // job's file carries them wrapped in packets (0.03 % more), and it computes nothing.
 //
+// The page raster is drawn before the timed region, so its first write - the kernel handing out
+// its pages zeroed on first touch - is not in the job's figure (what the job allocates and writes
+// itself is). Beside it, each run measures that cost on its own: after the job and its device
+// are gone, a fresh mapping of the raster's size (2 MiB aligned, huge pages asked for, as the
+// image maps its blocks) is touched once per 4 KiB and the time taken printed as "touch s".
+//
 // Each page kind runs kRuns times (page drawn afresh each time); the figures are the medians
-// of the job and of the floor, the ratio of the medians, and the ratio of every run. The peak
-// resident set is taken over the job alone against the resident set just before it, which
-// holds the page raster.
+// of the job, of the first touch and of the floor, the ratio of the medians (also with the first
+// touch added to the job), and the ratio of every run. The peak resident set is taken over the
+// job alone against the resident set just before it, which holds the page raster.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -182,6 +189,7 @@ struct Run {
   double job_seconds = 0;
   double raster_seconds = 0, files_seconds = 0;  // the floor's two parts
   double floor_seconds() const { return raster_seconds + files_seconds; }
+  double touch_seconds = 0;  // first touch of a fresh mapping of the raster's size
   double raster_mib = 0, before_mib = 0, peak_mib = 0;
   long long stream_bytes = 0, job_file_bytes = 0, sent = 0;
 };
@@ -289,6 +297,23 @@ double move_files(RASTER_Driver& d, const std::string& folder, long long bytes) 
   return seconds;
 }
 
+// The first touch of a fresh mapping of `bytes` bytes: mapped as the image maps its blocks
+// (2 MiB aligned, huge pages asked for), one byte written in every 4 KiB. Seconds.
+double first_touch(size_t bytes) {
+  constexpr size_t kAlign = size_t(2) << 20, kStep = 4096;
+  bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+  void* p = ::mmap(nullptr, bytes + kAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) fail("cannot map", std::to_string(bytes) + " bytes");
+  uint8_t* at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + kAlign - 1) / kAlign * kAlign);
+  ::madvise(at, bytes, MADV_HUGEPAGE);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < bytes; i += kStep) at[i] = uint8_t(i >> 12);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  benchmark::DoNotOptimize(at);
+  ::munmap(p, bytes + kAlign);
+  return seconds;
+}
+
 void BM_whole_job(benchmark::State& state, Kind kind) {
   static Installation install;
   for (auto _ : state) {
@@ -314,6 +339,8 @@ void BM_whole_job(benchmark::State& state, Kind kind) {
     std::filesystem::remove(job_file);
     r.files_seconds = move_files(*d, install.temp, r.stream_bytes);
     d.reset();
+    // With the raster gone, the first touch of as many bytes does not add to the memory.
+    r.touch_seconds = first_touch(size_t(r.raster_mib * kMiB));
     state.counters["Mpix/s"] = double(kWidth) * kHeight / 1e6 / r.job_seconds;
     runs[kind].push_back(r);
   }
@@ -355,19 +382,24 @@ int main(int argc, char** argv) {
               kHeight);
   std::printf(
       "floor: the raster read once + a file of the job stream's size written, copied (copy_file_range)\n"
-      "       and read back into the plotter output\n");
-  std::printf("%-6s %4s %7s %8s %8s %8s %7s %7s %10s %10s %10s %10s %9s %s\n", "page", "runs", "job s", "Mpix/s",
-              "floor s", "raster s", "ratio", "target", "raster MiB", "RSS before", "peak RSS", "stream MiB",
-              "sent MiB", "");
+      "       and read back into the plotter output\n"
+      "job s: end_picture only; the page raster's first write (the kernel zeroing its pages on first\n"
+      "       touch) is NOT inside it: the page is drawn before the timing starts\n"
+      "touch s: first touch of a fresh mapping of the raster's size (huge pages asked for), per 4 KiB;\n"
+      "       ratio+t: (job s + touch s) / floor s\n");
+  std::printf("%-6s %4s %7s %7s %8s %8s %8s %7s %7s %7s %10s %10s %10s %10s %9s %s\n", "page", "runs", "job s",
+              "touch s", "Mpix/s", "floor s", "raster s", "ratio", "ratio+t", "target", "raster MiB", "RSS before",
+              "peak RSS", "stream MiB", "sent MiB", "");
   for (Kind k : {cad, photo, grain}) {
     const auto it = runs.find(k);
     if (it == runs.end() || it->second.empty()) continue;
     const std::vector<Run>& all = it->second;
-    std::vector<double> job, floor, raster;
+    std::vector<double> job, floor, raster, touch;
     double peak_over = -1e9;
     const Run* worst = &all.front();
     for (const Run& r : all) {
       job.push_back(r.job_seconds), floor.push_back(r.floor_seconds()), raster.push_back(r.raster_seconds);
+      touch.push_back(r.touch_seconds);
       if (r.peak_mib - r.before_mib > peak_over) peak_over = r.peak_mib - r.before_mib, worst = &r;
     }
     const double ratio = median(job) / median(floor);
@@ -376,11 +408,11 @@ int main(int argc, char** argv) {
     const bool speed_met = !has_target(k) || ratio <= kTargetRatio;
     char target[16] = "-";
     if (has_target(k)) std::snprintf(target, sizeof target, "<=%.0fx", kTargetRatio);
-    std::printf("%-6s %4zu %7.2f %8.1f %8.3f %8.3f %6.2fx %7s %10.0f %10.0f %10.0f %10.1f %9.1f %s\n", kKindNames[k],
-                all.size(), median(job), double(kWidth) * kHeight / 1e6 / median(job), median(floor), median(raster),
-                ratio, target, worst->raster_mib, worst->before_mib, worst->peak_mib,
-                double(all.front().stream_bytes) / kMiB, double(all.front().sent) / kMiB,
-                speed_met && memory_met ? "met" : "MISSED");
+    std::printf("%-6s %4zu %7.2f %7.3f %8.1f %8.3f %8.3f %6.2fx %6.2fx %7s %10.0f %10.0f %10.0f %10.1f %9.1f %s\n",
+                kKindNames[k], all.size(), median(job), median(touch), double(kWidth) * kHeight / 1e6 / median(job),
+                median(floor), median(raster), ratio, (median(job) + median(touch)) / median(floor), target,
+                worst->raster_mib, worst->before_mib, worst->peak_mib, double(all.front().stream_bytes) / kMiB,
+                double(all.front().sent) / kMiB, speed_met && memory_met ? "met" : "MISSED");
     std::printf("       per run job/floor:");
     for (const Run& r : all)
       std::printf(" %.2f/%.2f=%.2fx", r.job_seconds, r.floor_seconds(), r.job_seconds / r.floor_seconds());
