@@ -10,8 +10,8 @@ namespace {
 RASTER_Driver* device_of(HT_Renderer_Data* renderer) { return static_cast<RASTER_Driver*>(renderer); }
 
 // A dot's pixel in the device's colour system: a palette index, a 32-bit buffer pixel or a bit.
-uint32_t dot_value(const RASTER_Driver& d, const HT_Rendition& rendition, const uint32_t* colour,
-                   const wchar_t* function) {
+inline uint32_t dot_value(const RASTER_Driver& d, const HT_Rendition& rendition, const uint32_t* colour,
+                          const wchar_t* function) {
   switch (d.m_page.m_color_system) {
     case 0: return colour ? (*colour & 0xFFu) : (uint32_t(rendition.color_index()) & 0xFFu);
     case 1: return orlw::buffer_pixel_of(colour ? *colour : rendition.color());
@@ -44,14 +44,172 @@ Buffer_Rect buffer_rect(const RASTER_Driver& d, const HT_DCI_Point& a, const HT_
   return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
 
+// Where a block of side 2 or 4 starts for the dot at buffer column X and row Y (= y + origin):
+// clamped at the buffer's edges as the block dot clamps.
+long long block_column(const RASTER_Driver& d, int side, long long X) {
+  const long long bw = d.m_page.m_buffer_width;
+  if (side == 2) return std::min(X, bw - 1);
+  return X > bw - 3 ? bw - 3 : X > 0 ? X - 1 : X;
+}
+
+long long block_row(const RASTER_Driver& d, int side, long long Y) {
+  const long long bh = d.m_page.m_buffer_height;
+  if (side == 2) return std::max(bh - Y - 1, 0LL);
+  const long long r0 = bh - Y - 2;
+  return r0 < 0 ? 0 : r0 > bh - 3 ? bh - 3 : r0;
+}
+
+int depth_bits(const RASTER_Driver& d) {
+  return d.m_page.m_color_system == 0 ? 8 : d.m_page.m_color_system == 1 ? 32 : 1;
+}
+
+// Pixels x0..x1 of row y that the visible region (asked at host position (x, ask_y)) lets through,
+// written as runs of the value; without a region all of them.
+void put_region_runs(const Page_Writer& page, int bits, const HT_Contour_Set_Data* region, long long y, long long x0,
+                     long long x1, float ask_y, float z, uint32_t value) {
+  if (!region) {
+    page.put_span(bits, y, x0, x1 - x0 + 1, value);
+    return;
+  }
+  long long run = 0;
+  for (long long x = x0; x <= x1; ++x) {
+    if (region->point_inside(float(x), ask_y, z)) {
+      ++run;
+      continue;
+    }
+    page.put_span(bits, y, x - run, run, value);
+    run = 0;
+  }
+  page.put_span(bits, y, x1 + 1 - run, run, value);
+}
+
+// Starts a new run with the dot, after writing the run it does not join.
+void start_dot_run(RASTER_Driver& d, int side, const HT_DCI_Point& point, uint32_t value,
+                   const HT_Contour_Set_Data* region) {
+  write_dot_run(d);
+  Dot_Run& run = d.m_dot_run;
+  run.pending = true;
+  run.side = side;
+  run.row = point.y;
+  run.first = run.last = point.x;
+  run.value = value;
+  run.z = float(point.z);
+  run.region = region;
+}
+
+// Takes the dot into the fill's run when a fill is under way; false when the dot is to be drawn now.
+inline bool gather_dot(RASTER_Driver& d, int side, const HT_DCI_Point& point, uint32_t value,
+                       const HT_Contour_Set_Data* region) {
+  Dot_Run& run = d.m_dot_run;
+  if (!run.gathering) return false;
+  // A dot next to the run or within it (drawn again) joins it: the union of the blocks of a row of
+  // neighbouring dots is the same whatever order they come in.
+  if (run.pending && run.row == point.y && run.first - 1 <= point.x && point.x <= run.last + 1 && run.value == value &&
+      run.side == side && run.z == float(point.z) && run.region == region) {
+    if (point.x > run.last) run.last = point.x;
+    else if (point.x < run.first) run.first = point.x;
+    return true;
+  }
+  start_dot_run(d, side, point, value, region);
+  return true;
+}
+
+// Gathers the dots of the fills the host makes while it lives (nested fills gather into the outer
+// one's runs); the last run is written when the fill ends, also when it ends by an exception.
+class Fill_Dots {
+ public:
+  explicit Fill_Dots(RASTER_Driver& d) : m_d(d), m_outer(!d.m_dot_run.gathering) {
+    // A colour system the dots refuse leaves them to refuse each dot as it comes.
+    if (m_outer && d.m_page.m_color_system >= 0 && d.m_page.m_color_system <= 2) d.m_dot_run.gathering = true;
+  }
+  ~Fill_Dots() {
+    if (!m_outer || !m_d.m_dot_run.gathering) return;
+    m_d.m_dot_run.gathering = false;
+    try {
+      write_dot_run(m_d);
+    } catch (...) {  // an exception is already on its way
+    }
+  }
+  void finish() {
+    if (!m_outer || !m_d.m_dot_run.gathering) return;
+    m_d.m_dot_run.gathering = false;
+    write_dot_run(m_d);
+  }
+  Fill_Dots(const Fill_Dots&) = delete;
+  Fill_Dots& operator=(const Fill_Dots&) = delete;
+
+ private:
+  RASTER_Driver& m_d;
+  bool m_outer;
+};
+
 }  // namespace
+
+void orlw::draw::put_row_of(Atil::ImageContext& context, int bits, long long y, long long x, long long count,
+                            uint32_t value) {
+  constexpr long long kChunk = 1024;
+  alignas(8) uint8_t pixels[kChunk * 4];
+  const long long filled = std::min(count, kChunk);
+  if (bits == 1) {
+    std::memset(pixels, value ? 0xFF : 0x00, size_t((filled + 7) / 8));  // as put1: any value but 0 sets the bit
+  } else if (bits == 8) {
+    std::memset(pixels, int(value & 0xFFu), size_t(filled));
+  } else {
+    const uint8_t p[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    for (long long k = 0; k < filled; ++k) std::memcpy(pixels + k * 4, p, 4);
+  }
+  for (; count > 0; x += kChunk, count -= kChunk) context.putRow(int(y), int(x), int(std::min(count, kChunk)), pixels);
+}
+
+void orlw::draw::write_dot_run(RASTER_Driver& d) {
+  Dot_Run& run = d.m_dot_run;
+  if (!run.pending) return;
+  run.pending = false;
+  const Page_Writer page(d);
+  const int bits = depth_bits(d);
+  const long long bh = d.m_page.m_buffer_height;
+  if (run.side == 1) {
+    // The small dot: its pixel at (x + origin, height - (y + origin)), asked of the region at (x, y).
+    const long long by = bh - (run.row + d.m_page.m_origin_y);
+    if (by < 0 || by > page.max_y()) return;
+    const long long x0 = std::max(run.first + d.m_page.m_origin_x, 0LL);
+    const long long x1 = std::min(run.last + d.m_page.m_origin_x, page.max_x());
+    if (!run.region) {
+      if (x0 <= x1) page.put_span(bits, by, x0, x1 - x0 + 1, run.value);
+      return;
+    }
+    for (long long bx = x0, count = 0; bx <= x1 + 1; ++bx) {
+      if (bx <= x1 && run.region->point_inside(float(bx - d.m_page.m_origin_x), float(run.row), run.z)) {
+        ++count;
+        continue;
+      }
+      page.put_span(bits, by, bx - count, count, run.value);
+      count = 0;
+    }
+    return;
+  }
+  // Blocks: the union of a run's blocks is the rectangle from the first block's column to the last
+  // block's, over the blocks' rows (the clamped column moves by at most one from dot to dot).
+  const long long Y = run.row + d.m_page.m_origin_y;
+  const long long r0 = block_row(d, run.side, Y);
+  const long long c0 = block_column(d, run.side, run.first + d.m_page.m_origin_x);
+  const long long c1 = block_column(d, run.side, run.last + d.m_page.m_origin_x) + run.side - 1;
+  const long long x0 = std::max(c0, 0LL), x1 = std::min(c1, page.max_x());
+  if (x0 > x1) return;
+  for (long long y = r0; y < r0 + run.side; ++y)
+    if (y >= 0 && y <= page.max_y())
+      put_region_runs(page, bits, run.region, y, x0, x1, float(bh - y), run.z, run.value);
+}
 
 void raster_plotter_draw_dci_dot(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const HT_DCI_Point* point,
                                  const uint32_t* colour) {
   RASTER_Driver* d = device_of(renderer);
-  if (!begin_action(d) || !point) return;
+  if (!begin_dot_action(d) || !point) return;
   if (!inside_buffer(*d, *point)) return;
   const HT_Contour_Set_Data* region = rendition.visible_region();
+  if (d->m_dot_run.gathering &&
+      gather_dot(*d, 1, *point, dot_value(*d, rendition, colour, L"raster_plotter_draw_dci_dot"), region))
+    return;
   if (region && !region->point_inside(float(point->x), float(point->y), float(point->z))) return;
   uint32_t value = dot_value(*d, rendition, colour, L"raster_plotter_draw_dci_dot");
   long long bx = (long long)point->x + d->m_page.m_origin_x;
@@ -62,26 +220,16 @@ void raster_plotter_draw_dci_dot(HT_Renderer_Data* renderer, const HT_Rendition&
 void raster_plotter_draw_over400dpi_dci_dot(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
                                             const HT_DCI_Point* point, const uint32_t* colour) {
   RASTER_Driver* d = device_of(renderer);
-  if (!begin_action(d) || !point) return;
+  if (!begin_dot_action(d) || !point) return;
   uint32_t value = dot_value(*d, rendition, colour, L"raster_plotter_draw_over400dpi_dci_dot");
-  long long X = (long long)point->x + d->m_page.m_origin_x, Y = (long long)point->y + d->m_page.m_origin_y;
-  long long bw = d->m_page.m_buffer_width, bh = d->m_page.m_buffer_height;
-  long long c0, r0;
-  int side;
-  if (d->m_page.m_resolution <= 600) {
-    side = 2;
-    c0 = std::min(X, bw - 1);
-    r0 = std::max(bh - Y - 1, 0LL);
-  } else {
-    side = 4;
-    c0 = X > bw - 3 ? bw - 3 : X > 0 ? X - 1 : X;
-    r0 = bh - Y - 2;
-    if (r0 < 0) r0 = 0;
-    else if (r0 > bh - 3) r0 = bh - 3;
-  }
+  const int side = d->m_page.m_resolution <= 600 ? 2 : 4;
   const HT_Contour_Set_Data* region = rendition.visible_region();
+  if (gather_dot(*d, side, *point, value, region)) return;
+  long long X = (long long)point->x + d->m_page.m_origin_x, Y = (long long)point->y + d->m_page.m_origin_y;
+  const long long c0 = block_column(*d, side, X), r0 = block_row(*d, side, Y);
+  const long long bh = d->m_page.m_buffer_height;
   Page_Writer page(*d);
-  const int bits = d->m_page.m_color_system == 0 ? 8 : d->m_page.m_color_system == 1 ? 32 : 1;
+  const int bits = depth_bits(*d);
   // Row by row, so the visible region is asked about one row after another; the pixels of a row
   // that are written side by side go in as one run.
   for (int j = 0; j < side; ++j) {
@@ -104,8 +252,10 @@ void raster_plotter_draw_dci_polytriangle(HT_Renderer_Data* renderer, const HT_R
                                           const HT_DCI_Point* points) {
   RASTER_Driver* d = device_of(renderer);
   if (!begin_action(d)) return;
+  Fill_Dots dots(*d);
   if (rendition.visible_region() || rendition.fill_mode() == HT_Rendition::kFillPattern) {
     HD_Standard_Draw_DCI_Polytriangle(renderer, rendition, count, points);
+    dots.finish();
     return;
   }
   if (!points) return;
@@ -118,6 +268,7 @@ void raster_plotter_draw_dci_polytriangle(HT_Renderer_Data* renderer, const HT_R
     long long min_y = std::min({t[0].y, t[1].y, t[2].y}), max_y = std::max({t[0].y, t[1].y, t[2].y});
     HD_Fill_2DI_Polygon(renderer, rendition, 3, t, 1, weight, (max_y - min_y) < (max_x - min_x), false);
   }
+  dots.finish();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "app/application.h"
 #include "driver/device/raster_driver.h"
@@ -14,8 +15,16 @@
 
 namespace orlw::draw {
 
-// Notes the renderer, then gives up (releasing the page raster) when the job was cancelled.
-inline bool begin_action(RASTER_Driver* device) {
+// Writes count pixels of one value (bits 1, 8 or 32, the image's own) from column x of row y on,
+// all inside the image, as rows of up to 1024 pixels.
+void put_row_of(Atil::ImageContext& context, int bits, long long y, long long x, long long count, uint32_t value);
+
+// Writes the dots of the fill gathered so far (dot_run.h); nothing when none wait.
+void write_dot_run(RASTER_Driver& device);
+
+// The dot actions' entry: notes the renderer, then gives up (releasing the page raster) when the
+// job was cancelled.
+inline bool begin_dot_action(RASTER_Driver* device) {
   device->set_current_renderer(device);
   if (device->is_cancelled()) {
     device->m_raster_buffer.release_image();
@@ -24,7 +33,14 @@ inline bool begin_action(RASTER_Driver* device) {
   return true;
 }
 
-[[noreturn]] inline void throw_colour_system(const wchar_t* function) {
+// Every other action's entry: the dots gathered so far are written first, so that what the
+// action draws lands on them as it would on dots written one by one.
+inline bool begin_action(RASTER_Driver* device) {
+  if (device->m_dot_run.pending) write_dot_run(*device);
+  return begin_dot_action(device);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] inline void throw_colour_system(const wchar_t* function) {
   throw HT_Severe_Error(get_resource_instance(), kErrDeviceInit, function, load_error_text(kErrColorSystem).c_str(),
                         kWorkfileRasterDraw);
 }
@@ -47,8 +63,7 @@ class Page_Writer {
       : m_context(device.m_raster_buffer.image() ? device.m_raster_buffer.context() : nullptr),
         m_max_x(std::min<long long>(device.m_page.m_buffer_width, (long long)device.m_raster_buffer.width() - 1)),
         m_max_y(std::min<long long>(device.m_page.m_buffer_height, (long long)device.m_raster_buffer.height() - 1)),
-        m_image(device.m_raster_buffer.image()),
-        m_bits(m_context ? m_image->dataModel().bitsPerPixel() : 0) {}
+        m_bits(m_context ? device.m_raster_buffer.bits_per_pixel() : 0) {}
 
   bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x <= m_max_x && y <= m_max_y; }
   long long max_x() const { return m_max_x; }
@@ -104,6 +119,16 @@ class Page_Writer {
     }
     m_context->putRow(int(y), int(x), count, run);
   }
+  // count pixels of one value from column x of row y on, all inside the page, as put_run writes
+  // them: a long run goes in as rows of up to 1024 pixels.
+  void put_span(int bits, long long y, long long x, long long count, uint32_t value) const {
+    if (!m_context || count <= 0) return;
+    if (bits != m_bits || count <= 4) {
+      for (; count > 0; x += 4, count -= 4) put_run(bits, y, x, int(std::min(count, 4LL)), value);
+      return;
+    }
+    put_row_of(*m_context, bits, y, x, count, value);
+  }
   // count bits (most significant first) of a row from column x on.
   void put_bits(long long y, long long x, long long count, const uint8_t* bits) const {
     if (!m_context || y < 0 || y > m_max_y || count <= 0) return;
@@ -118,7 +143,6 @@ class Page_Writer {
  private:
   Atil::ImageContext* m_context;
   long long m_max_x, m_max_y;
-  const Atil::Image* m_image;
   int m_bits;  // of the page's pixels
 };
 

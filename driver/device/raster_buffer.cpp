@@ -39,6 +39,7 @@ void Raster_Buffer::create_with(int width, int height, Atil::DataModel* model) {
   }
   delete m_data_model;
   m_data_model = nullptr;
+  if (m_image && m_image->impl()) m_bits = m_image->dataModel().bitsPerPixel();
   if (m_image) m_context = m_image->createContext(kWriteAccess, 4);
 }
 
@@ -50,6 +51,7 @@ void Raster_Buffer::release_image() {
   m_data_model = nullptr;
   delete m_image;
   m_image = nullptr;
+  m_bits = 0;
 }
 
 Atil::RowProvider* Raster_Buffer::make_row_provider(int x, int y) const {

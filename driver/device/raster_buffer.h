@@ -34,6 +34,8 @@ class Raster_Buffer {
   int height() const { return m_size.height; }
   Atil::Image* image() const { return m_image; }
   Atil::ImageContext* context() const { return m_context; }
+  // Bits of the image's pixels (1, 8 or 32), noted when it is made; 0 without an image.
+  int bits_per_pixel() const { return m_bits; }
 
  private:
   void create_with(int width, int height, Atil::DataModel* model);
@@ -42,4 +44,5 @@ class Raster_Buffer {
   Atil::DataModel* m_data_model = nullptr;
   Atil::Image* m_image = nullptr;
   Atil::ImageContext* m_context = nullptr;
+  int m_bits = 0;
 };

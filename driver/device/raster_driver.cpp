@@ -7,10 +7,6 @@
 #include "plotcfg/ht_class_factory.h"
 #include "plotcfg/ht_plotter_definition.h"
 
-namespace {
-void* g_current_renderer = nullptr;
-}
-
 namespace orlw {
 
 std::wstring load_error_text(int id) {
@@ -65,6 +61,3 @@ void RASTER_Driver::set_error_handler(HT_Smart_Pointer<HT_Error_Handler> handler
   if (!m_plotter_io)
     throw HT_Error(get_resource_instance(), orlw::kErrMemory, L".\\raster", L"m_plotter_io", orlw::kWorkfileRaster);
 }
-
-void RASTER_Driver::set_current_renderer(void* renderer) { g_current_renderer = renderer; }
-void* RASTER_Driver::current_renderer() { return g_current_renderer; }

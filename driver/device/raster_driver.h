@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "driver/device/dot_run.h"
 #include "driver/device/raster_buffer.h"
 #include "driver/export.h"
 #include "heidi/ht_palette.h"
@@ -22,7 +23,7 @@ struct JobStateDelete {
 };
 }  // namespace orlw
 
-class RASTER_Driver : public HT_Plotter_Device_Data {
+class RASTER_Driver final : public HT_Plotter_Device_Data {
  public:
   RASTER_Driver();
   ~RASTER_Driver() override;  // 0
@@ -53,9 +54,9 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
 
   // The device's own operations.
   // Colour system, palette and image action of the configuration taken over last.
-  virtual void spd_initialize_palette();              // 29
-  virtual int is_cancelled();                         // 30
-  virtual void set_current_renderer(void* renderer);  // 31
+  virtual void spd_initialize_palette();                                                // 29
+  virtual int is_cancelled();                                                           // 30
+  virtual void set_current_renderer(void* renderer) { s_current_renderer = renderer; }  // 31
   // Writes through the plotter output; answers 1 when this call failed, else 0. After one
   // short write the rest of the picture's bytes are dropped.
   virtual int write_output(const void* bytes, int count);  // 32
@@ -97,7 +98,7 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   void copy_document_info(const HT_Document_Info& info);
 
   // The renderer the last drawing action worked for (module state that nothing reads).
-  static void* current_renderer();
+  static void* current_renderer() { return s_current_renderer; }
 
   // Fills the device's quality tables with the print methods and qualities of m_media_id that
   // print at m_resolution; 0 when a quality query of the database image failed.
@@ -109,6 +110,8 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   // into (made by begin_picture, released when page output ends).
   HT_Smart_Pointer<HT_Plotter_IO> m_plotter_io;
   Raster_Buffer m_raster_buffer;
+  // Written by the drawing actions: the dots of the fill under way not yet written (dot_run.h).
+  orlw::draw::Dot_Run m_dot_run;
 
   // Written by configuration intake: the custom settings the device keeps (read_custom_settings,
   // custom_settings.def's field column) and the colour flag and depth (read_color_depth).
@@ -153,6 +156,7 @@ class RASTER_Driver : public HT_Plotter_Device_Data {
   const orlw::JobState& job() const;
 
  private:
+  static inline void* s_current_renderer = nullptr;
   mutable std::unique_ptr<orlw::JobState, orlw::JobStateDelete> m_job;
 };
 

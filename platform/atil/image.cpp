@@ -47,33 +47,12 @@ void write_bits(uint8_t* row, int bits, int x, uint32_t value) {
   }
 }
 
-// Copies n bytes (1 to 16), all read before any is written, without a call: the few pixels of a
-// dot's run.
-void copy_few(uint8_t* dst, const uint8_t* src, size_t n) {
-  if (n >= 8) {
-    uint64_t head, tail;
-    std::memcpy(&head, src, 8);
-    std::memcpy(&tail, src + n - 8, 8);
-    std::memcpy(dst, &head, 8);
-    std::memcpy(dst + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, src, 4);
-    std::memcpy(&tail, src + n - 4, 4);
-    std::memcpy(dst, &head, 4);
-    std::memcpy(dst + n - 4, &tail, 4);
-  } else {
-    const uint8_t first = src[0], middle = src[n / 2], last = src[n - 1];
-    dst[0] = first, dst[n / 2] = middle, dst[n - 1] = last;
-  }
-}
-
 // Copies count pixels from pixel `from` of src to pixel `to` of dst, both rows of `bits` per pixel.
 void copy_pixels(uint8_t* dst, int to, const uint8_t* src, int from, int count, int bits) {
   if (bits == 8 || bits == 32) {
     const size_t bytes = size_t(bits / 8), n = size_t(count) * bytes;
     if (n > 16) std::memmove(dst + size_t(to) * bytes, src + size_t(from) * bytes, n);
-    else if (n > 0) copy_few(dst + size_t(to) * bytes, src + size_t(from) * bytes, n);
+    else if (n > 0) copyFew(dst + size_t(to) * bytes, src + size_t(from) * bytes, n);
     return;
   }
   if (bits != 1) return;
@@ -340,10 +319,8 @@ bool ImageContext::put(int bits, int x, int y, uint32_t value) {
 }
 
 void ImageContext::put1(int x, int y, int bit) { put(1, x, y, bit ? 1u : 0u); }
-void ImageContext::put8(int x, int y, uint8_t value) { put(8, x, y, value); }
-void ImageContext::put32(int x, int y, uint32_t pixel) { put(32, x, y, pixel); }
 
-void ImageContext::putRow(int row, int firstColumn, int count, const void* data) {
+void ImageContext::putRowByLibrary(int row, int firstColumn, int count, const void* data) {
   ImageImpl* impl = m_image.impl();
   if (!impl || !data || count <= 0) return;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);

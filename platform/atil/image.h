@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,27 @@
 #include "atil/data_model.h"
 
 namespace Atil {
+
+// Copies n bytes (1 to 16), all read before any is written, with a few loads and stores: the
+// pixels of a dot or a short run.
+inline void copyFew(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + n - 4, 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + n - 4, &tail, 4);
+  } else {
+    const uint8_t first = src[0], middle = src[n / 2], last = src[n - 1];
+    dst[0] = first, dst[n / 2] = middle, dst[n - 1] = last;
+  }
+}
 
 class ImageContext;
 class RowProvider;
@@ -50,6 +72,25 @@ class ImageImpl {
   // (filled with the fill pixel when first written; null when no piece can be allocated), the
   // column of its first pixel and the number of its pixels from x on.
   uint8_t* writablePiece(int y, int x, int& first_column, int& count);
+  // Writes count pixels (of 8 or 32 bits) from src into row y from column x on when they all lie
+  // inside the image in one piece that was written before: a few stores, for the dots and short
+  // runs drawn one after another into the same pieces. False, and nothing written, otherwise.
+  bool writeInWrittenPiece(int y, int x, const uint8_t* src, int count) {
+    if (!m_valid || m_bits < 8 || y < 0 || y >= m_size.height || x < 0 || count <= 0 || count > m_size.width - x)
+      return false;
+    uint8_t* const* pieces = m_rows[size_t(y)].get();
+    if (!pieces) return false;
+    const size_t k = m_row_pieces == 1 ? 0 : size_t(x) >> m_piece_shift;
+    const int first = int(k << m_piece_shift);
+    if (m_row_pieces != 1 && x - first + count > (1 << m_piece_shift)) return false;
+    uint8_t* piece = pieces[k];
+    if (!piece) return false;
+    const size_t bytes = size_t(m_bits / 8), n = size_t(count) * bytes;
+    uint8_t* to = piece + size_t(x - first) * bytes;
+    if (n > 16) std::memcpy(to, src, n);
+    else copyFew(to, src, n);
+    return true;
+  }
 
  private:
   void fillBytes(uint8_t* bytes, size_t n) const;
@@ -122,15 +163,31 @@ class ImageContext {
   ImageContext& operator=(const ImageContext&) = delete;
 
   Size size() const { return m_image.size(); }
+  // A write into a piece of the image written before is made here, in the caller; any other
+  // (a piece to take, a write refused, 1-bit pixels) by the library.
   void put1(int x, int y, int bit);
-  void put8(int x, int y, uint8_t value);
-  void put32(int x, int y, uint32_t pixel);
+  void put8(int x, int y, uint8_t value) {
+    if (!inPlace(8, y, x, &value, 1)) put(8, x, y, value);
+  }
+  void put32(int x, int y, uint32_t pixel) {
+    const uint8_t bytes[4] = {uint8_t(pixel), uint8_t(pixel >> 8), uint8_t(pixel >> 16), uint8_t(pixel >> 24)};
+    if (!inPlace(32, y, x, bytes, 1)) put(32, x, y, pixel);
+  }
   // count pixels from firstColumn of row: bits packed most significant first (1-bit images),
   // bytes (8-bit) or words of bytes red, green, blue, alpha (32-bit).
-  void putRow(int row, int firstColumn, int count, const void* data);
+  void putRow(int row, int firstColumn, int count, const void* data) {
+    ImageImpl* impl = m_image.impl();
+    if (!data || !impl || !inPlace(impl->bitsPerPixel(), row, firstColumn, static_cast<const uint8_t*>(data), count))
+      putRowByLibrary(row, firstColumn, count, data);
+  }
 
  private:
+  bool inPlace(int bits, int y, int x, const uint8_t* src, int count) {
+    ImageImpl* impl = m_image.impl();
+    return m_access == 1 && impl && impl->bitsPerPixel() == bits && impl->writeInWrittenPiece(y, x, src, count);
+  }
   bool put(int bits, int x, int y, uint32_t value);
+  void putRowByLibrary(int row, int firstColumn, int count, const void* data);
 
   Image& m_image;
   int m_access;

@@ -2,6 +2,7 @@
 // region that may come with them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -34,6 +35,9 @@ class HT_Contour_Set_Data : public HT_Counted {
   int contour_count() const { return int(m_sizes.size()); }
   int contour_size(int i) const { return m_sizes[size_t(i)]; }
 
+  // Inline for a point on a row no edge meets, and for one of the two whole rows answered last
+  // within the stretch of its last answer (see Stretch): a pixel of a run the device draws along
+  // a row.
   bool point_inside(float x, float y, float z) const;
   // How often point_inside was asked (the device asks per pixel).
   long inside_queries() const { return m_queries; }
@@ -97,6 +101,7 @@ class HT_Contour_Set_Data : public HT_Counted {
   int build_node(std::vector<int>& edges) const;
   template <class F>
   void for_each_edge_at(double y, F&& f) const;
+  bool point_inside_asked(float x, float y) const;
   const Row* kept_row(double y) const;
   const Row* table_row(double y) const;
   bool inside_row(const Row& row, double x, double y) const;
@@ -141,7 +146,40 @@ class HT_Contour_Set_Data : public HT_Counted {
   // row asked again while it is one of them is gathered.
   mutable int m_asked = 0;
   mutable double m_asked_y[2] = {0, 0};
+  // The whole rows of m_table_rows answered last, latest first; null when none, after a contour
+  // is added, and in a copy (whose rows are its own).
+  struct Answered {
+    const Row* row[2] = {nullptr, nullptr};
+    Answered() = default;
+    Answered(const Answered&) {}
+    Answered& operator=(const Answered&) {
+      row[0] = row[1] = nullptr;
+      return *this;
+    }
+  };
+  mutable Answered m_answered;
 };
+
+inline bool HT_Contour_Set_Data::point_inside(float x, float y, float) const {
+  const double px = x, py = y;
+  // A row no edge meets (as point_inside_asked finds it).
+  if (m_indexed && m_finite && std::isfinite(x) && std::isfinite(y) && (m_edges.empty() || py < m_low || py > m_high)) {
+    ++m_queries;
+    return false;
+  }
+  for (const Row* row : m_answered.row) {
+    if (!row || row->y != py) continue;
+    // The comparisons inside_row answers a point of its last stretch with.
+    const Stretch& s = row->stretch;
+    if (s.valid && s.near_below < px - row->near_gap && px + row->near_gap < s.near_above && s.flat_from <= px &&
+        px < s.flat_next) {
+      ++m_queries;
+      return s.flat_to >= px || s.odd;
+    }
+    break;
+  }
+  return point_inside_asked(x, y);
+}
 
 class HT_Rendition {
  public:

@@ -11,6 +11,7 @@ void HT_Contour_Set_Data::add_contour(const Point* points, int n) {
   m_points.insert(m_points.end(), points, points + n);
   m_sizes.push_back(n);
   m_indexed = false;
+  m_answered = Answered();
 }
 
 namespace {
@@ -80,6 +81,7 @@ void HT_Contour_Set_Data::build_index() const {
   m_kept = 0;
   m_table.clear();
   m_table_rows.clear();
+  m_answered = Answered();
   m_table_first = 0;
   m_table_entries = 0;
   m_finite = std::all_of(m_points.begin(), m_points.end(),
@@ -262,7 +264,7 @@ void HT_Contour_Set_Data::gather_row(double y, Row& row) const {
 }
 
 // Inside when the point is on an edge or an odd number of the row's crossings lie to its right.
-bool HT_Contour_Set_Data::point_inside(float x, float y, float) const {
+bool HT_Contour_Set_Data::point_inside_asked(float x, float y) const {
   ++m_queries;
   if (!m_indexed) build_index();
   if (!m_finite || !std::isfinite(x) || !std::isfinite(y)) return inside_by_every_edge(m_points, m_sizes, x, y);
@@ -274,7 +276,10 @@ bool HT_Contour_Set_Data::point_inside(float x, float y, float) const {
     m_asked_y[0] = py;
     m_asked = std::min(m_asked + 1, 2);
   }
-  if (const Row* row = table_row(py)) return inside_row(*row, px, py);
+  if (const Row* row = table_row(py)) {
+    if (m_answered.row[0] != row) m_answered.row[1] = m_answered.row[0], m_answered.row[0] = row;
+    return inside_row(*row, px, py);
+  }
   const Row* kept = kept_row(py);
   if (!kept && !same_row) return inside_by_row_edges(px, py);
   return inside_row(kept ? *kept : new_row(py), px, py);

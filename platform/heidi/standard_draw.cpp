@@ -1,8 +1,6 @@
 // The host's way of calling a device's actions, and its standard polygon routines.
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <utility>
 #include <vector>
 
 #include "heidi/ht_draw_routines.h"
@@ -106,6 +104,34 @@ Window window_of(const HT_Renderer_Data* renderer) {
   return {std::max(requested.window_width(), 0), std::max(requested.window_height(), 0)};
 }
 
+// The lattice points a fill may dot, both ends included: the window's, and with a visible region
+// only those near its corners' extent. A dot writes pixels within a few of its point (the largest
+// a device here draws is a block of 4 x 4 pixels, clamped inside the window) and asks the region
+// about each of them; outside its corners' extent the region holds no point, so a dot farther from
+// it than a dot reaches leaves no pixel.
+struct Lattice {
+  long long x0, y0, x1, y1;
+};
+
+constexpr long long kDotReach = 8;
+
+Lattice lattice_of(const Window& w, const HT_Rendition& rendition) {
+  Lattice l{0, 0, w.width, w.height};
+  const HT_Contour_Set_Data* region = rendition.visible_region();
+  if (!region || region->point_count() == 0) return l;
+  const HT_Contour_Set_Data::Point* p = region->points();
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (int i = 0; i < region->point_count(); ++i) {
+    if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return l;  // asked edge by edge, unbounded
+    x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x), y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+  }
+  auto below = [](float v) { return (long long)std::floor(double(v)) - kDotReach; };
+  auto above = [](float v) { return (long long)std::ceil(double(v)) + kDotReach; };
+  l.x0 = std::max(l.x0, below(x0)), l.x1 = std::min(l.x1, above(x1));
+  l.y0 = std::max(l.y0, below(y0)), l.y1 = std::min(l.y1, above(y1));
+  return l;
+}
+
 // The renderer's dot action, looked up once for the many dots of a fill; every dot has the
 // rendition's colour.
 class Dots {
@@ -124,38 +150,71 @@ class Dots {
   const HT_Rendition& m_rendition;
 };
 
-// The runs of columns a fill has drawn, row by row from its first row, each row's left to right.
-class Runs {
+// The lattice points of a fill, as runs of columns of a row. Each is dotted once, rows bottom to
+// top and each row left to right, whatever the shapes they came from: every dot of a fill has the
+// rendition's colour, so a dot drawn twice is the same dot, and the order the dots come in leaves
+// the same pixels.
+class Fill_Points {
  public:
-  void start(long long first_row) {
-    m_first_row = first_row;
-    m_row_start.clear();
-    m_runs.clear();
+  explicit Fill_Points(const Dots& dot) : m_dot(dot) {}
+  ~Fill_Points() = default;
+  Fill_Points(const Fill_Points&) = delete;
+  Fill_Points& operator=(const Fill_Points&) = delete;
+
+  // Columns from..to of row y; a run next to the one added last on its row joins it.
+  void add(long long y, long long from, long long to) {
+    if (!m_runs.empty()) {
+      Run& last = m_runs.back();
+      if (last.y == y && from <= last.to + 1 && to + 1 >= last.from) {
+        last.from = std::min(last.from, from);
+        last.to = std::max(last.to, to);
+        return;
+      }
+    }
+    m_runs.push_back({y, from, to});
+    if (m_runs.size() >= kMaxRuns) dot_all();  // a huge fill is dotted in parts
   }
-  void next_row() { m_row_start.push_back(m_runs.size()); }
-  void add(long long from, long long to) { m_runs.push_back({from, to}); }
-  bool holds(long long x, long long y) const {
-    long long r = y - m_first_row;
-    if (r < 0 || r >= (long long)m_row_start.size()) return false;
-    const auto begin = m_runs.begin() + long(m_row_start[size_t(r)]);
-    const auto end =
-        size_t(r) + 1 < m_row_start.size() ? m_runs.begin() + long(m_row_start[size_t(r) + 1]) : m_runs.end();
-    // The runs of a row go left to right, their ends too (runs meet at most at a point): the last
-    // run that starts at or before x reaches furthest.
-    auto after = std::upper_bound(
-        begin, end, x, [](long long v, const std::pair<long long, long long>& run) { return v < run.first; });
-    return after != begin && x <= std::prev(after)->second;
+
+  // Dots every point gathered so far once, and forgets them.
+  void dot_all() {
+    if (m_runs.empty()) return;
+    // The runs by row (a counting sort: a fill's rows are few beside its runs), each row's by column.
+    long long first = m_runs[0].y, last = first;
+    for (const Run& r : m_runs) first = std::min(first, r.y), last = std::max(last, r.y);
+    m_row_start.assign(size_t(last - first) + 2, 0);
+    for (const Run& r : m_runs) ++m_row_start[size_t(r.y - first) + 1];
+    for (size_t k = 1; k < m_row_start.size(); ++k) m_row_start[k] += m_row_start[k - 1];
+    m_by_row.resize(m_runs.size());
+    for (const Run& r : m_runs) m_by_row[m_row_start[size_t(r.y - first)]++] = r;
+    for (size_t begin = 0; begin < m_by_row.size();) {
+      size_t end = begin + 1;
+      while (end < m_by_row.size() && m_by_row[end].y == m_by_row[begin].y) ++end;
+      std::sort(m_by_row.begin() + long(begin), m_by_row.begin() + long(end),
+                [](const Run& p, const Run& q) { return p.from < q.from; });
+      const long long y = m_by_row[begin].y;
+      for (size_t k = begin; k < end;) {
+        const long long from = m_by_row[k].from;
+        long long to = m_by_row[k].to;
+        for (++k; k < end && m_by_row[k].from <= to + 1; ++k) to = std::max(to, m_by_row[k].to);
+        for (long long x = from; x <= to; ++x) m_dot(x, y);
+      }
+      begin = end;
+    }
+    m_runs.clear();
   }
 
  private:
-  long long m_first_row = 0;
+  struct Run {
+    long long y, from, to;
+  };
+  static constexpr size_t kMaxRuns = size_t(1) << 20;
+  const Dots& m_dot;
+  std::vector<Run> m_runs, m_by_row;
   std::vector<size_t> m_row_start;
-  std::vector<std::pair<long long, long long>> m_runs;
 };
 
-// The lattice points of a segment, cut to the window first; those the fill has drawn already
-// are left out (a dot drawn twice in one colour is the same dot).
-void draw_edge(const Dots& dot, const Runs& filled, const Window& w, double x0, double y0, double x1, double y1) {
+// The lattice points of a segment (cut to the window first) that lie in l.
+void edge_points(Fill_Points& points, const Window& w, const Lattice& l, double x0, double y0, double x1, double y1) {
   double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
   auto clip = [&](double p, double q) {
     if (p == 0) return q >= 0;
@@ -177,7 +236,7 @@ void draw_edge(const Dots& dot, const Runs& filled, const Window& w, double x0, 
   long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
   long long ex = std::llabs(bx - ax), ey = -std::llabs(by - ay), err = ex + ey;
   for (;;) {
-    if (ax >= 0 && ay >= 0 && ax <= w.width && ay <= w.height && !filled.holds(ax, ay)) dot(ax, ay);
+    if (ax >= l.x0 && ay >= l.y0 && ax <= l.x1 && ay <= l.y1) points.add(ay, ax, ax);
     if (ax == bx && ay == by) break;
     long long e2 = 2 * err;
     if (e2 >= ey) {
@@ -191,39 +250,47 @@ void draw_edge(const Dots& dot, const Runs& filled, const Window& w, double x0, 
   }
 }
 
-// Every lattice point inside the polygon (even-odd) and on its edges, one dot each.
-void fill_polygon(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int count, const HT_DCI_Point* p) {
+// Every lattice point of l inside the polygon (even-odd) or on its edges.
+void fill_polygon(Fill_Points& points, const Window& w, const Lattice& l, int count, const HT_DCI_Point* p) {
   if (count < 1 || !p) return;
-  Window w = window_of(renderer);
   long long min_y = p[0].y, max_y = p[0].y;
   for (int i = 1; i < count; ++i) {
     min_y = std::min<long long>(min_y, p[i].y);
     max_y = std::max<long long>(max_y, p[i].y);
   }
-  min_y = std::max<long long>(min_y, 0);
-  max_y = std::min<long long>(max_y, w.height);
-  const Dots dot(renderer, rendition);
-  Runs filled;
-  filled.start(min_y);
+  min_y = std::max<long long>(min_y, l.y0);
+  max_y = std::min<long long>(max_y, l.y1);
+  // The edges that are not level, from (previous corner) a to (corner) b, by the first row they
+  // cross; an edge crosses the rows from its lower end up to, not including, its upper end.
+  struct Edge {
+    long long low, high;
+    const HT_DCI_Point *a, *b;
+  };
+  std::vector<Edge> edges;
+  for (int i = 0, j = count - 1; i < count; j = i++)
+    if (p[j].y != p[i].y)
+      edges.push_back({std::min<long long>(p[j].y, p[i].y), std::max<long long>(p[j].y, p[i].y), &p[j], &p[i]});
+  std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.low < f.low; });
+  std::vector<const Edge*> active;
   std::vector<double> xs;
+  size_t next = 0;
   for (long long y = min_y; y <= max_y; ++y) {
-    filled.next_row();
+    for (; next < edges.size() && edges[next].low <= y; ++next) active.push_back(&edges[next]);
+    active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->high <= y; }),
+                 active.end());
     xs.clear();
-    for (int i = 0, j = count - 1; i < count; j = i++) {
-      const HT_DCI_Point& a = p[j];
-      const HT_DCI_Point& b = p[i];
-      if ((a.y <= y && y < b.y) || (b.y <= y && y < a.y))
-        xs.push_back(a.x + double(y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y));
+    for (const Edge* e : active) {
+      const HT_DCI_Point &a = *e->a, &b = *e->b;
+      xs.push_back(a.x + double(y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y));
     }
     std::sort(xs.begin(), xs.end());
     for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-      long long from = std::max<long long>((long long)std::ceil(xs[k]), 0);
-      long long to = std::min<long long>((long long)std::floor(xs[k + 1]), w.width);
-      if (from <= to) filled.add(from, to);
-      for (long long x = from; x <= to; ++x) dot(x, y);
+      long long from = std::max<long long>((long long)std::ceil(xs[k]), l.x0);
+      long long to = std::min<long long>((long long)std::floor(xs[k + 1]), l.x1);
+      if (from <= to) points.add(y, from, to);
     }
   }
-  for (int i = 0, j = count - 1; i < count; j = i++) draw_edge(dot, filled, w, p[j].x, p[j].y, p[i].x, p[i].y);
+  for (int i = 0, j = count - 1; i < count; j = i++) edge_points(points, w, l, p[j].x, p[j].y, p[i].x, p[i].y);
 }
 
 }  // namespace
@@ -231,11 +298,20 @@ void fill_polygon(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int
 void HD_Standard_Draw_DCI_Polytriangle(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int count,
                                        const HT_DCI_Point* points) {
   hoststub::internal::record_standard_draw("HD_Standard_Draw_DCI_Polytriangle", points, count, count);
-  for (int i = 0; points && i + 2 < count; ++i) fill_polygon(renderer, rendition, 3, points + i);
+  const Window w = window_of(renderer);
+  const Dots dot(renderer, rendition);
+  const Lattice l = lattice_of(w, rendition);
+  Fill_Points lattice(dot);
+  for (int i = 0; points && i + 2 < count; ++i) fill_polygon(lattice, w, l, 3, points + i);
+  lattice.dot_all();
 }
 
 void HD_Fill_2DI_Polygon(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int count,
                          const HT_DCI_Point* points, int mode, int weight, bool wide, bool flag) {
   hoststub::internal::record_standard_draw("HD_Fill_2DI_Polygon", points, count, mode, weight, wide, flag);
-  fill_polygon(renderer, rendition, count, points);
+  const Dots dot(renderer, rendition);
+  const Window w = window_of(renderer);
+  Fill_Points lattice(dot);
+  fill_polygon(lattice, w, lattice_of(w, rendition), count, points);
+  lattice.dot_all();
 }

@@ -245,8 +245,9 @@ std::vector<std::pair<int, int>> reference_fill(const std::vector<HT_DCI_Point>&
 }
 
 // Random polygons of many corners, whose rows hold many spans that meet at whole-number
-// crossings, and random triangles: the same dots in the same order as the reference.
-TEST_F(StandardDraw, FillsDrawTheDotsOfTheReferenceInItsOrder) {
+// crossings, and random triangles: every dot of the reference once, rows bottom to top and each
+// row left to right.
+TEST_F(StandardDraw, FillsDotEachPointOfTheReferenceOnceRowByRow) {
   std::mt19937 random(7);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
   for (int trial = 0; trial < 400; ++trial) {
@@ -260,7 +261,12 @@ TEST_F(StandardDraw, FillsDrawTheDotsOfTheReferenceInItsOrder) {
     }
     DotOrder r(40, 40);
     HD_Fill_2DI_Polygon(&r, rendition, corners, p.data(), 1, 1, false, false);
-    ASSERT_EQ(r.dots, reference_fill(p, 40, 40)) << "trial " << trial;
+    std::vector<std::pair<int, int>> expected = reference_fill(p, 40, 40);
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+      return a.second != b.second ? a.second < b.second : a.first < b.first;
+    });
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    ASSERT_EQ(r.dots, expected) << "trial " << trial;
   }
 }
 
