@@ -1,4 +1,5 @@
-# plothost printing a CAD sheet on ISO A0 at 600 dpi beside the same print's end_picture.
+# plothost printing a CAD sheet and a photo sheet on ISO A0 at 600 dpi beside each print's end_picture,
+# each print in a process of its own for its peak memory.
 orlw_add_bench(plothost_print
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/plothost_bench.cpp
   LIBS plothost_lib qxfgen_lib)
