@@ -230,6 +230,12 @@ void raster_plotter_draw_over400dpi_dci_dot(HT_Renderer_Data* renderer, const HT
   const long long bh = d->m_page.m_buffer_height;
   Page_Writer page(*d);
   const int bits = depth_bits(*d);
+  if (!region) {  // the block cut to the page, row by row
+    const long long x0 = std::max(c0, 0LL), x1 = std::min(c0 + side - 1, page.max_x());
+    const long long y0 = std::max(r0, 0LL), y1 = std::min(r0 + side - 1, page.max_y());
+    for (long long y = y0; x0 <= x1 && y <= y1; ++y) page.put_run(bits, y, x0, int(x1 - x0 + 1), value);
+    return;
+  }
   // Row by row, so the visible region is asked about one row after another; the pixels of a row
   // that are written side by side go in as one run.
   for (int j = 0; j < side; ++j) {

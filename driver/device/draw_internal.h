@@ -106,16 +106,14 @@ class Page_Writer {
       }
       return;
     }
-    uint8_t run[16] = {};
+    alignas(8) uint8_t run[16];
     if (bits == 1) {
       run[0] = value ? uint8_t(0xFF00u >> count) : 0;  // as put1: any value but 0 sets the bit
     } else if (bits == 8) {
-      for (int k = 0; k < count; ++k) run[k] = uint8_t(value);
+      std::memset(run, int(value & 0xFFu), 4);
     } else {
-      for (int k = 0; k < count; ++k) {
-        uint8_t* p = run + k * 4;
-        p[0] = uint8_t(value), p[1] = uint8_t(value >> 8), p[2] = uint8_t(value >> 16), p[3] = uint8_t(value >> 24);
-      }
+      const uint8_t p[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+      for (int k = 0; k < 4; ++k) std::memcpy(run + 4 * k, p, 4);
     }
     m_context->putRow(int(y), int(x), count, run);
   }
