@@ -1,6 +1,8 @@
 // The host's way of calling a device's actions, and its standard polygon routines.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "heidi/ht_draw_routines.h"
@@ -156,61 +158,81 @@ class Dots {
 // the same pixels.
 class Fill_Points {
  public:
-  explicit Fill_Points(const Dots& dot) : m_dot(dot) {}
-  ~Fill_Points() = default;
+  explicit Fill_Points(const Dots& dot) : m_dot(dot), m_own(scratch().busy ? std::make_unique<Scratch>() : nullptr) {
+    m_s.busy = true;
+  }
+  ~Fill_Points() {
+    m_s.runs.clear();
+    m_s.busy = false;
+  }
   Fill_Points(const Fill_Points&) = delete;
   Fill_Points& operator=(const Fill_Points&) = delete;
 
-  // Columns from..to of row y; a run next to the one added last on its row joins it.
+  // Columns from..to of row y, all of the window; a run next to the one added last on its row
+  // joins it.
   void add(long long y, long long from, long long to) {
-    if (!m_runs.empty()) {
-      Run& last = m_runs.back();
+    std::vector<Run>& runs = m_s.runs;
+    if (!runs.empty()) {
+      Run& last = runs.back();
       if (last.y == y && from <= last.to + 1 && to + 1 >= last.from) {
-        last.from = std::min(last.from, from);
-        last.to = std::max(last.to, to);
+        last.from = int32_t(std::min<long long>(last.from, from));
+        last.to = int32_t(std::max<long long>(last.to, to));
         return;
       }
     }
-    m_runs.push_back({y, from, to});
-    if (m_runs.size() >= kMaxRuns) dot_all();  // a huge fill is dotted in parts
+    runs.push_back({int32_t(y), int32_t(from), int32_t(to)});
+    if (runs.size() >= kMaxRuns) dot_all();  // a huge fill is dotted in parts
   }
 
   // Dots every point gathered so far once, and forgets them.
   void dot_all() {
-    if (m_runs.empty()) return;
+    std::vector<Run>& runs = m_s.runs;
+    std::vector<Run>& by_row = m_s.by_row;
+    std::vector<uint32_t>& row_start = m_s.row_start;
+    if (runs.empty()) return;
     // The runs by row (a counting sort: a fill's rows are few beside its runs), each row's by column.
-    long long first = m_runs[0].y, last = first;
-    for (const Run& r : m_runs) first = std::min(first, r.y), last = std::max(last, r.y);
-    m_row_start.assign(size_t(last - first) + 2, 0);
-    for (const Run& r : m_runs) ++m_row_start[size_t(r.y - first) + 1];
-    for (size_t k = 1; k < m_row_start.size(); ++k) m_row_start[k] += m_row_start[k - 1];
-    m_by_row.resize(m_runs.size());
-    for (const Run& r : m_runs) m_by_row[m_row_start[size_t(r.y - first)]++] = r;
-    for (size_t begin = 0; begin < m_by_row.size();) {
+    int32_t first = runs[0].y, last = first;
+    for (const Run& r : runs) first = std::min(first, r.y), last = std::max(last, r.y);
+    row_start.assign(size_t(int64_t(last) - first) + 2, 0);
+    for (const Run& r : runs) ++row_start[size_t(r.y - first) + 1];
+    for (size_t k = 1; k < row_start.size(); ++k) row_start[k] += row_start[k - 1];
+    by_row.resize(runs.size());
+    for (const Run& r : runs) by_row[row_start[size_t(r.y - first)]++] = r;
+    for (size_t begin = 0; begin < by_row.size();) {
       size_t end = begin + 1;
-      while (end < m_by_row.size() && m_by_row[end].y == m_by_row[begin].y) ++end;
-      std::sort(m_by_row.begin() + long(begin), m_by_row.begin() + long(end),
+      while (end < by_row.size() && by_row[end].y == by_row[begin].y) ++end;
+      std::sort(by_row.begin() + long(begin), by_row.begin() + long(end),
                 [](const Run& p, const Run& q) { return p.from < q.from; });
-      const long long y = m_by_row[begin].y;
+      const long long y = by_row[begin].y;
       for (size_t k = begin; k < end;) {
-        const long long from = m_by_row[k].from;
-        long long to = m_by_row[k].to;
-        for (++k; k < end && m_by_row[k].from <= to + 1; ++k) to = std::max(to, m_by_row[k].to);
+        const long long from = by_row[k].from;
+        long long to = by_row[k].to;
+        for (++k; k < end && by_row[k].from <= to + 1; ++k) to = std::max<long long>(to, by_row[k].to);
         for (long long x = from; x <= to; ++x) m_dot(x, y);
       }
       begin = end;
     }
-    m_runs.clear();
+    runs.clear();
   }
 
  private:
   struct Run {
-    long long y, from, to;
+    int32_t y, from, to;
   };
-  static constexpr size_t kMaxRuns = size_t(1) << 20;
+  // The buffers of the fills, kept from fill to fill (a fill within a fill has its own).
+  struct Scratch {
+    bool busy = false;
+    std::vector<Run> runs, by_row;
+    std::vector<uint32_t> row_start;
+  };
+  static Scratch& scratch() {
+    thread_local Scratch kept;
+    return kept;
+  }
+  static constexpr size_t kMaxRuns = size_t(1) << 18;
   const Dots& m_dot;
-  std::vector<Run> m_runs, m_by_row;
-  std::vector<size_t> m_row_start;
+  std::unique_ptr<Scratch> m_own;
+  Scratch& m_s = m_own ? *m_own : scratch();
 };
 
 // The lattice points of a segment (cut to the window first) that lie in l.
