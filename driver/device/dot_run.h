@@ -22,6 +22,12 @@ struct Dot_Run {
   uint32_t value = 0;             // the dots' pixel
   float z = 0;
   const HT_Contour_Set_Data* region = nullptr;
+  // The rows of pixels the run written last wrote whole (without a region) in this fill: rows
+  // top..bottom, columns from..to, of the value `wrote`. A run writes again only what they lack:
+  // the blocks of neighbouring rows of dots overlap by all rows but one.
+  bool written = false;
+  long long top = 0, bottom = 0, from = 0, to = 0;
+  uint32_t wrote = 0;
 };
 
 }  // namespace orlw::draw

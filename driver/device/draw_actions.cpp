@@ -120,7 +120,10 @@ class Fill_Dots {
  public:
   explicit Fill_Dots(RASTER_Driver& d) : m_d(d), m_outer(!d.m_dot_run.gathering) {
     // A colour system the dots refuse leaves them to refuse each dot as it comes.
-    if (m_outer && d.m_page.m_color_system >= 0 && d.m_page.m_color_system <= 2) d.m_dot_run.gathering = true;
+    if (m_outer && d.m_page.m_color_system >= 0 && d.m_page.m_color_system <= 2) {
+      d.m_dot_run.gathering = true;
+      d.m_dot_run.written = false;
+    }
   }
   ~Fill_Dots() {
     if (!m_outer || !m_d.m_dot_run.gathering) return;
@@ -129,11 +132,13 @@ class Fill_Dots {
       write_dot_run(m_d);
     } catch (...) {  // an exception is already on its way
     }
+    m_d.m_dot_run.written = false;
   }
   void finish() {
     if (!m_outer || !m_d.m_dot_run.gathering) return;
     m_d.m_dot_run.gathering = false;
     write_dot_run(m_d);
+    m_d.m_dot_run.written = false;
   }
   Fill_Dots(const Fill_Dots&) = delete;
   Fill_Dots& operator=(const Fill_Dots&) = delete;
@@ -169,6 +174,7 @@ void orlw::draw::write_dot_run(RASTER_Driver& d) {
   const int bits = depth_bits(d);
   const long long bh = d.m_page.m_buffer_height;
   if (run.side == 1) {
+    run.written = false;
     // The small dot: its pixel at (x + origin, height - (y + origin)), asked of the region at (x, y).
     const long long by = bh - (run.row + d.m_page.m_origin_y);
     if (by < 0 || by > page.max_y()) return;
@@ -195,10 +201,27 @@ void orlw::draw::write_dot_run(RASTER_Driver& d) {
   const long long c0 = block_column(d, run.side, run.first + d.m_page.m_origin_x);
   const long long c1 = block_column(d, run.side, run.last + d.m_page.m_origin_x) + run.side - 1;
   const long long x0 = std::max(c0, 0LL), x1 = std::min(c1, page.max_x());
-  if (x0 > x1) return;
-  for (long long y = r0; y < r0 + run.side; ++y)
-    if (y >= 0 && y <= page.max_y())
+  const long long top = std::max(r0, 0LL), bottom = std::min(r0 + run.side - 1, page.max_y());
+  if (x0 > x1 || top > bottom) return;
+  if (run.region) {
+    for (long long y = top; y <= bottom; ++y)
       put_region_runs(page, bits, run.region, y, x0, x1, float(bh - y), run.z, run.value);
+    run.written = false;
+    return;
+  }
+  for (long long y = top; y <= bottom; ++y) {
+    if (!run.written || run.wrote != run.value || y < run.top || y > run.bottom) {
+      page.put_span(bits, y, x0, x1 - x0 + 1, run.value);
+      continue;
+    }
+    if (x0 < run.from) page.put_span(bits, y, x0, std::min(x1, run.from - 1) - x0 + 1, run.value);
+    if (x1 > run.to) {
+      const long long from = std::max(x0, run.to + 1);
+      page.put_span(bits, y, from, x1 - from + 1, run.value);
+    }
+  }
+  run.written = true;
+  run.top = top, run.bottom = bottom, run.from = x0, run.to = x1, run.wrote = run.value;
 }
 
 void raster_plotter_draw_dci_dot(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const HT_DCI_Point* point,
@@ -283,6 +306,7 @@ namespace {
 void draw_image_at(RASTER_Driver* d, const HT_Rendition& rendition, const HT_DCI_Point& p,
                    const HT_Shared_Image* image) {
   if (!image) return;
+  settle_dots(d);
   HT_DCI_Point start{p.x, saturate((long long)p.y - image->height + 1), p.z};
   d->set_current_renderer(d);
   if (image->kind == HT_IMAGE_STREAMED) raster_plotter_draw_dci_ism_image(d, rendition, start, image->source);
@@ -370,6 +394,7 @@ void raster_plotter_draw_rgb32_image(HT_Renderer_Data* renderer, const HT_Rendit
 
 void raster_plotter_clear_drawing_buffer(HT_Renderer_Data* renderer) {
   RASTER_Driver* d = device_of(renderer);
+  settle_dots(d);
   d->set_current_renderer(d);
   if (d->m_page.m_color_system < 0 || d->m_page.m_color_system > 2)
     throw_colour_system(L"raster_plotter_clear_drawing_buffer");

@@ -33,10 +33,16 @@ inline bool begin_dot_action(RASTER_Driver* device) {
   return true;
 }
 
-// Every other action's entry: the dots gathered so far are written first, so that what the
+// Before any other action draws: the dots gathered so far are written first, so that what the
 // action draws lands on them as it would on dots written one by one.
-inline bool begin_action(RASTER_Driver* device) {
+inline void settle_dots(RASTER_Driver* device) {
   if (device->m_dot_run.pending) write_dot_run(*device);
+  device->m_dot_run.written = false;  // the action may draw over what the fill's runs wrote
+}
+
+// Every other action's entry.
+inline bool begin_action(RASTER_Driver* device) {
+  settle_dots(device);
   return begin_dot_action(device);
 }
 
