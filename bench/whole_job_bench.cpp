@@ -2,7 +2,10 @@
 // the finished page raster to the last byte sent to the plotter output (colour table, image
 // adjustment, PackBits, job stream file, wrapping, sending). CAD-like and photo-like pages, and
 // the photo-like page with grain of its own in each channel: a new colour at nearly every pixel,
-// which the job's table of colours seen last cannot answer (no target, shown for what it costs).
+// which the job's table of colours seen last cannot answer (no target, shown for what it costs);
+// and the bands page: four rows of that grain and four rows of flat fills of a few colours in
+// turn, so that the fills come right after stretches of fresh colours (no target either: it
+// shows how soon the table answers the fills again after the grain).
 //
 // Beside it, in the same run and on the same page, the floor: what the job has to move at the
 // least, done the plainest fast way.
@@ -71,10 +74,11 @@ constexpr int kRuns = 5;
 // The speed target: the job within this many times its floor.
 constexpr double kTargetRatio = 3.0;
 
-enum Kind { cad, photo, grain };
-const char* const kKindNames[] = {"cad", "photo", "grain"};
+enum Kind { cad, photo, grain, bands };
+const char* const kKindNames[] = {"cad", "photo", "grain", "bands"};
+constexpr Kind kKinds[] = {cad, photo, grain, bands};
 // The kinds the speed target holds for.
-bool has_target(Kind k) { return k != grain; }
+bool has_target(Kind k) { return k == cad || k == photo; }
 
 long long status_kib(const char* field) {
   std::ifstream in("/proc/self/status");
@@ -149,8 +153,11 @@ void draw_page(RASTER_Driver& d, Kind kind) {
   // CAD: a grid of thin lines in a few pen colours, walls as bars, lettering as dense clusters.
   const uint32_t pens[] = {stored(0, 0, 0), stored(200, 20, 20), stored(20, 60, 200), stored(90, 90, 90)};
   // Photo: two slanted waves and noise, the same in the three channels (grain: each channel's
-  // own). The waves' sines of x come from tables, added to the row's part by the angle sum (the
-  // same page as sin() per pixel, to the last bit or so).
+  // own; bands: grain where y % 8 < 4, else slanted stripes 1000 pixels wide, each one pen's
+  // colour or a light tint, so that no row repeats the one above). The waves' sines of x come
+  // from tables, added to the row's part by the angle sum (the same page as sin() per pixel, to
+  // the last bit or so).
+  const uint32_t fills[] = {pens[1], pens[2], pens[3], stored(250, 235, 160), stored(180, 220, 190)};
   std::vector<double> sin_a, cos_a, sin_b, cos_b;
   if (kind != cad)
     for (int x = 0; x < w; ++x) {
@@ -172,13 +179,15 @@ void draw_page(RASTER_Driver& d, Kind kind) {
     } else {
       const double sa = std::sin(y * 0.0007), ca = std::cos(y * 0.0007);
       const double sb = std::sin(-y * 0.009), cb = std::cos(-y * 0.009);
-      for (size_t x = 0; x < size_t(w); ++x) {
+      const size_t photo_end = kind == bands && y % 8 >= 4 ? 0 : size_t(w);
+      for (size_t x = 0; x < photo_end; ++x) {
         const double v = 128 + 70 * (sin_a[x] * ca + cos_a[x] * sa) + 30 * (sin_b[x] * cb + cos_b[x] * sb);
         const int n = int(rng() % 9) - 4;
-        const int ng = kind == grain ? int(rng() % 9) - 4 : n, nb = kind == grain ? int(rng() % 9) - 4 : n;
+        const int ng = kind == photo ? n : int(rng() % 9) - 4, nb = kind == photo ? n : int(rng() % 9) - 4;
         row[x] = stored(uint8_t(std::clamp(v + n, 0.0, 255.0)), uint8_t(std::clamp(255 - v + ng, 0.0, 255.0)),
                         uint8_t(std::clamp(v * 0.6 + 40 + nb, 0.0, 255.0)));
       }
+      for (size_t x = photo_end; x < size_t(w); ++x) row[x] = fills[(x + size_t(y)) / 1000 % 5];
     }
     context->putRow(y, 0, w, row.data());
   }
@@ -366,7 +375,7 @@ int main(int argc, char** argv) {
   hoststub::PlotterIoSetup io;
   io.keep_bytes = false;  // the plotter output only counts what it is sent
   hoststub::set_plotter_io_setup(io);
-  for (Kind k : {cad, photo, grain})
+  for (Kind k : kKinds)
     benchmark::RegisterBenchmark((std::string("whole_job/a0_600dpi/") + kKindNames[k]).c_str(), BM_whole_job, k)
         ->Iterations(1)
         ->Repetitions(kRuns)
@@ -390,7 +399,7 @@ int main(int argc, char** argv) {
   std::printf("%-6s %4s %7s %7s %8s %8s %8s %7s %7s %7s %10s %10s %10s %10s %9s %s\n", "page", "runs", "job s",
               "touch s", "Mpix/s", "floor s", "raster s", "ratio", "ratio+t", "target", "raster MiB", "RSS before",
               "peak RSS", "stream MiB", "sent MiB", "");
-  for (Kind k : {cad, photo, grain}) {
+  for (Kind k : kKinds) {
     const auto it = runs.find(k);
     if (it == runs.end() || it->second.empty()) continue;
     const std::vector<Run>& all = it->second;

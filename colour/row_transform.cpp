@@ -119,7 +119,7 @@ bool RowTransform::set_up(const void* csc1, const hbc2_preproc* hbc2, hbc_gray_p
   }
   csc1_ = csc1, hbc2_ = hbc2, grey_ = grey;
   held_.assign(kSlots, 0u);
-  rest_ = 0, next_rest_ = kFirstRest;
+  rest_ = 0, next_rest_ = kFirstRest, rested_ = 0;
   return true;
 }
 
@@ -130,13 +130,38 @@ void RowTransform::convert_chunk(const uint8_t* const* in, uint32_t count, uint8
   else hbc2::adjust_planes(hbc2_, mid, count, out);
 }
 
+void RowTransform::convert_resting(const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
+  static_assert(kSample <= kShort);
+  ++rested_, --rest_;
+  const int planes = grey_ ? 1 : 3;
+  // The sample, spread over the chunk, is read before the chunk is converted (out may be in).
+  uint32_t at[kSample];
+  uint8_t sample[3][kSample], answer[3][kSample];
+  for (uint32_t k = 0; k < kSample; ++k) {
+    at[k] = k * count / kSample;
+    for (int c = 0; c < 3; ++c) sample[c][k] = in[c][at[k]];
+  }
+  const uint8_t* const s[3] = {sample[0], sample[1], sample[2]};
+  uint8_t* const a[3] = {answer[0], answer[1], answer[2]};
+  const uint32_t listed = HWY_DYNAMIC_DISPATCH(row_held::LookUpHeld)(held_.data(), kShift, kHeld, s, kSample, planes, a,
+                                                                     missed_, missed_at_);
+  convert_chunk(in, count, out);
+  for (uint32_t k = 0; k < listed; ++k) {
+    const uint32_t i = at[missed_at_[k]];
+    uint64_t entry = uint64_t(missed_[k]) << 32;
+    for (int p = 0; p < planes; ++p) entry |= uint64_t(out[p][i]) << (8 * p);
+    held_[row_held::slot_of(missed_[k], kShift)] = entry;
+  }
+  // A sample of fresh colours hits now and then (the table holds the colours seen last); one
+  // that hits throughout is taken for colours that repeat.
+  if (listed == 0) rest_ = 0;
+}
+
 void RowTransform::convert(const uint8_t* const* in, uint32_t count, uint8_t* const* out) {
   if (count > kShort && rest_ > 0) {
-    --rest_;
-    convert_chunk(in, count, out);
+    convert_resting(in, count, out);
     return;
   }
-  constexpr int kShift = 32 - kSlotBits;
   const int planes = grey_ ? 1 : 3;
   const uint32_t listed = HWY_DYNAMIC_DISPATCH(row_held::LookUpHeld)(held_.data(), kShift, kHeld, in, count, planes,
                                                                      out, missed_, missed_at_);

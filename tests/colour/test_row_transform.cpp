@@ -3,7 +3,9 @@
 // every SIMD target this processor runs, in chunks of every length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -231,6 +233,63 @@ TEST(RowTransform, HeldColoursGiveTheLineTransformsResults) {
     GreyObject grey(0, 6, 9, 0, 4);
     ASSERT_TRUE(transform.set_up(csc1.get(), nullptr, grey.obj));
     ASSERT_EQ(by_chunks(transform, in, rng), by_lines(csc1.get(), nullptr, grey.obj, in));
+  }
+}
+
+TEST(RowTransform, HeldColoursAnswerAgainSoonAfterFreshOnes) {
+  // A long stretch of whole chunks of fresh colours (a photograph's grain: the table rests, as
+  // long as it may), then chunks of a few flat colours (a drawing's fills): the table must answer
+  // again within a few chunks, not after the rest runs out; then the grain again rests it again.
+  // The grain's colours are near those of the pixels before (a smooth picture and noise of its
+  // own in each channel), so the table answers some of them: that must not end its rests. The
+  // results stay those of the line transforms; every second chunk is in place.
+  constexpr uint32_t kChunk = RowTransform::kChunk;
+  constexpr size_t kFresh = 1000, kFlat = 64, kFreshAgain = 64;
+  std::mt19937 rng(21);
+  Planes in;
+  auto put = [&](uint32_t rgb) {
+    for (int c = 0; c < 3; ++c) in[size_t(c)].push_back(uint8_t(rgb >> (8 * c)));
+  };
+  auto grain = [&](size_t chunks) {
+    for (size_t k = 0; k < chunks * kChunk; ++k) {
+      const double v = 128 + 70 * std::sin(double(in[0].size()) * 0.0011) + 30 * std::sin(double(k) * 0.013);
+      auto noisy = [&](double s) { return uint32_t(std::clamp(s + double(rng() % 9) - 4, 0.0, 255.0)); };
+      put(noisy(v) | noisy(255 - v) << 8 | noisy(0.6 * v + 40) << 16);
+    }
+  };
+  grain(kFresh);
+  const uint32_t fills[] = {0xC81414, 0x143CC8, 0x5A5A5A};
+  for (size_t k = 0; k < kFlat * kChunk; ++k) put(fills[k / 300 % 3]);
+  grain(kFreshAgain);
+
+  for (const simdtest::Target& target : simdtest::targets()) {
+    SCOPED_TRACE(target.name);
+    const simdtest::OnTarget on(target.bits);
+    Csc1Object csc1(tablegen::write_csc1(random_table(17, 3, rng, true)), 4);
+    const Hbc2Object hbc2 = make_hbc2({.saturation = -15, .brightness = 12, .flags = 8});
+    GreyObject grey(0, 6, 9, 0, 4);
+    for (bool to_grey : {false, true}) {
+      SCOPED_TRACE(to_grey ? "grey" : "colour");
+      RowTransform transform;
+      ASSERT_TRUE(transform.set_up(csc1.get(), to_grey ? nullptr : hbc2.obj, to_grey ? grey.obj : nullptr));
+      Planes out = in;
+      std::vector<uint64_t> rested;  // after each chunk
+      for (size_t at = 0, n = 0; at < in[0].size(); at += kChunk, ++n) {
+        const uint8_t* const from[3] = {in[0].data() + at, in[1].data() + at, in[2].data() + at};
+        uint8_t* const to[3] = {out[0].data() + at, out[1].data() + at, out[2].data() + at};
+        transform.convert(n % 2 ? to : from, kChunk, to);
+        rested.push_back(transform.rested_chunks());
+      }
+      EXPECT_GE(rested[kFresh - 1], kFresh - 16) << "fresh colours rest the table";
+      const uint64_t flat_start = rested[kFresh - 1], flat_end = rested[kFresh + kFlat - 1];
+      // Each new fill colour takes the sample of a chunk into the table; three colours come in
+      // the first three chunks, and the sample of the fourth hits.
+      EXPECT_LE(flat_end - flat_start, 4u) << "chunks of flat colours converted without the table";
+      EXPECT_EQ(rested[kFresh + 3], flat_end) << "the table answers every chunk of flat colours after the fourth";
+      EXPECT_GE(rested.back() - flat_end, kFreshAgain - 16) << "fresh colours again rest the table again";
+      if (to_grey) out[1].clear(), out[2].clear();
+      ASSERT_EQ(out, by_lines(csc1.get(), to_grey ? nullptr : hbc2.obj, to_grey ? grey.obj : nullptr, in));
+    }
   }
 }
 
