@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_stats.h"
 #include "driver/device/draw_actions.h"
 #include "driver/device/raster_driver.h"
 #include "driver/device/raster_pixels.h"
@@ -55,6 +56,8 @@
 extern "C" BOOL DllMain(HINSTANCE module, DWORD reason, void*);
 
 namespace {
+
+using benchstats::median;
 
 // Runs of each case; the figures are their medians.
 constexpr int kRuns = 5;
@@ -290,12 +293,6 @@ bool same_pixels(const Setup& s, long long& drawn) {
     std::fprintf(stderr, "dot bench: %s: %lld pixels differ between the device's page raster and the plain page\n",
                  name_of(s.c).c_str(), differing);
   return differing == 0;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace

@@ -19,9 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_stats.h"
 #include "colour/colour.h"
 
 namespace {
+
+using benchstats::median;
 
 constexpr uint32_t kWidth = 21600;
 constexpr int kRows = 16;
@@ -90,11 +93,6 @@ struct Anchor {
     }
   }
 };
-
-double median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
 
 // One run's medians of a case.
 struct RunFigures {

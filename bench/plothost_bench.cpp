@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_stats.h"
 #include "host/configuration.h"
 #include "host/drawing.h"
 #include "host/plot_options.h"
@@ -48,6 +49,9 @@
 #include "win32/text.h"
 
 namespace {
+
+using benchstats::median;
+using benchstats::status_kib;
 
 using plothost::Statement;
 
@@ -100,14 +104,6 @@ struct Run {
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-long long status_kib(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + std::strlen(field));
-  return -1;
 }
 
 // The bytes of the page raster the device made for the job: (window + 1) x (window + 1) pixels
@@ -240,11 +236,6 @@ void BM_print(benchmark::State& state, const Sheet* sheet) {
     state.SetIterationTime(run.print_seconds);
     runs[sheet->name].push_back(run);
   }
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 bool take_options(std::vector<std::string> args, Sheet& sheet) {

@@ -50,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_stats.h"
 #include "colour/colour.h"
 #include "driver/device/output_colours.h"
 #include "driver/device/raster_driver.h"
@@ -66,6 +67,9 @@ extern "C" BOOL DllMain(HINSTANCE module, DWORD reason, void*);
 
 namespace {
 
+using benchstats::median;
+using benchstats::status_kib;
+
 // ISO A0, 841 x 1189 mm, at 600 dpi.
 constexpr int kWidth = 19866, kHeight = 28087;
 constexpr double kMiB = 1024.0 * 1024.0;
@@ -80,13 +84,6 @@ constexpr Kind kKinds[] = {cad, photo, grain, bands};
 // The kinds the speed target holds for.
 bool has_target(Kind k) { return k == cad || k == photo; }
 
-long long status_kib(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + std::strlen(field));
-  return -1;
-}
 // Starts a new peak of the resident set (the kernel keeps the highest value since).
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -353,12 +350,6 @@ void BM_whole_job(benchmark::State& state, Kind kind) {
     state.counters["Mpix/s"] = double(kWidth) * kHeight / 1e6 / r.job_seconds;
     runs[kind].push_back(r);
   }
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
