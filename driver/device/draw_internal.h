@@ -121,7 +121,7 @@ class Page_Writer {
       const uint8_t p[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
       for (int k = 0; k < 4; ++k) std::memcpy(run + 4 * k, p, 4);
     }
-    m_context->putRow(int(y), int(x), count, run);
+    m_context->putRow(int(y), int(x), std::min(count, 4), run);  // a run holds at most 4
   }
   // count pixels of one value from column x of row y on, all inside the page, as put_run writes
   // them: a long run goes in as rows of up to 1024 pixels.

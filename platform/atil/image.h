@@ -85,7 +85,7 @@ class ImageImpl {
     if (m_row_pieces != 1 && x - first + count > (1 << m_piece_shift)) return false;
     uint8_t* piece = pieces[k];
     if (!piece) return false;
-    const size_t bytes = size_t(m_bits / 8), n = size_t(count) * bytes;
+    const size_t bytes = m_bits == 32 ? 4 : 1, n = size_t(count) * bytes;  // 8 or 32 bits here
     uint8_t* to = piece + size_t(x - first) * bytes;
     if (n > 16) std::memcpy(to, src, n);
     else copyFew(to, src, n);
