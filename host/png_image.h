@@ -38,6 +38,10 @@ class ScaledPicture {
   int width() const { return int(m_columns.size()); }
   int height() const { return int(m_rows.size()); }
   const uint8_t* pixel(int x, int y) const { return m_rows[size_t(y)] + m_columns[size_t(x)]; }
+  // The first byte of the source row that row y shows (rows that show the same source row
+  // answer the same), and per column the byte offset of its source pixel in that row.
+  const uint8_t* row(int y) const { return m_rows[size_t(y)]; }
+  const size_t* column_offsets() const { return m_columns.data(); }
   // Whether any pixel shown is mostly transparent (alpha below 128).
   bool any_transparent() const;
 

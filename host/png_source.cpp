@@ -1,8 +1,18 @@
 #include "host/png_source.h"
 
+#include <cstring>
+
 namespace plothost {
 
 namespace {
+
+// Whether two requests ask for rows the same way: pixels in one layout with the same slots and
+// palette.
+bool same_layout(const HT_Image_Request& a, const HT_Image_Request& b) {
+  return a.bits_per_pixel == b.bits_per_pixel && a.background == b.background && a.transparent == b.transparent &&
+         a.foreground == b.foreground && a.palette_size == b.palette_size &&
+         std::memcmp(a.palette, b.palette, sizeof a.palette) == 0;
+}
 
 bool dark(const uint8_t* rgb) { return rgb[0] * 30 + rgb[1] * 59 + rgb[2] * 11 < 128 * 100; }
 
@@ -35,10 +45,8 @@ void PictureSource::on_release(HT_Image_Block*, void* user_data, void*) {
   ++static_cast<PictureSource*>(user_data)->m_releases;
 }
 
-bool PictureSource::transparent_at(int x, int picture_row, int source_row) const {
-  if (m_picture.pixel(x, picture_row)[3] < 128) return true;
-  return m_region &&
-         !m_region->point_inside(float(m_start.x + x), float((long long)m_start.y + source_row - m_source.y0), 0);
+bool PictureSource::outside_region(int x, int source_row) const {
+  return !m_region->point_inside(float(m_start.x + x), float((long long)m_start.y + source_row - m_source.y0), 0);
 }
 
 uint8_t PictureSource::nearest(const HT_Image_Request& request, const uint8_t* rgb) {
@@ -80,35 +88,88 @@ HT_Image_Block* PictureSource::serve(const HT_Image_Request& r) {
     m_block.error[0] = 2;
     return &m_block;
   }
-  m_rows.assign(size_t(row_bytes) * size_t(rows), 0);
+  // Without a region a pixel is transparent by its own alpha alone, so a row showing the same
+  // source row as the row before, in the same layout, is that row again; the band's last row is
+  // kept for the next band's first.
+  const bool repeat = !m_region && row_bytes > 0;
+  const uint8_t* shown = nullptr;  // the source row the row before showed
+  if (repeat && m_last_line && same_layout(r, m_last_request) && row_bytes == m_last_row_bytes &&
+      m_picture.row(m_source.y1 - r.last_row) == m_last_line) {
+    std::memmove(m_rows.data(), m_rows.data() + m_last_at, size_t(row_bytes));
+    shown = m_last_line;
+  }
+  m_last_line = nullptr;
+  m_rows.resize(size_t(row_bytes) * size_t(rows));
   for (int i = 0; i < rows; ++i) {
     int source_row = r.last_row - i;             // blocks go top row first
     int picture_row = m_source.y1 - source_row;  // the picture's rows go top first
     uint8_t* out = m_rows.data() + size_t(i) * size_t(row_bytes);
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* p = m_picture.pixel(x, picture_row);
-      bool clear = transparent_at(x, picture_row, source_row);
-      switch (bits) {
-        case 32:
-          if (clear) {
-            out[4 * x] = uint8_t(r.transparent), out[4 * x + 1] = uint8_t(r.transparent >> 8);
-            out[4 * x + 2] = uint8_t(r.transparent >> 16), out[4 * x + 3] = 0;
-          } else {
-            out[4 * x] = p[0], out[4 * x + 1] = p[1], out[4 * x + 2] = p[2], out[4 * x + 3] = 255;
-          }
-          break;
-        case 8: out[x] = clear ? uint8_t(r.transparent) : nearest(r, p); break;
-        case 2: out[x] = uint8_t(clear ? r.transparent : dark(p) ? r.foreground : r.background); break;
-        case 1:
-          if (!clear && dark(p) ? r.foreground : r.background) out[x >> 3] |= uint8_t(0x80u >> (x & 7));
-          break;
-      }
+    const uint8_t* line = m_picture.row(picture_row);
+    if (line == shown) {
+      if (i > 0) std::memcpy(out, out - row_bytes, size_t(row_bytes));
+      continue;
     }
+    if (repeat) shown = line;
+    if (bits == 1) std::memset(out, 0, size_t(row_bytes));  // only the bits set are written
+    serve_row(r, line, source_row, out);
+  }
+  if (repeat) {
+    m_last_line = shown;
+    m_last_at = size_t(row_bytes) * size_t(rows - 1);
+    m_last_row_bytes = row_bytes;
+    m_last_request = r;
   }
   m_block.row_bytes = row_bytes;
   m_block.rows = rows;
   m_block.data = m_rows.data();
   return &m_block;
+}
+
+void PictureSource::serve_row(const HT_Image_Request& r, const uint8_t* line, int source_row, uint8_t* out) {
+  const int width = m_picture.width();
+  const size_t* columns = m_picture.column_offsets();
+  switch (r.bits_per_pixel) {
+    case 32: {
+      const uint8_t key[4] = {uint8_t(r.transparent), uint8_t(r.transparent >> 8), uint8_t(r.transparent >> 16), 0};
+      for (int x = 0; x < width; ++x, out += 4) {
+        const uint8_t* p = line + columns[x];
+        if (transparent_at(p, x, source_row)) {
+          std::memcpy(out, key, 4);
+        } else {
+          std::memcpy(out, p, 3);
+          out[3] = 255;
+        }
+      }
+      break;
+    }
+    case 8: {
+      const uint8_t* last = nullptr;  // the source pixel of the last opaque column, and its index
+      uint8_t index = 0;
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* p = line + columns[x];
+        if (transparent_at(p, x, source_row)) {
+          out[x] = uint8_t(r.transparent);
+          continue;
+        }
+        if (p != last) index = nearest(r, p), last = p;
+        out[x] = index;
+      }
+      break;
+    }
+    case 2:
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* p = line + columns[x];
+        out[x] = uint8_t(transparent_at(p, x, source_row) ? r.transparent : dark(p) ? r.foreground : r.background);
+      }
+      break;
+    case 1:
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* p = line + columns[x];
+        if (!transparent_at(p, x, source_row) && dark(p) ? r.foreground : r.background)
+          out[x >> 3] |= uint8_t(0x80u >> (x & 7));
+      }
+      break;
+  }
 }
 
 }  // namespace plothost

@@ -1,5 +1,6 @@
 // The streamed image: the image source delivers the picture in horizontal bands on request;
 // each band is drawn straight into the page raster or pasted through a band buffer.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,36 @@ enum class Mode { kIndex8Paste, kRgb32Paste, kRgb32Direct, kBit1Paste, kBit2Dire
 
 void advance_serial(RASTER_Driver* d) {
   if (++d->m_picture.m_image_serial == 0) ++d->m_picture.m_image_serial;
+}
+
+// Copies count 32-bit pixels (bytes red, green, blue, alpha) from `from` to `to` with pure white
+// and pure black exchanged, as exchange_white_black does to each: four at a time as a vector of
+// words in the machine's byte order.
+void exchange_white_black_row(const uint8_t* from, uint8_t* to, long long count) {
+  typedef uint32_t Words __attribute__((vector_size(16)));
+  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+  constexpr uint32_t rgb = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+  long long k = 0;
+  for (; k + 4 <= count; k += 4) {
+    Words words;
+    std::memcpy(&words, from + 4 * k, sizeof words);
+    const Words colour = words & rgb;
+    const Words white = Words(colour == rgb) & rgb, black = Words(colour == 0) & rgb;
+    words = (words & ~white) | black;
+    std::memcpy(to + 4 * k, &words, sizeof words);
+  }
+  for (; k < count; ++k) {
+    const uint8_t* p = from + 4 * k;
+    const uint32_t pixel =
+        orlw::exchange_white_black(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    uint8_t* q = to + 4 * k;
+    q[0] = uint8_t(pixel), q[1] = uint8_t(pixel >> 8), q[2] = uint8_t(pixel >> 16), q[3] = uint8_t(pixel >> 24);
+  }
+}
+
+// Whether a converted pixel is drawn in the direct mode: not clear and not the key colour.
+bool drawn(const uint8_t* pixel) {
+  return pixel[3] != 0 && (uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16) != kKeyColour;
 }
 
 void set_palette_entry(HT_Image_Request& request, int i, uint8_t r, uint8_t g, uint8_t b) {
@@ -169,19 +200,27 @@ void raster_plotter_draw_dci_ism_image(HT_Renderer_Data* renderer, const HT_Rend
           }
           break;
         case Mode::kIndex8Paste:
-          for (long long k = 0; k < std::min(W, row_bytes); ++k) band_context->put8(int(k), int(r), row[k]);
+          if (std::min(W, row_bytes) > 0) band_context->putRow(int(r), 0, int(std::min(W, row_bytes)), row);
           break;
         case Mode::kRgb32Paste:
         case Mode::kRgb32Direct: {
-          size_t copied = size_t(std::min<long long>(row_bytes, (long long)row_buffer_bytes));
-          std::memcpy(row_buffer.as<uint8_t>(), row, copied);
-          const uint8_t* p = row_buffer.as<uint8_t>();
-          long long count = std::min<long long>(W, (long long)copied / 4);
-          for (long long k = 0; k < count; ++k, p += 4) {
-            uint32_t pixel = orlw::exchange_white_black(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                                        uint32_t(p[3]) << 24);
-            if (mode == Mode::kRgb32Paste) band_context->put32(int(k), int(r), pixel);
-            else if ((pixel >> 24) != 0 && (pixel & 0x00FFFFFFu) != kKeyColour) page.put32(px + k, T + r, pixel);
+          // The row's whole pixels (as far as the row buffer holds them), white and black exchanged.
+          long long count = std::min<long long>(W, std::min<long long>(row_bytes, (long long)row_buffer_bytes) / 4);
+          uint8_t* pixels = row_buffer.as<uint8_t>();
+          exchange_white_black_row(row, pixels, count);
+          if (mode == Mode::kRgb32Paste) {
+            if (count > 0) band_context->putRow(int(r), 0, int(count), pixels);
+            break;
+          }
+          // Runs of pixels that are neither clear nor the key colour, cut to the page.
+          if (T + r < 0 || T + r > page.max_y()) break;
+          for (long long k = 0; k < count;) {
+            while (k < count && !drawn(pixels + 4 * k)) ++k;
+            long long end = k;
+            while (end < count && drawn(pixels + 4 * end)) ++end;
+            const long long first = std::max(px + k, 0LL), last = std::min(px + end - 1, page.max_x());
+            if (first <= last) page.put_pixels(32, T + r, first, last - first + 1, pixels + 4 * (first - px));
+            k = end;
           }
           break;
         }

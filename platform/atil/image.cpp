@@ -200,6 +200,28 @@ bool ImageImpl::writePixels(int y, int to, const uint8_t* src, int from, int cou
   return true;
 }
 
+bool ImageImpl::writePixelsOf(int y, int to, const ImageImpl& source, int row, int from, int count) {
+  const uint8_t* const* pieces = row >= 0 && row < source.m_size.height ? source.m_rows[size_t(row)].get() : nullptr;
+  const bool whole = source.m_row_pieces == 1;
+  const int piece_pixels = whole ? source.m_size.width : 1 << source.m_piece_shift;
+  uint8_t fill[4 * kPieceBytes];  // a piece of the fill pixel, made when first needed
+  bool filled = false;
+  while (count > 0) {
+    const size_t k = whole ? 0 : size_t(from) >> source.m_piece_shift;
+    const int first = int(k) * piece_pixels;
+    const int n = std::min(count, first + piece_pixels - from);
+    const uint8_t* bytes = pieces ? pieces[k] : nullptr;
+    if (!bytes) {
+      if (!filled) source.fillBytes(fill, source.m_piece_bytes);
+      filled = true;
+      bytes = fill;
+    }
+    if (!writePixels(y, to, bytes, from - first, n)) return false;
+    to += n, from += n, count -= n;
+  }
+  return true;
+}
+
 void ImageImpl::readRow(int y, uint8_t* out) const {
   if (!m_valid) return;
   if (y < 0 || y >= m_size.height) {
@@ -284,10 +306,20 @@ bool Image::paste(RowProvider* rows, const Offset& at, bool respectAlpha) {
   // The provider's columns that land inside this image.
   const long long first = std::max(0LL, -(long long)at.x);
   const long long last = std::min<long long>(width, (long long)m_impl->size().width - at.x);
+  // Whole rows of another image are copied from its pieces, without reading them into a row
+  // first (a paste into its own image reads each row before writing it).
+  const ImageImpl* whole = !respectAlpha ? rows->wholeRowsOf() : nullptr;
+  if (whole == m_impl.get()) whole = nullptr;
   DataBuffer buffer;
   for (int r = 0; rows->rowsRemaining() > 0; ++r) {
-    rows->getNextRow(buffer);
     long long y = (long long)at.y + r;
+    if (whole) {
+      const int row = rows->takeRow();
+      if (y >= 0 && y < m_impl->size().height && first < last)
+        m_impl->writePixelsOf(int(y), int(at.x + first), *whole, row, int(first), int(last - first));
+      continue;
+    }
+    rows->getNextRow(buffer);
     if (y < 0 || y >= m_impl->size().height || first >= last) continue;
     const uint8_t* from = buffer.dataPtr();
     if (!respectAlpha || bits == 1) {
@@ -337,14 +369,26 @@ void ImageContext::putRowByLibrary(int row, int firstColumn, int count, const vo
 // ---- RowProvider ----
 
 RowProvider::RowProvider(const ImageImpl& image, const Offset& from, const Size& size)
-    : m_image(image), m_from(from), m_size(size), m_source_row(image.rowBytes()) {
-  image.readRow(-1, m_source_row.data());
-  m_fill_value = m_source_row.empty() ? 0 : read_bits(m_source_row.data(), image.bitsPerPixel(), 0);
-}
+    : m_image(image),
+      m_from(from),
+      m_size(size),
+      m_fill_value(image.isValid() ? image.fillPixel() : 0),
+      m_source_row(image.rowBytes()) {}
 
 RowProvider::~RowProvider() = default;
 
 const DataModel& RowProvider::dataModel() const { return m_image.dataModel(); }
+
+const ImageImpl* RowProvider::wholeRowsOf() const {
+  const int bits = m_image.bitsPerPixel();
+  return m_from.x == 0 && m_size.width == m_image.size().width && (bits == 8 || bits == 32) ? &m_image : nullptr;
+}
+
+int RowProvider::takeRow() {
+  if (m_next >= m_size.height) return -1;
+  const long long y = (long long)m_from.y + m_next++;
+  return y >= 0 && y < m_image.size().height ? int(y) : -1;
+}
 
 void RowProvider::getNextRow(DataBuffer& into) {
   int bits = m_image.bitsPerPixel();

@@ -59,6 +59,8 @@ class ImageImpl {
   // Bytes of one stored row: 1-bit rows are packed most significant bit first and padded to
   // whole 32-bit groups; 32-bit pixels are bytes red, green, blue, alpha.
   size_t rowBytes() const { return m_row_bytes; }
+  // The fill pixel as pixel() answers it for a pixel never written.
+  uint32_t fillPixel() const { return m_bits == 1 ? m_fill & 1u : m_bits == 8 ? m_fill & 0xFFu : m_fill; }
   // Copies row y (or the fill pixel for an untouched row) into `out`, rowBytes() long.
   void readRow(int y, uint8_t* out) const;
   // The pixel at (x, y) as ImagePixel::value() holds it; 0 outside the image.
@@ -68,6 +70,10 @@ class ImageImpl {
   // Writes count pixels (of this image's depth) from pixel `from` of src into row y from column
   // to on, all inside the image; false when a piece cannot be allocated (the rest is not written).
   bool writePixels(int y, int to, const uint8_t* src, int from, int count);
+  // The same with count pixels of row `row` of `source` (another image of this depth, 8 or 32
+  // bits; a row outside it, a row or a piece never written reads as its fill pixel) from column
+  // `from` on, read straight from its pieces.
+  bool writePixelsOf(int y, int to, const ImageImpl& source, int row, int from, int count);
   // The pixels of row y from column x on that share x's piece: the piece's bytes for writing
   // (filled with the fill pixel when first written; null when no piece can be allocated), the
   // column of its first pixel and the number of its pixels from x on.

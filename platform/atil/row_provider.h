@@ -37,13 +37,20 @@ class RowProvider {
   // of pixels (all zero).
   virtual void getNextRow(DataBuffer& into);
 
+  // The image when this provider reads whole rows of it (from column 0, the image's width) of 8
+  // or 32 bits, so a reader may take its rows in place; null otherwise.
+  const ImageImpl* wholeRowsOf() const;
+  // Takes the next row without reading it: its row of the image, or -1 when it lies outside
+  // the image (and reads as the fill pixel).
+  int takeRow();
+
  private:
   const ImageImpl& m_image;
   Offset m_from;
   Size m_size;
   int m_next = 0;
-  uint32_t m_fill_value = 0;
-  std::vector<uint8_t> m_source_row;
+  uint32_t m_fill_value = 0;          // the image's fill pixel when the provider was made
+  std::vector<uint8_t> m_source_row;  // a row of the image, for rows read in part (made with the provider)
 };
 
 }  // namespace Atil

@@ -1,10 +1,12 @@
 // The host's renderer drawing into a device: what the drawing says is what the page raster
 // holds. At 25.4 dots per inch a millimetre is one pixel, so pictures can be given exactly.
 #include <cmath>
+#include <cstring>
 
 #include "drawing_fixture.h"
 #include "host/drawing.h"
 #include "host/png_image.h"
+#include "host/png_source.h"
 #include "host/renderer.h"
 
 namespace {
@@ -294,6 +296,96 @@ TEST(ScaledPicture, IsTransparentOnlyWhereItShowsATransparentPixel) {
   EXPECT_EQ(big.pixel(6, 4)[0], 6);
   EXPECT_EQ(big.pixel(3, 3)[0], 5) << "source column 3 * 3 / 7 = 1, row 3 * 2 / 5 = 1";
   EXPECT_EQ(big.pixel(2, 1)[0], 1) << "source column 0, row 0";
+}
+
+// The picture source's blocks, band after band, against the nearest source pixel of each pixel
+// in every layout: a picture shown taller than it is, so rows repeat within a band and across
+// the end of one, with the layout or a slot changed between bands of repeated rows, without and
+// with a visible region.
+TEST(PictureSource, ServesTheNearestPixelInEveryLayoutBandAfterBand) {
+  // 3 x 2: red, white, black over blue, a transparent pixel and a dark grey.
+  const plothost::RgbaImage image{
+      3, 2, {255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 255, 255, 9, 9, 9, 0, 20, 20, 20, 255}};
+  // Per source pixel: its palette index (palette below), whether it is dark, and whether it is
+  // transparent.
+  const struct {
+    uint8_t index;
+    bool dark, clear;
+  } kinds[2][3] = {{{0, true, false}, {1, false, false}, {2, true, false}},
+                   {{3, true, false}, {0, false, true}, {2, true, false}}};
+  // Shown at 7 x 5: column x shows source column x * 3 / 7; picture row p (source row 4 - p)
+  // shows source row p * 2 / 5, so source rows 4..2 show row 0 and 1..0 show row 1.
+  const plothost::ScaledPicture shown(image, 7, 5);
+  const HT_DCI_Point start{10, 20, 0};
+  struct Layout {
+    int bits;
+    uint32_t transparent;
+  };
+  const Layout rgb{32, 42u | 78u << 8 | 87u << 16}, rgb_other_key{32, 7u}, index{8, 4}, two{2, 0}, bit{1, 0};
+  // Bands of source rows (first, last) top first, and the layout each is asked in.
+  const struct {
+    int first, last;
+    Layout layout;
+  } bands[] = {{3, 4, rgb}, {1, 2, rgb}, {0, 0, index},         {3, 4, index}, {1, 2, two},
+               {0, 0, bit}, {3, 4, bit}, {2, 2, bit},           {1, 1, rgb},   {0, 0, rgb_other_key},
+               {2, 4, two}, {0, 1, two}, {0, 4, rgb_other_key}, {0, 4, index}};
+  HT_Rendition clip;  // holds the region: column x of source row y where x + y <= 6
+  auto* region = new HT_Contour_Set_Data();
+  const HT_Contour_Set_Data::Point corners[] = {{9.5f, 19.5f}, {17, 19.5f}, {9.5f, 27}};
+  region->add_contour(corners, 3);
+  clip.set_visible_region(region);
+  for (const HT_Contour_Set_Data* visible : {static_cast<const HT_Contour_Set_Data*>(nullptr), clip.visible_region()}) {
+    SCOPED_TRACE(visible ? "with a region" : "without a region");
+    plothost::PictureSource source(shown, start, visible, 0);
+    HT_Image_Source* s = source.source();
+    EXPECT_EQ(s->x1, 6);
+    EXPECT_EQ(s->y1, 4);
+    for (const auto& band : bands) {
+      SCOPED_TRACE(testing::Message() << "rows " << band.first << ".." << band.last << ", " << band.layout.bits
+                                      << " bits");
+      HT_Image_Request r;
+      r.x1 = 6, r.y1 = 4;
+      r.serial = 1;
+      r.bits_per_pixel = band.layout.bits;
+      r.first_row = band.first, r.last_row = band.last;
+      r.transparent = band.layout.transparent;
+      r.background = band.layout.bits == 2 ? 2 : 0;
+      r.foreground = 1;
+      const uint8_t palette[5][3] = {{255, 0, 0}, {255, 255, 255}, {0, 0, 0}, {0, 0, 255}, {9, 9, 9}};
+      r.palette_size = band.layout.bits == 8 ? 5 : 0;
+      if (band.layout.bits == 8) std::memcpy(r.palette, palette, sizeof palette);
+      HT_Image_Block* block = s->request(&r, s->user_data, s->context);
+      ASSERT_NE(block, nullptr);
+      ASSERT_EQ(block->rows, band.last - band.first + 1);
+      const int row_bytes = band.layout.bits == 32 ? 28 : band.layout.bits == 1 ? 1 : 7;
+      ASSERT_EQ(block->row_bytes, row_bytes);
+      for (int i = 0; i < block->rows; ++i) {
+        const int source_row = band.last - i;
+        const int picture_row = 4 - source_row;
+        std::vector<uint8_t> expected(size_t(row_bytes), 0);
+        for (int x = 0; x < 7; ++x) {
+          const auto& kind = kinds[picture_row * 2 / 5][x * 3 / 7];
+          const uint8_t* rgba = shown.pixel(x, picture_row);
+          const bool clear = kind.clear || (visible && x + source_row > 6);
+          const uint32_t t = band.layout.transparent;
+          switch (band.layout.bits) {
+            case 32:
+              for (int b = 0; b < 4; ++b)
+                expected[size_t(4 * x + b)] = clear ? uint8_t(t >> (8 * b)) : b < 3 ? rgba[b] : 255;
+              break;
+            case 8: expected[size_t(x)] = clear ? uint8_t(t) : kind.index; break;
+            case 2: expected[size_t(x)] = clear ? uint8_t(t) : kind.dark ? 1 : 2; break;
+            case 1:
+              if (!clear && kind.dark) expected[0] |= uint8_t(0x80u >> x);
+              break;
+          }
+        }
+        const uint8_t* got = block->data + size_t(i) * size_t(row_bytes);
+        EXPECT_EQ(std::vector<uint8_t>(got, got + row_bytes), expected) << "source row " << source_row;
+      }
+      s->release(block, s->user_data, s->context);
+    }
+  }
 }
 
 TEST_F(Rendering, StreamedPicturesLeaveTransparentAndClippedPixelsAlone) {

@@ -179,6 +179,50 @@ TEST_F(Streams, DirectRgbSkipsTheKeyColourAndClearAlpha) {
   EXPECT_EQ(p.at(3, 0), stored(0, 0, 0, 9)) << "white is stored exchanged";
 }
 
+// A row of 25 pixels of each kind, the kinds taken in turn (so each falls both among the pixels
+// converted four at a time and among the last ones), drawn from column -2 over a row of blue
+// dots: pasted, every pixel lands as stored (white and black exchanged, the key colour and
+// clear pixels too); drawn directly, key-coloured and clear pixels leave the dot under them.
+// Both are cut to the page's 21 columns.
+TEST_F(Streams, RgbRowsLandPixelForPixelInBothModes) {
+  const uint32_t blue = stored(0, 0, 255, 255);
+  const struct {
+    uint32_t given, stored;
+    bool drawn;  // by the direct mode
+  } kinds[] = {
+      {stored(255, 255, 255, 255), stored(0, 0, 0, 255), true},        // white
+      {stored(0, 0, 0, 255), stored(255, 255, 255, 255), true},        // black
+      {stored(10, 20, 30, 255), stored(10, 20, 30, 255), true},        // another colour
+      {stored(42, 78, 87, 255), stored(42, 78, 87, 255), false},       // the key colour
+      {stored(255, 255, 255, 7), stored(0, 0, 0, 7), true},            // white keeps its alpha
+      {stored(0, 0, 0, 0), stored(255, 255, 255, 0), false},           // clear black
+      {stored(255, 255, 254, 255), stored(255, 255, 254, 255), true},  // near white
+      {stored(1, 0, 0, 255), stored(1, 0, 0, 255), true},              // near black
+      {stored(0, 0, 0, 200), stored(255, 255, 255, 200), true},        // black keeps its alpha
+  };
+  const int n = int(std::size(kinds));
+  for (uint8_t transparent : {0, 1}) {
+    SCOPED_TRACE(transparent ? "direct" : "pasted");
+    page(1);
+    rendition.set_color(0xFF0000FFu);
+    for (int x = 0; x <= 20; ++x) dot(x, 8);
+    testenv::RasterPicture expected = picture();
+    for (int x = 0; x <= 20; ++x) {
+      ASSERT_EQ(expected.at(x, 0), blue);
+      const auto& kind = kinds[(x + 2) % n];
+      expected.at(x, 0) = transparent && !kind.drawn ? blue : kind.stored;
+    }
+    ScriptedSource s(25, 1);
+    s.source.transparent = transparent;
+    s.pixel = [&](int k, int, int) { return kinds[k % n].given; };
+    draw(s, -2, 8);
+    ASSERT_EQ(s.requests.size(), 1u);
+    ASSERT_EQ(s.requests[0].bits_per_pixel, 32);
+    EXPECT_TRUE(same_picture(expected, picture()));
+    EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
+  }
+}
+
 TEST_F(Streams, PaletteImagesPasteAllButTheTransparentIndex) {
   page(0);
   rendition.set_color_index(77);

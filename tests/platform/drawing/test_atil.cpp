@@ -280,6 +280,47 @@ TEST_F(AtilImage, WideRowsKeepEveryPixelAcrossTheirPieces) {
   EXPECT_EQ(hoststub::refused_pixel_writes(), long(std::size(images)) * (5 + 5));
 }
 
+// Whole rows pasted from another image land as its pixels read one by one: rows written whole,
+// in one piece only, not at all and in part, of narrow and of wide images, the pieces never
+// written reading as the source's fill pixel, moved across the page's edges.
+TEST_F(AtilImage, WholeRowsPasteAsTheirPixels) {
+  const struct {
+    int code, bits, piece;
+    uint32_t source_fill, page_fill;
+  } depths[] = {{1, 8, 1024, 0x5A, 0x21}, {3, 32, 256, 0xA1B2C3D4u, 0x01020304u}};
+  for (const auto& depth : depths)
+    for (int w : {6, 5 * depth.piece + 5}) {  // rows of one piece and of six
+      SCOPED_TRACE(testing::Message() << depth.bits << " bits, width " << w);
+      auto source = make(w, 4, depth.code, depth.bits, depth.source_fill);
+      {
+        std::unique_ptr<ImageContext> c(source->createContext(1, 4));
+        std::vector<uint8_t> data(size_t(w) * 4);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 29 + 3);
+        c->putRow(0, 0, w, data.data());
+        const int middle = std::min(depth.piece, w - 2);
+        c->putRow(1, middle, std::min(w - middle, 3), data.data() + 8);
+        c->putRow(3, w - 2, 2, data.data() + 4);
+      }
+      const struct { int x, y; } places[] = {{0, 0}, {-depth.piece - 3, -1}, {7, 3}, {-w, 0}};
+      for (const auto& at : places) {
+        SCOPED_TRACE(testing::Message() << "at " << at.x << "," << at.y);
+        hoststub::reset();
+        auto page = make(w + 10, 6, depth.code, depth.bits, depth.page_fill);
+        std::unique_ptr<RowProvider> rows(source->makeRowProvider(Offset(0, 0), Size(w, 4)));
+        ASSERT_TRUE(page->paste(rows.get(), Offset(at.x, at.y), false));
+        EXPECT_EQ(rows->rowsRemaining(), 0);
+        for (int y = 0; y < 6; ++y)
+          for (int x = 0; x < w + 10; ++x) {
+            const int sx = x - at.x, sy = y - at.y;
+            const bool from_source = sx >= 0 && sx < w && sy >= 0 && sy < 4;
+            ASSERT_EQ(page->impl()->pixel(x, y), from_source ? source->impl()->pixel(sx, sy) : depth.page_fill)
+                << x << "," << y;
+          }
+        EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
+      }
+    }
+}
+
 TEST_F(AtilImage, UnusableSizesAndModelsAndInjectedFailures) {
   for (Size s : {Size(0, 5), Size(5, -1), Size(kMaxImageSide + 1, 1)})
     EXPECT_FALSE(make(s.width, s.height, 1, 8)->impl()->isValid());
