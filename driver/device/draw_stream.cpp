@@ -23,27 +23,18 @@ void advance_serial(RASTER_Driver* d) {
 }
 
 // Copies count 32-bit pixels (bytes red, green, blue, alpha) from `from` to `to` with pure white
-// and pure black exchanged, as exchange_white_black does to each: four at a time as a vector of
-// words in the machine's byte order.
+// and pure black exchanged, as exchange_white_black does to each: a pixel's colour bytes are
+// flipped when they are all set or all clear. Whole words in the machine's byte order, without a
+// branch, so that the compiler may take several at a time.
 void exchange_white_black_row(const uint8_t* from, uint8_t* to, long long count) {
-  typedef uint32_t Words __attribute__((vector_size(16)));
   static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
   constexpr uint32_t rgb = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
-  long long k = 0;
-  for (; k + 4 <= count; k += 4) {
-    Words words;
-    std::memcpy(&words, from + 4 * k, sizeof words);
-    const Words colour = words & rgb;
-    const Words white = Words(colour == rgb) & rgb, black = Words(colour == 0) & rgb;
-    words = (words & ~white) | black;
-    std::memcpy(to + 4 * k, &words, sizeof words);
-  }
-  for (; k < count; ++k) {
-    const uint8_t* p = from + 4 * k;
-    const uint32_t pixel =
-        orlw::exchange_white_black(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-    uint8_t* q = to + 4 * k;
-    q[0] = uint8_t(pixel), q[1] = uint8_t(pixel >> 8), q[2] = uint8_t(pixel >> 16), q[3] = uint8_t(pixel >> 24);
+  for (long long k = 0; k < count; ++k) {
+    uint32_t word;
+    std::memcpy(&word, from + 4 * k, 4);
+    const uint32_t colour = word & rgb;
+    word ^= (colour == rgb || colour == 0) ? rgb : 0u;
+    std::memcpy(to + 4 * k, &word, 4);
   }
 }
 
