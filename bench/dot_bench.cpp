@@ -49,11 +49,10 @@
 #include "mfc/afxwin.h"
 #include "page_setup.h"
 #include "plotcfg/ht_plotter_io.h"
+#include "plugin_pose.h"
 #include "test_env.h"
 #include "testing/hoststub.h"
 #include "win32/text.h"
-
-extern "C" BOOL DllMain(HINSTANCE module, DWORD reason, void*);
 
 namespace {
 
@@ -298,14 +297,7 @@ bool same_pixels(const Setup& s, long long& drawn) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  hoststub::reset();
-  // The executable poses as the English plug-in beside its built resource library.
-  HMODULE self = module_from_address(reinterpret_cast<const void*>(&DllMain));
-  hoststub::set_module_path(self, wintext::from_utf8(testenv::module_path('e').string()));
-  if (!DllMain(self, DLL_PROCESS_ATTACH, nullptr)) {
-    std::fprintf(stderr, "dot bench: the module's start-up failed\n");
-    return 1;
-  }
+  if (!benchpose::start_as_english_plugin("dot bench")) return 1;
   for (const Case& c : kCases)
     benchmark::RegisterBenchmark(("dot/a4_32bit/" + name_of(c)).c_str(), BM_dots, c)
         ->Iterations(1)

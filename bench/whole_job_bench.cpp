@@ -58,12 +58,11 @@
 #include "mfc/afxwin.h"
 #include "page_setup.h"
 #include "plotcfg/ht_plotter_definition.h"
+#include "plugin_pose.h"
 #include "test_env.h"
 #include "testing/hoststub.h"
 #include "tools/qxfgen/qxfgen.h"
 #include "win32/text.h"
-
-extern "C" BOOL DllMain(HINSTANCE module, DWORD reason, void*);
 
 namespace {
 
@@ -355,14 +354,7 @@ void BM_whole_job(benchmark::State& state, Kind kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  hoststub::reset();
-  // The executable poses as the English plug-in beside its built resource library.
-  HMODULE self = module_from_address(reinterpret_cast<const void*>(&DllMain));
-  hoststub::set_module_path(self, wintext::from_utf8(testenv::module_path('e').string()));
-  if (!DllMain(self, DLL_PROCESS_ATTACH, nullptr)) {
-    std::fprintf(stderr, "whole_job: the module's start-up failed\n");
-    return 1;
-  }
+  if (!benchpose::start_as_english_plugin("whole_job")) return 1;
   hoststub::PlotterIoSetup io;
   io.keep_bytes = false;  // the plotter output only counts what it is sent
   hoststub::set_plotter_io_setup(io);
