@@ -59,21 +59,36 @@ long long block_row(const RASTER_Driver& d, int side, long long Y) {
   return r0 < 0 ? 0 : r0 > bh - 3 ? bh - 3 : r0;
 }
 
+// The pixels of the blocks of the dots first..last of row `row` (as the host gives them), cut to
+// the page: the rectangle from the first block's column to the last block's over the blocks' rows
+// (the clamped column moves by at most one from dot to dot). Empty when x0 > x1 or top > bottom.
+struct Block_Rect {
+  long long x0, x1, top, bottom;
+};
+
+Block_Rect block_rect(const RASTER_Driver& d, const Page_Writer& page, int side, long long first, long long last,
+                      long long row) {
+  const long long r0 = block_row(d, side, row + d.m_page.m_origin_y);
+  const long long c0 = block_column(d, side, first + d.m_page.m_origin_x);
+  const long long c1 = block_column(d, side, last + d.m_page.m_origin_x) + side - 1;
+  return {std::max(c0, 0LL), std::min(c1, page.max_x()), std::max(r0, 0LL), std::min(r0 + side - 1, page.max_y())};
+}
+
 int depth_bits(const RASTER_Driver& d) {
   return d.m_page.m_color_system == 0 ? 8 : d.m_page.m_color_system == 1 ? 32 : 1;
 }
 
-// Pixels x0..x1 of row y that the visible region (asked at host position (x, ask_y)) lets through,
-// written as runs of the value; without a region all of them.
+// Pixels x0..x1 of row y that the visible region (asked at host position (x + ask_dx, ask_y)) lets
+// through, written as runs of the value; without a region all of them.
 void put_region_runs(const Page_Writer& page, int bits, const HT_Contour_Set_Data* region, long long y, long long x0,
-                     long long x1, float ask_y, float z, uint32_t value) {
+                     long long x1, long long ask_dx, float ask_y, float z, uint32_t value) {
   if (!region) {
     page.put_span(bits, y, x0, x1 - x0 + 1, value);
     return;
   }
   long long run = 0;
   for (long long x = x0; x <= x1; ++x) {
-    if (region->point_inside(float(x), ask_y, z)) {
+    if (region->point_inside(float(x + ask_dx), ask_y, z)) {
       ++run;
       continue;
     }
@@ -126,13 +141,10 @@ class Fill_Dots {
     }
   }
   ~Fill_Dots() {
-    if (!m_outer || !m_d.m_dot_run.gathering) return;
-    m_d.m_dot_run.gathering = false;
     try {
-      write_dot_run(m_d);
+      finish();
     } catch (...) {  // an exception is already on its way
     }
-    m_d.m_dot_run.written = false;
   }
   void finish() {
     if (!m_outer || !m_d.m_dot_run.gathering) return;
@@ -177,51 +189,33 @@ void orlw::draw::write_dot_run(RASTER_Driver& d) {
     run.written = false;
     // The small dot: its pixel at (x + origin, height - (y + origin)), asked of the region at (x, y).
     const long long by = bh - (run.row + d.m_page.m_origin_y);
-    if (by < 0 || by > page.max_y()) return;
     const long long x0 = std::max(run.first + d.m_page.m_origin_x, 0LL);
     const long long x1 = std::min(run.last + d.m_page.m_origin_x, page.max_x());
-    if (!run.region) {
-      if (x0 <= x1) page.put_span(bits, by, x0, x1 - x0 + 1, run.value);
-      return;
-    }
-    for (long long bx = x0, count = 0; bx <= x1 + 1; ++bx) {
-      if (bx <= x1 && run.region->point_inside(float(bx - d.m_page.m_origin_x), float(run.row), run.z)) {
-        ++count;
-        continue;
-      }
-      page.put_span(bits, by, bx - count, count, run.value);
-      count = 0;
-    }
+    if (by >= 0 && by <= page.max_y() && x0 <= x1)
+      put_region_runs(page, bits, run.region, by, x0, x1, -d.m_page.m_origin_x, float(run.row), run.z, run.value);
     return;
   }
-  // Blocks: the union of a run's blocks is the rectangle from the first block's column to the last
-  // block's, over the blocks' rows (the clamped column moves by at most one from dot to dot).
-  const long long Y = run.row + d.m_page.m_origin_y;
-  const long long r0 = block_row(d, run.side, Y);
-  const long long c0 = block_column(d, run.side, run.first + d.m_page.m_origin_x);
-  const long long c1 = block_column(d, run.side, run.last + d.m_page.m_origin_x) + run.side - 1;
-  const long long x0 = std::max(c0, 0LL), x1 = std::min(c1, page.max_x());
-  const long long top = std::max(r0, 0LL), bottom = std::min(r0 + run.side - 1, page.max_y());
-  if (x0 > x1 || top > bottom) return;
+  const Block_Rect r = block_rect(d, page, run.side, run.first, run.last, run.row);
+  if (r.x0 > r.x1 || r.top > r.bottom) return;
   if (run.region) {
-    for (long long y = top; y <= bottom; ++y)
-      put_region_runs(page, bits, run.region, y, x0, x1, float(bh - y), run.z, run.value);
+    for (long long y = r.top; y <= r.bottom; ++y)
+      put_region_runs(page, bits, run.region, y, r.x0, r.x1, 0, float(bh - y), run.z, run.value);
     run.written = false;
     return;
   }
-  for (long long y = top; y <= bottom; ++y) {
+  for (long long y = r.top; y <= r.bottom; ++y) {
     if (!run.written || run.wrote != run.value || y < run.top || y > run.bottom) {
-      page.put_span(bits, y, x0, x1 - x0 + 1, run.value);
+      page.put_span(bits, y, r.x0, r.x1 - r.x0 + 1, run.value);
       continue;
     }
-    if (x0 < run.from) page.put_span(bits, y, x0, std::min(x1, run.from - 1) - x0 + 1, run.value);
-    if (x1 > run.to) {
-      const long long from = std::max(x0, run.to + 1);
-      page.put_span(bits, y, from, x1 - from + 1, run.value);
+    if (r.x0 < run.from) page.put_span(bits, y, r.x0, std::min(r.x1, run.from - 1) - r.x0 + 1, run.value);
+    if (r.x1 > run.to) {
+      const long long from = std::max(r.x0, run.to + 1);
+      page.put_span(bits, y, from, r.x1 - from + 1, run.value);
     }
   }
   run.written = true;
-  run.top = top, run.bottom = bottom, run.from = x0, run.to = x1, run.wrote = run.value;
+  run.top = r.top, run.bottom = r.bottom, run.from = r.x0, run.to = r.x1, run.wrote = run.value;
 }
 
 void raster_plotter_draw_dci_dot(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const HT_DCI_Point* point,
@@ -248,32 +242,15 @@ void raster_plotter_draw_over400dpi_dci_dot(HT_Renderer_Data* renderer, const HT
   const int side = d->m_page.m_resolution <= 600 ? 2 : 4;
   const HT_Contour_Set_Data* region = rendition.visible_region();
   if (gather_dot(*d, side, *point, value, region)) return;
-  long long X = (long long)point->x + d->m_page.m_origin_x, Y = (long long)point->y + d->m_page.m_origin_y;
-  const long long c0 = block_column(*d, side, X), r0 = block_row(*d, side, Y);
+  // The block cut to the page, row by row, so the visible region is asked about one row after
+  // another; the pixels of a row that are written side by side go in as one run.
+  const Page_Writer page(*d);
+  const Block_Rect r = block_rect(*d, page, side, point->x, point->x, point->y);
   const long long bh = d->m_page.m_buffer_height;
-  Page_Writer page(*d);
   const int bits = depth_bits(*d);
-  if (!region) {  // the block cut to the page, row by row
-    const long long x0 = std::max(c0, 0LL), x1 = std::min(c0 + side - 1, page.max_x());
-    const long long y0 = std::max(r0, 0LL), y1 = std::min(r0 + side - 1, page.max_y());
-    for (long long y = y0; x0 <= x1 && y <= y1; ++y) page.put_run(bits, y, x0, int(x1 - x0 + 1), value);
-    return;
-  }
-  // Row by row, so the visible region is asked about one row after another; the pixels of a row
-  // that are written side by side go in as one run.
-  for (int j = 0; j < side; ++j) {
-    const long long y = r0 + j;
-    int run = 0;
-    for (int i = 0; i < side; ++i) {
-      const long long x = c0 + i;
-      if (page.inside(x, y) && (!region || region->point_inside(float(x), float(bh - y), float(point->z)))) {
-        ++run;
-        continue;
-      }
-      page.put_run(bits, y, x - run, run, value);
-      run = 0;
-    }
-    page.put_run(bits, y, c0 + side - run, run, value);
+  for (long long y = r.top; r.x0 <= r.x1 && y <= r.bottom; ++y) {
+    if (region) put_region_runs(page, bits, region, y, r.x0, r.x1, 0, float(bh - y), float(point->z), value);
+    else page.put_run(bits, y, r.x0, int(r.x1 - r.x0 + 1), value);
   }
 }
 

@@ -23,17 +23,16 @@ void advance_serial(RASTER_Driver* d) {
 }
 
 // Copies count 32-bit pixels (bytes red, green, blue, alpha) from `from` to `to` with pure white
-// and pure black exchanged, as exchange_white_black does to each: a pixel's colour bytes are
-// flipped when they are all set or all clear. Whole words in the machine's byte order, without a
-// branch, so that the compiler may take several at a time.
+// and pure black exchanged: whole words, in little-endian order (a plain load and store on such a
+// machine, so that the compiler may take several at a time).
 void exchange_white_black_row(const uint8_t* from, uint8_t* to, long long count) {
   static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
-  constexpr uint32_t rgb = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
   for (long long k = 0; k < count; ++k) {
     uint32_t word;
     std::memcpy(&word, from + 4 * k, 4);
-    const uint32_t colour = word & rgb;
-    word ^= (colour == rgb || colour == 0) ? rgb : 0u;
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+    word = orlw::exchange_white_black(word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
     std::memcpy(to + 4 * k, &word, 4);
   }
 }

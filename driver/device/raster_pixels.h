@@ -8,11 +8,11 @@
 
 namespace orlw {
 
+// Pure white and pure black exchanged: their colour bytes, all set or all clear, are flipped
+// (without a branch, so that a row of them may be taken several at a time).
 inline uint32_t exchange_white_black(uint32_t pixel) {
-  uint32_t rgb = pixel & 0x00FFFFFFu;
-  if (rgb == 0x00FFFFFFu) return pixel & 0xFF000000u;
-  if (rgb == 0) return pixel | 0x00FFFFFFu;
-  return pixel;
+  const uint32_t rgb = pixel & 0x00FFFFFFu;
+  return pixel ^ (rgb == 0x00FFFFFFu || rgb == 0 ? 0x00FFFFFFu : 0u);
 }
 
 inline uint32_t swap_red_blue(uint32_t word) {

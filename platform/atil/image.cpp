@@ -106,13 +106,7 @@ void ImageImpl::FreeBlock::operator()(uint8_t* block) const {
 }
 
 // Whether a row of the fill pixel is all zero bytes.
-bool ImageImpl::fillIsZero() const {
-  switch (m_bits) {
-    case 1: return (m_fill & 1u) == 0;
-    case 8: return (m_fill & 0xFFu) == 0;
-    default: return m_fill == 0;
-  }
-}
+bool ImageImpl::fillIsZero() const { return fillPixel() == 0; }
 
 namespace {
 
@@ -245,11 +239,7 @@ uint32_t ImageImpl::pixel(int x, int y) const {
   const size_t k = m_row_pieces == 1 ? 0 : size_t(x) >> m_piece_shift;
   const uint8_t* const* pieces = m_rows[size_t(y)].get();
   const uint8_t* piece = pieces ? pieces[k] : nullptr;
-  if (!piece) {
-    if (m_bits == 1) return m_fill & 1u;
-    if (m_bits == 8) return m_fill & 0xFFu;
-    return m_fill;
-  }
+  if (!piece) return fillPixel();
   return read_bits(piece, m_bits, x - int(k << m_piece_shift));
 }
 
