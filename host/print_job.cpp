@@ -104,27 +104,6 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
   return definition;
 }
 
-namespace {
-
-// The name `path` leads to through links (and links to links); `path` itself when it is no
-// link. Answers 0 or the system's error.
-int follow_links(std::string path, std::string& target) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      target = path;
-      return 0;
-    }
-    std::error_code ec;
-    const std::filesystem::path to = std::filesystem::read_symlink(path, ec);
-    if (ec) return ec.value();
-    path = to.is_absolute() ? to.string() : (std::filesystem::path(path).parent_path() / to).string();
-  }
-  return ELOOP;
-}
-
-}  // namespace
-
 bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* messages) {
   output = JobOutput();
   output.path = job_path;
@@ -134,16 +113,15 @@ bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* 
     std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), std::strerror(error));
     return false;
   };
-  std::string target;
-  if (const int error = follow_links(job_path, target)) return refuse(error);
-  struct stat st;
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
+  orlw::OutputTarget target;
+  if (const int error = orlw::find_output_target(job_path, orlw::Links::kFollow, target)) return refuse(error);
+  const struct stat& st = target.status;
+  if (target.exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
   // A socket cannot be opened as a file.
-  if (exists && S_ISSOCK(st.st_mode)) return refuse(ENXIO);
-  if (!exists || S_ISREG(st.st_mode)) {
-    output.temporary = std::make_unique<TemporaryOutput>();
-    if (const int error = output.temporary->create(target)) {
+  if (target.exists && S_ISSOCK(st.st_mode)) return refuse(ENXIO);
+  if (!target.exists || S_ISREG(st.st_mode)) {
+    output.temporary = std::make_unique<orlw::ReplacingFile>("plothost");
+    if (const int error = output.temporary->create(target, 0644)) {
       output.temporary.reset();
       return refuse(error);
     }

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "common/replacing_file.h"
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
 #include "host/drawing.h"
-#include "host/job_output.h"
 #include "host/plot_options.h"
 #include "host/plot_setup.h"
 #include "host/plugin.h"
@@ -58,8 +58,8 @@ void print_on_device(HT_Plotter_Device_Data& device, const HT_Smart_Pointer<HT_E
 // is, for a file renamed over it would replace the node. Move-only: the temporary file goes
 // with the object that made it.
 struct JobOutput {
-  std::string path;                            // the job file; empty: the job is not written anywhere
-  std::unique_ptr<TemporaryOutput> temporary;  // the file the job is written to first; null: none
+  std::string path;                                // the job file; empty: the job is not written anywhere
+  std::unique_ptr<orlw::ReplacingFile> temporary;  // the file the job is written to first; null: none
   hoststub::PlotterIoSetup io;
 };
 

@@ -90,13 +90,14 @@ class Child {
     }
   }
   pid_t pid() const { return pid_; }
-  // Waits for the child: its exit status, or -1 when it did not exit (killed by a signal).
+  // Waits for the child: its exit status, or kKilledBy + the signal that ended it.
+  static constexpr int kKilledBy = 1000;
   int finish() {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     waited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? kKilledBy + WTERMSIG(status) : -1;
   }
   std::string output() const { return read_text(log_); }
 
@@ -322,11 +323,11 @@ class LiveJob {
   bool held_ = false;
 };
 
-// SIGINT, SIGTERM and SIGHUP end plothost with status 128 + the signal, removing the job's
+// SIGINT, SIGTERM and SIGHUP end plothost as the signal would, removing the job's
 // temporary output and its job folder, and nothing else: another job's folder and the user's
 // files stay. The signal comes while plothost reads its drawing (the temporary output made,
 // no job folder yet) or while it opens its output, a FIFO (the job folder full).
-TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndWith128PlusTheSignal) {
+TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndPlothostAsTheSignalWould) {
   fs::create_directories(temp_folder());
   fs::permissions(temp_folder(), fs::perms::owner_all, fs::perm_options::replace);
   // The test process holds it, as another job's plothost would; its flock is not plothost's.
@@ -349,7 +350,7 @@ TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndWith128PlusTheSignal
         during = names_in(out_folder());
         ::kill(child.pid(), signal);
       });
-      EXPECT_EQ(child.finish(), 128 + signal) << child.output();
+      EXPECT_EQ(child.finish(), Child::kKilledBy + signal) << child.output();
       fifo.finish();
       EXPECT_NE(during, before_out) << "the temporary output was made";
       EXPECT_EQ(names_in(out_folder()), before_out);
@@ -364,7 +365,7 @@ TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndWith128PlusTheSignal
       ASSERT_GE(reader, 0);
       const std::string during = names_in(temp_folder());
       ::kill(child.pid(), signal);
-      EXPECT_EQ(child.finish(), 128 + signal) << child.output();
+      EXPECT_EQ(child.finish(), Child::kKilledBy + signal) << child.output();
       ::close(reader);
       fs::remove(fifo);
       EXPECT_NE(during.find("job-", during.find("job-") + 1), std::string::npos) << "the job's folder: " << during;
