@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "common/ending_signals.h"
+#include "common/job_folder_names.h"
 #include "common/replacing_file.h"
 
 namespace plothost {
@@ -82,11 +83,10 @@ bool holds_flock(int fd) {
   return std::strstr(text, " FLOCK ") != nullptr;
 }
 
-bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
-
-// A job folder of the driver, ".../orlw-<uid>/job-XXXXXX", that this process holds with an
-// flock is this process's job's: it is emptied and removed. A folder the driver opened only
-// to see whether its job is gone holds no lock and stays.
+// A job folder of the driver, "<private folder>/<job folder>" as common/job_folder_names.h
+// names them, that this process holds with an flock is this process's job's: it is emptied
+// and removed. A folder the driver opened only to see whether its job is gone holds no lock
+// and stays.
 void remove_job_folder_if_held(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || !holds_flock(fd)) return;
@@ -97,10 +97,11 @@ void remove_job_folder_if_held(int fd) {
   if (n <= 0) return;
   path[n] = '\0';
   char* base = std::strrchr(path, '/');
-  if (!base || base == path || !starts_with(base + 1, "job-")) return;
+  if (!base || base == path || !orlw::is_job_folder_name(base + 1, std::strlen(base + 1))) return;
   *base = '\0';
   const char* parent = std::strrchr(path, '/');
-  const bool in_private_folder = parent && starts_with(parent + 1, "orlw-");
+  const bool in_private_folder =
+      parent && orlw::is_private_folder_name(parent + 1, size_t(base - parent - 1), ::geteuid());
   *base = '/';
   if (!in_private_folder) return;
   const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
