@@ -84,7 +84,7 @@ void usage(std::FILE* out) {
                "Message boxes of the plug-in are shown on standard error, and so is its Print\n"
                "Status window when standard error is a terminal. A plot during which the plug-in\n"
                "showed an error box fails and writes no job file, and so does one whose job could not\n"
-               "be written whole, or that a signal ends.\n"
+               "be written whole, or that a signal ends (which a line on standard error tells).\n"
                "The job is written to a file of its own beside the job file, <job file>.plothost-XXXXXX,\n"
                "which takes the job file's name when the job is complete: the new job file has the\n"
                "permission bits of the one it replaces, a hard link to the old job file keeps the old\n"

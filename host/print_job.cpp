@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/configuration.h"
+#include "host/job_output.h"
 #include "host/progress.h"
 #include "host/renderer.h"
 #include "host/text_file.h"
@@ -151,6 +152,7 @@ bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* 
     if (S_ISFIFO(reached.st_mode)) output.io.file_path = job_path;
     else if ((output.io.file_fd = own_descriptor_of(reached)) < 0) return refuse(ENXIO);
     output.io.in_place = true;
+    print_writes_in_place();
     return true;
   }
   if (!target.exists || S_ISREG(st.st_mode)) {
@@ -164,6 +166,7 @@ bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* 
   } else {
     output.io.file_path = job_path;
     output.io.in_place = true;
+    print_writes_in_place();
   }
   return true;
 }
@@ -284,6 +287,7 @@ int print_through_plugin(const std::string& module_path, const plothost::PlotSet
     }
     output.temporary.reset();
   }
+  print_done();
   return status;
 }
 

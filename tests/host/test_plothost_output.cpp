@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -60,11 +62,18 @@ std::string names_in(const fs::path& folder, const std::string& except = {}) {
   return list;
 }
 
+// Signals that end a process by default, as a test sends them, and their names.
+const struct {
+  int number;
+  const char* name;
+} kEndingSignals[] = {{SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},  {SIGQUIT, "SIGQUIT"},
+                      {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}};
+
 // plothost run in a child of its own, so that a test can signal it and limit it. Its standard
-// output and error go to a file; signals the test process may ignore are reset, and `limit`
-// (a resource and its value) applies to the child alone. `prepare` runs in the child just
-// before plothost starts (its standard streams set, other descriptors still open); it may
-// make only system calls.
+// output and error go to a file; signals the test process may ignore are reset, no core file
+// is written, and `limit` (a resource and its value) applies to the child alone. `prepare`
+// runs in the child just before plothost starts (its standard streams set, other descriptors
+// still open); it may make only system calls.
 class Child {
  public:
   Child(const fs::path& log, std::vector<std::string> args, int resource = -1, rlim_t limit = 0,
@@ -77,7 +86,10 @@ class Child {
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     pid_ = ::fork();
     if (pid_ == 0) {
-      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(s, SIG_DFL);
+      for (const auto& s : kEndingSignals) ::signal(s.number, SIG_DFL);
+      for (int s : {SIGPIPE, SIGXFSZ}) ::signal(s, SIG_DFL);
+      const rlimit no_core = {0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
       ::dup2(out, 1);
       ::dup2(out, 2);
       if (prepare) prepare();
@@ -329,10 +341,12 @@ class LiveJob {
   bool held_ = false;
 };
 
-// SIGINT, SIGTERM and SIGHUP end plothost as the signal would, removing the job's
-// temporary output and its job folder, and nothing else: another job's folder and the user's
-// files stay. The signal comes while plothost reads its drawing (the temporary output made,
-// no job folder yet) or while it opens its output, a FIFO (the job folder full).
+// Every signal that ends a process by default (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, ...)
+// ends plothost as the signal would, removing the job's temporary output and its job folder,
+// and nothing else: another job's folder and the user's files stay. One line tells that the
+// print was interrupted. The signal comes while plothost reads its drawing (the temporary
+// output made, no job folder yet: no job written) or while it opens its output, a FIFO (the
+// job folder full: what reached the FIFO is no whole job).
 TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndPlothostAsTheSignalWould) {
   fs::create_directories(temp_folder());
   fs::permissions(temp_folder(), fs::perms::owner_all, fs::perm_options::replace);
@@ -342,8 +356,8 @@ TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndPlothostAsTheSignalW
   std::ofstream(out_folder() / "job.prn.plothost-user00") << "user's";
   const std::string before_out = names_in(out_folder());
 
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
+  for (const auto& [signal, name] : kEndingSignals) {
+    SCOPED_TRACE(name);
     {
       // Reading the drawing: the temporary output stands beside the job file.
       DrawingFifo fifo(dir.path() / "drawing.drw");
@@ -352,7 +366,7 @@ TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndPlothostAsTheSignalW
       options.insert(options.end(), {"--drawing", fifo.path().string()});
       Child child(log("drawing"), args(job(), options));
       std::string during;
-      fifo.serve(kDrawing, [&] {
+      fifo.serve(kDrawing, [&, signal = signal] {
         during = names_in(out_folder());
         ::kill(child.pid(), signal);
       });
@@ -361,6 +375,7 @@ TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndPlothostAsTheSignalW
       EXPECT_NE(during, before_out) << "the temporary output was made";
       EXPECT_EQ(names_in(out_folder()), before_out);
       EXPECT_EQ(left_in_temp_folder(), "job-other0");
+      EXPECT_EQ(child.output(), "plothost: " + std::string(name) + " interrupted the print; no job was written\n");
     }
     {
       // Opening the output: the job folder holds the job's files.
@@ -377,6 +392,8 @@ TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndPlothostAsTheSignalW
       EXPECT_NE(during.find("job-", during.find("job-") + 1), std::string::npos) << "the job's folder: " << during;
       EXPECT_EQ(left_in_temp_folder(), "job-other0");
       EXPECT_TRUE(fs::exists(temp_folder() / "job-other0" / "Zemo.dat"));
+      EXPECT_EQ(child.output(), "plothost: " + std::string(name) +
+                                    " interrupted the print; what reached the output is not a whole job\n");
     }
   }
   EXPECT_EQ(read_text(out_folder() / "job.prn.plothost-user00"), "user's");
@@ -729,6 +746,50 @@ TEST_F(PlothostOutput, LinkToAPipeOrASocketIsWrittenAsItIs) {
     EXPECT_EQ(child.output(), "");
     EXPECT_TRUE(job == expected) << "a job of " << job.size() << " bytes, not " << expected.size();
   }
+}
+
+// On a terminal, a signal during the print ends the progress line, and the line that tells of
+// the signal starts a line of its own.
+TEST_F(PlothostOutput, SignalDuringThePrintEndsTheProgressLine) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  termios mode;
+  ASSERT_EQ(::tcgetattr(terminal, &mode), 0);
+  ::cfmakeraw(&mode);  // the bytes as plothost writes them
+  ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &mode), 0);
+  std::string screen;
+  std::thread reading([&] { screen = read_to_end(master); });
+
+  // The job's output is a FIFO: plothost opens it once the drawing is drawn, with the progress
+  // line shown.
+  const fs::path fifo = dir.path() / "fifo.prn", drawing = dir.path() / "drawing.drw";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(drawing) << kDrawing;
+  std::vector<std::string> options = kPlot;
+  options.insert(options.end(), {"--drawing", drawing.string()});
+  Child child(log("terminal"), args(fifo, options), -1, 0, [terminal] { ::dup2(terminal, 2); });
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ::kill(child.pid(), SIGINT);
+  EXPECT_EQ(child.finish(), Child::kKilledBy + SIGINT);
+  ::close(reader);
+  ::close(terminal);  // the reading thread sees the terminal's end
+  reading.join();
+  ::close(master);
+
+  const size_t progress = screen.rfind("\r[");
+  const size_t told = screen.find("plothost: SIGINT interrupted the print");
+  ASSERT_NE(progress, std::string::npos) << screen;
+  ASSERT_NE(told, std::string::npos) << screen;
+  ASSERT_LT(progress, told);
+  EXPECT_EQ(screen.substr(told - 1),
+            "\nplothost: SIGINT interrupted the print; what reached the output is not a "
+            "whole job\n");
+  EXPECT_EQ(screen.find('\n', progress), told - 1) << "the progress line ends once, right before the message";
 }
 
 }  // namespace
