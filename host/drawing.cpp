@@ -231,17 +231,23 @@ bool parse_drawing(std::string_view text, Drawing& drawing, std::string& error) 
   return parser.finish();
 }
 
+std::filesystem::path picture_file(const Drawing& drawing, const Statement& image) {
+  std::filesystem::path file(image.text);
+  return file.is_relative() ? drawing.folder / file : file;
+}
+
 bool load_drawing(const std::filesystem::path& file, Drawing& drawing, std::string& error) {
   std::string text;
   int read_error = 0;
+  const std::string name = printable(file.string());
   switch (read_text_file(file.string(), kMaxFileBytes, text, read_error)) {
     case FileRead::Read: break;
     case FileRead::CannotOpen:
-    case FileRead::ReadError: error = "cannot read " + file.string() + ": " + std::strerror(read_error); return false;
-    case FileRead::TooLarge: error = file.string() + ": larger than a drawing may be"; return false;
+    case FileRead::ReadError: error = "cannot read " + name + ": " + std::strerror(read_error); return false;
+    case FileRead::TooLarge: error = name + ": larger than a drawing may be"; return false;
   }
   if (!parse_drawing(text, drawing, error)) {
-    error = file.string() + ": " + error;
+    error = name + ": " + error;
     return false;
   }
   drawing.folder = file.parent_path();

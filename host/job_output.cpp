@@ -8,10 +8,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "common/ending_signals.h"
+#include "common/job_folder_names.h"
 #include "common/replacing_file.h"
+#include "host/progress.h"
 
 namespace plothost {
 namespace {
@@ -82,11 +85,10 @@ bool holds_flock(int fd) {
   return std::strstr(text, " FLOCK ") != nullptr;
 }
 
-bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
-
-// A job folder of the driver, ".../orlw-<uid>/job-XXXXXX", that this process holds with an
-// flock is this process's job's: it is emptied and removed. A folder the driver opened only
-// to see whether its job is gone holds no lock and stays.
+// A job folder of the driver, "<private folder>/<job folder>" as common/job_folder_names.h
+// names them, that this process holds with an flock is this process's job's: it is emptied
+// and removed. A folder the driver opened only to see whether its job is gone holds no lock
+// and stays.
 void remove_job_folder_if_held(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || !holds_flock(fd)) return;
@@ -97,10 +99,11 @@ void remove_job_folder_if_held(int fd) {
   if (n <= 0) return;
   path[n] = '\0';
   char* base = std::strrchr(path, '/');
-  if (!base || base == path || !starts_with(base + 1, "job-")) return;
+  if (!base || base == path || !orlw::is_job_folder_name(base + 1, std::strlen(base + 1))) return;
   *base = '\0';
   const char* parent = std::strrchr(path, '/');
-  const bool in_private_folder = parent && starts_with(parent + 1, "orlw-");
+  const bool in_private_folder =
+      parent && orlw::is_private_folder_name(parent + 1, size_t(base - parent - 1), ::geteuid());
   *base = '/';
   if (!in_private_folder) return;
   const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -130,13 +133,60 @@ void remove_held_job_folders() {
   ::close(fds);
 }
 
+// What a signal that ends a print tells: set before the print and read by the handler.
+enum PrintState : int { kNone, kToFile, kInPlace };
+volatile sig_atomic_t g_print_state = kNone;
+// "SIGINT", ... by number, written before the handler may need them.
+char g_signal_names[NSIG][16];
+
+void name_signals() {
+  for (int s = 1; s < NSIG; ++s) {
+    const char* abbreviation = sigabbrev_np(s);
+    if (abbreviation) std::snprintf(g_signal_names[s], sizeof g_signal_names[s], "SIG%s", abbreviation);
+    else std::snprintf(g_signal_names[s], sizeof g_signal_names[s], "signal %d", s);
+  }
+}
+
+void write_all(int fd, const char* text) {
+  for (size_t left = std::strlen(text); left > 0;) {
+    const ssize_t n = ::write(fd, text, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    left -= size_t(n);
+  }
+}
+
+// The handler's own part: the job folders removed, then the progress line ended and one line
+// told. Async-signal-safe.
+void on_ending_signal(int signal) {
+  remove_held_job_folders();
+  const int state = g_print_state;
+  if (state == kNone) return;
+  const int line = progress_line_descriptor();
+  if (line >= 0) write_all(line, "\n");
+  char message[160] = "plothost: ";
+  if (signal > 0 && signal < NSIG) std::strcat(message, g_signal_names[signal]);
+  std::strcat(message, state == kInPlace ? " interrupted the print; what reached the output is not a whole job\n"
+                                         : " interrupted the print; no job was written\n");
+  write_all(STDERR_FILENO, message);
+}
+
 }  // namespace
 
 void handle_print_signals() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  orlw::clean_up_on_ending_signals([](int) { remove_held_job_folders(); });
+  name_signals();
+  g_print_state = kToFile;
+  orlw::clean_up_on_ending_signals(on_ending_signal);
 }
+
+void print_writes_in_place() {
+  if (g_print_state != kNone) g_print_state = kInPlace;
+}
+
+void print_done() { g_print_state = kNone; }
 
 void remove_print_leftovers() {
   orlw::EndingSignalsHeld held;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -10,8 +11,10 @@
 #include <string_view>
 
 #include "host/configuration.h"
+#include "host/job_output.h"
 #include "host/progress.h"
 #include "host/renderer.h"
+#include "host/text_file.h"
 #include "plotcfg/ht_custom.h"
 #include "plotcfg/ht_plotter_configuration.h"
 #include "plotcfg/ht_plotter_io.h"
@@ -50,15 +53,17 @@ void tell_what_the_platform_saw(std::FILE* out) {
   if (hoststub::missing_driver_file(missing)) {
     std::wstring directory;
     hoststub::printer_driver_directory(directory);
-    const std::string folder = wintext::to_utf8(directory);
+    const std::string folder = wintext::native_path(directory);
     std::fprintf(out,
                  "plothost: the plug-in found no parameter database %s in the printer-driver directory %s; "
                  "\"qxfgen --driver-dir %s\" writes sample databases\n",
-                 wintext::to_utf8(missing).c_str(), folder.c_str(), folder.c_str());
+                 printable(wintext::native_path(missing)).c_str(), printable(folder).c_str(),
+                 printable(folder).c_str());
   }
   std::string folder, problem;
   if (hoststub::temp_folder_problem(folder, problem))
-    std::fprintf(out, "plothost: the temporary folder %s cannot be used: %s\n", folder.c_str(), problem.c_str());
+    std::fprintf(out, "plothost: the temporary folder %s cannot be used: %s\n", printable(folder).c_str(),
+                 printable(problem).c_str());
 }
 
 namespace {
@@ -92,8 +97,8 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
       return nullptr;
     }
   }
-  if (!definition ||
-      !plothost::configure_plot(*definition, setup, &error, "plothost caps " + wintext::to_utf8(plugin.path()))) {
+  if (!definition || !plothost::configure_plot(*definition, setup, &error,
+                                               "plothost caps " + printable(wintext::native_path(plugin.path())))) {
     std::fprintf(out, "plothost: %s\n", error.c_str());
     // A definition with capabilities refuses a media size, colour setting or resolution of the
     // command line it does not have.
@@ -104,13 +109,32 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
   return definition;
 }
 
+namespace {
+
+// Our own descriptor of the open file `st` (a socket reached through /proc/self/fd, say), or -1.
+int own_descriptor_of(const struct stat& st) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd = -1;
+    const std::string name = entry.path().filename().string();
+    if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc()) continue;
+    struct stat mine;
+    if (::fstat(fd, &mine) == 0 && mine.st_dev == st.st_dev && mine.st_ino == st.st_ino &&
+        (mine.st_mode & S_IFMT) == (st.st_mode & S_IFMT))
+      return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* messages) {
   output = JobOutput();
   output.path = job_path;
   output.io.keep_bytes = false;
   if (job_path.empty()) return true;
   auto refuse = [&](int error) {
-    std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), std::strerror(error));
+    std::fprintf(messages, "plothost: %s: %s\n", printable(job_path).c_str(), std::strerror(error));
     return false;
   };
   orlw::OutputTarget target;
@@ -119,16 +143,30 @@ bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* 
   if (target.exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
   // A socket cannot be opened as a file.
   if (target.exists && S_ISSOCK(st.st_mode)) return refuse(ENXIO);
+  // A link of the system's (/dev/stdout, /proc/self/fd/N) that names a pipe or a socket leads to
+  // no name: the pipe is opened through the link, the socket written through the descriptor
+  // the link stands for.
+  struct stat reached;
+  if (!target.exists && ::stat(job_path.c_str(), &reached) == 0 &&
+      (S_ISFIFO(reached.st_mode) || S_ISSOCK(reached.st_mode))) {
+    if (S_ISFIFO(reached.st_mode)) output.io.file_path = job_path;
+    else if ((output.io.file_fd = own_descriptor_of(reached)) < 0) return refuse(ENXIO);
+    output.io.in_place = true;
+    print_writes_in_place();
+    return true;
+  }
   if (!target.exists || S_ISREG(st.st_mode)) {
     output.temporary = std::make_unique<orlw::ReplacingFile>("plothost");
     if (const int error = output.temporary->create(target, 0644)) {
       output.temporary.reset();
       return refuse(error);
     }
+    output.target = target;
     output.io.file_fd = output.temporary->fd();
   } else {
     output.io.file_path = job_path;
     output.io.in_place = true;
+    print_writes_in_place();
   }
   return true;
 }
@@ -194,11 +232,11 @@ int print_through_plugin(const std::string& module_path, const plothost::PlotSet
   Renderer renderer(device.get(), plot_resolution(*definition), plot_area(*definition));
   std::string drawing_error;
   if (!renderer.prepare(drawing, drawing_error)) {
-    std::fprintf(messages, "plothost: %s: %s\n", drawing_name.c_str(), drawing_error.c_str());
+    std::fprintf(messages, "plothost: %s: %s\n", printable(drawing_name).c_str(), drawing_error.c_str());
     return 1;
   }
   if (!renderer.warning().empty())
-    std::fprintf(messages, "plothost: warning: %s: %s\n", drawing_name.c_str(), renderer.warning().c_str());
+    std::fprintf(messages, "plothost: warning: %s: %s\n", printable(drawing_name).c_str(), renderer.warning().c_str());
   int status = 0;
   const size_t boxes_before = hoststub::message_boxes().size();
   try {
@@ -230,13 +268,13 @@ int print_through_plugin(const std::string& module_path, const plothost::PlotSet
                    "plothost: no medium is chosen: give one with --set QuixID=<id>; \"plothost properties %s\" "
                    "prints the QuixID of the medium chosen in its Custom Properties, \"plothost caps %s\" the "
                    "settings\n",
-                   module_path.c_str(), module_path.c_str());
+                   printable(module_path).c_str(), printable(module_path).c_str());
   }
   if (open_error) {
-    std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), std::strerror(open_error));
+    std::fprintf(messages, "plothost: %s: %s\n", printable(job_path).c_str(), std::strerror(open_error));
     status = 1;
   } else if (output_error || monitor.write_failed) {
-    std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(),
+    std::fprintf(messages, "plothost: %s: %s\n", printable(job_path).c_str(),
                  output_error ? std::strerror(output_error) : "the job could not be written whole");
     status = 1;
   }
@@ -244,11 +282,12 @@ int print_through_plugin(const std::string& module_path, const plothost::PlotSet
     if (status != 0) {
       output.temporary->discard();
     } else if (const int error = output.temporary->commit()) {
-      std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), std::strerror(error));
+      std::fprintf(messages, "plothost: %s: %s\n", printable(job_path).c_str(), std::strerror(error));
       status = 1;
     }
     output.temporary.reset();
   }
+  print_done();
   return status;
 }
 

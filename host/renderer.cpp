@@ -14,6 +14,7 @@
 #include "heidi/ht_exception.h"
 #include "host/png_source.h"
 #include "host/stroke_font.h"
+#include "host/text_file.h"
 #include "plotcfg/ht_plotter_definition.h"
 
 namespace plothost {
@@ -477,12 +478,12 @@ bool Renderer::prepare(const Drawing& drawing, std::string& error) {
       return false;
     }
     if (s.kind != Statement::kImage) continue;
-    std::filesystem::path file(s.text);
-    if (file.is_relative()) file = drawing.folder / file;
+    const std::filesystem::path file = picture_file(drawing, s);
+    const std::string name = printable(file.string());
     // One file under several names is read once.
     struct stat identity {};
     if (::stat(file.c_str(), &identity) != 0) {
-      error = at + file.string() + ": " + std::strerror(errno);
+      error = at + name + ": " + std::strerror(errno);
       return false;
     }
     auto known = m_files.find({identity.st_dev, identity.st_ino});
@@ -493,10 +494,10 @@ bool Renderer::prepare(const Drawing& drawing, std::string& error) {
         const long long pixels = (long long)image.width * image.height;
         const std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);
         if (pixels > kMaxImagePixels)
-          error = file.string() + ": the picture is " + size + " pixels, more than the " +
-                  std::to_string(kMaxImagePixels) + " (64 Mi) a picture may have; use a smaller picture";
+          error = name + ": the picture is " + size + " pixels, more than the " + std::to_string(kMaxImagePixels) +
+                  " (64 Mi) a picture may have; use a smaller picture";
         else if (pixels > left)
-          error = file.string() + ": the picture is " + size + " pixels; with the pictures before it the drawing's " +
+          error = name + ": the picture is " + size + " pixels; with the pictures before it the drawing's " +
                   "pictures would hold " + std::to_string(picture_pixels + pixels) + " pixels, more than the " +
                   std::to_string(kMaxDrawingPicturePixels) + " (128 Mi) they may together; use fewer or smaller " +
                   "picture files";

@@ -145,7 +145,7 @@ bool temp_folder_problem(std::string& folder, std::string& problem);
 
 }  // namespace hoststub
 
-// ---- Print job: the computer name and the clock ---------------------------------------------------------
+// ---- Print job: the computer name, the clock and the job folder -------------------------------------------
 namespace hoststub {
 
 // The name GetComputerNameW answers (before it cuts it to its length limit); unset, the
@@ -158,5 +158,9 @@ bool computer_name_override(std::wstring& name);
 void set_system_time(long long seconds);
 void unset_system_time();
 bool system_time_override(long long& seconds);
+
+// Called when the driver has made a job folder and holds it not yet (to signal the process
+// there); null: nothing.
+void on_job_folder_made(std::function<void()> call);
 
 }  // namespace hoststub

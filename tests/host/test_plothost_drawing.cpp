@@ -33,9 +33,13 @@ TEST(PlothostDrawing, SamplesPrintOnTheirMediaInColourAndMonochrome) {
         plothost(), {"print", module(), "--driver-dir", drivers.string(), "--set", "QuixID=0x0100", "--drawing",
                      example(p.drawing), "--size", p.size, "--colour", p.colour, "--resolution", "1"});
     EXPECT_EQ(r.status, 0) << p.drawing << "\n" << r.output;
-    // The samples fill their sheet, which is larger than its printable area: a warning, no error.
+    // The samples fill their sheet, which is larger than its printable area: a warning, no error
+    // (and the line that says the job, with no --out, was not written).
+    const std::string not_written = "plothost: the job was made and not written";
     for (size_t at = r.output.find("plothost:"); at != std::string::npos; at = r.output.find("plothost:", at + 1))
-      EXPECT_EQ(r.output.compare(at, 19, "plothost: warning: "), 0) << r.output;
+      EXPECT_TRUE(r.output.compare(at, 19, "plothost: warning: ") == 0 ||
+                  r.output.compare(at, not_written.size(), not_written) == 0)
+          << r.output;
   }
 }
 
