@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/standard_streams.h"
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
 #include "host/configuration.h"
@@ -90,13 +91,21 @@ void usage(std::FILE* out) {
                "resolution the plug-in does not have, an unknown --do action), told before any plot or\n"
                "dialog runs; 1 anything that fails later (a module, drawing or settings file that cannot\n"
                "be read or holds a mistake, a plot the plug-in refuses, an action that could not be done\n"
-               "or was not played, Custom Properties that were cancelled)\n");
+               "or was not played, Custom Properties that were cancelled, standard output that could not be\n"
+               "written)\n");
 }
 
 // A mistake on the command line: one line that names it, and where the usage is.
 int usage_error(const std::string& what) {
   std::fprintf(stderr, "plothost: %s\nsee plothost --help\n", what.c_str());
   return kUsageError;
+}
+
+// Standard output flushed and closed: what a full disk or a closed pipe lost fails a command that
+// did its work, after telling the system's error.
+int with_output_written(int status) {
+  if (!orlw::close_standard_output("plothost") && status == 0) return kFailed;
+  return status;
 }
 
 // The word of `known` a misspelt one is nearest to: two edits at most, one for short words;
@@ -345,14 +354,14 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage_error("no command: plothost print, properties or caps");
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
     usage(stdout);
-    return 0;
+    return with_output_written(0);
   }
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
   try {
     if (command == "print") return print(args);
-    if (command == "caps") return caps(args);
-    if (command == "properties") return properties(args);
+    if (command == "caps") return with_output_written(caps(args));
+    if (command == "properties") return with_output_written(properties(args));
   } catch (const std::bad_alloc&) {
     plothost::remove_print_leftovers();
     std::fprintf(stderr, "plothost: out of memory\n");
