@@ -3,6 +3,7 @@
 // also opens the plug-in's Custom Properties with a scripted user.
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/replacing_file.h"
 #include "common/standard_streams.h"
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
@@ -250,8 +252,14 @@ int properties(std::vector<std::string> args) {
     }
   }
   if (!pictures.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(pictures, ec);
+    // A picture past the file-size limit fails (EFBIG) and is told; an ending signal removes the
+    // picture being written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    orlw::clean_up_on_ending_signals();
+    if (const std::string why = plothost::pictures_folder_problem(pictures); !why.empty()) {
+      std::fprintf(stderr, "plothost: %s\n", why.c_str());
+      return kFailed;
+    }
   }
   plothost::Plugin plugin(wintext::from_utf8(module_path));
   if (!plugin.module()) {
@@ -275,6 +283,10 @@ int properties(std::vector<std::string> args) {
     const bool accepted = definition->CustomConfigure(nullptr);
     for (const std::string& picture : user.pictures()) std::fprintf(stderr, "picture: %s\n", picture.c_str());
     std::fprintf(stderr, "Custom Properties: %s\n", accepted ? "OK" : "cancelled");
+    if (!user.picture_error().empty()) {
+      std::fprintf(stderr, "plothost: %s; no settings printed\n", user.picture_error().c_str());
+      return kFailed;
+    }
     // The settings are printed only as the user asked for them: every action played and OK.
     if (!user.error().empty()) {
       std::fprintf(stderr, "plothost: the action \"%s\" could not be done; no settings printed\n",

@@ -23,9 +23,16 @@ namespace plothost {
 // actions; empty for an action of a known kind.
 std::string refused_action(const std::string& action);
 
+// Makes the folder of the pictures (and the folders it lies in) when missing; why pictures cannot
+// be written into it ("cannot write pictures into the folder <folder>: <the system's error>"),
+// or "" when they can.
+std::string pictures_folder_problem(const std::string& folder);
+
 class ScriptedUser {
  public:
-  // `pictures`: a folder for an SVG picture of every dialog state (none when empty).
+  // `pictures`: a folder for an SVG picture of every dialog state (none when empty), each written
+  // whole or not at all. A picture that cannot be written stops the actions: the dialog is left
+  // with Cancel and picture_error() tells why.
   ScriptedUser(std::vector<std::string> actions, std::string pictures);
 
   // Queues the user for the next modal dialog.
@@ -38,6 +45,9 @@ class ScriptedUser {
   // Whether any dialog opened to take the actions.
   bool opened() const { return m_opened; }
   const std::vector<std::string>& pictures() const { return m_written; }
+  // Why a picture could not be written ("cannot write the picture <path>: <the system's error>"),
+  // "" when every one was.
+  const std::string& picture_error() const { return m_picture_error; }
 
  private:
   void act(afx_stub::Dialog& dialog);
@@ -49,6 +59,7 @@ class ScriptedUser {
   std::string m_pictures;
   std::vector<std::string> m_written;
   std::string m_error;
+  std::string m_picture_error;
   bool m_opened = false;
 };
 
