@@ -154,6 +154,14 @@ TEST_F(PlothostSetupMessages, FailuresNameTheFileOrValueAtFaultAfterThePluginsBo
            module + " lists them all"},
       {"a media size like none", [] {}, with({"--size", "Tabloid-Extra-Wide-Roll"}), 2,
        "plothost: no media size \"Tabloid-Extra-Wide-Roll\"; plothost caps " + module + " lists them all"},
+      {"a colour setting the plug-in does not offer", [] {}, with({"--colour", "7"}), 2,
+       "plothost: no colour setting 7; the colour settings: 0 Color (32 bit), 1 256 Colors, 2 Grayscale (32 bit), 3 "
+       "256 Shades of Gray, 4 Monochrome; plothost caps " +
+           module + " lists them"},
+      {"a resolution the colour setting does not offer", [] {}, with({"--colour", "4", "--resolution", "2"}), 2,
+       "plothost: colour setting 4 (Monochrome) has no resolution 2; its resolutions: 0 300x300 dpi, 1 600x600 dpi; "
+       "plothost caps " +
+           module + " lists them"},
       {"a module file that is no shared object",
        [] {},
        {"print", not_a_module.string(), "--driver-dir", drivers().string(), "--out", job().string()},
