@@ -12,6 +12,7 @@
 #include "host/configuration.h"
 #include "host/progress.h"
 #include "host/renderer.h"
+#include "host/text_file.h"
 #include "plotcfg/ht_custom.h"
 #include "plotcfg/ht_plotter_configuration.h"
 #include "plotcfg/ht_plotter_io.h"
@@ -50,11 +51,12 @@ void tell_what_the_platform_saw(std::FILE* out) {
   if (hoststub::missing_driver_file(missing)) {
     std::wstring directory;
     hoststub::printer_driver_directory(directory);
-    const std::string folder = wintext::to_utf8(directory);
+    const std::string folder = printable(wintext::to_utf8(directory));
     std::fprintf(out,
                  "plothost: the plug-in found no parameter database %s in the printer-driver directory %s; "
-                 "\"qxfgen --driver-dir %s\" writes sample databases\n",
-                 wintext::to_utf8(missing).c_str(), folder.c_str(), folder.c_str());
+                 "point --driver-dir at a printer-driver directory that holds the databases, or write sample "
+                 "databases there with \"qxfgen --driver-dir %s\"\n",
+                 printable(wintext::to_utf8(missing)).c_str(), folder.c_str(), folder.c_str());
   }
   std::string folder, problem;
   if (hoststub::temp_folder_problem(folder, problem))

@@ -132,15 +132,19 @@ TEST_F(PlothostSetupMessages, FailuresNameTheFileOrValueAtFaultAfterThePluginsBo
        {"caps", module, "--driver-dir", empty_drivers.string()},
        1,
        "plothost: the plug-in found no parameter database " + empty_drivers.string() +
-           "/3/ORLP300M.QXF in the printer-driver directory " + empty_drivers.string() + "; \"qxfgen --driver-dir " +
-           empty_drivers.string() + "\" writes sample databases"},
+           "/3/ORLP300M.QXF in the printer-driver directory " + empty_drivers.string() +
+           "; point --driver-dir at a printer-driver directory that holds the databases, or write sample databases "
+           "there with \"qxfgen --driver-dir " +
+           empty_drivers.string() + "\""},
       {"print with a driver directory without databases",
        [] {},
        {"print", module, "--driver-dir", empty_drivers.string(), "--out", job().string()},
        1,
        "plothost: the plug-in found no parameter database " + empty_drivers.string() +
-           "/3/ORLP300M.QXF in the printer-driver directory " + empty_drivers.string() + "; \"qxfgen --driver-dir " +
-           empty_drivers.string() + "\" writes sample databases"},
+           "/3/ORLP300M.QXF in the printer-driver directory " + empty_drivers.string() +
+           "; point --driver-dir at a printer-driver directory that holds the databases, or write sample databases "
+           "there with \"qxfgen --driver-dir " +
+           empty_drivers.string() + "\""},
       {"a media source the plug-in does not offer", [] {}, with({"--source", "P9"}), 2,
        "plothost: no media source \"P9\"; the sources: P0, P1, P2, P3"},
       {"a misspelt media size", [] {}, with({"--size", "ISO_A3_(420.00_x_297.00_mn)"}), 2,
