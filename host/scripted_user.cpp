@@ -13,6 +13,8 @@
 
 #include "common/replacing_file.h"
 #include "host/text_file.h"
+#include "plotcfg/ht_plotter_definition.h"
+#include "testing/hoststub.h"
 #include "win32/text.h"
 
 namespace plothost {
@@ -81,6 +83,23 @@ std::string refused_action(const std::string& action) {
   for (const char* known : kVerbs)
     if (verb == known) return {};
   return "unknown action \"" + printable(verb) + "\" in --do \"" + printable(action) + "\"; the actions are " + verbs;
+}
+
+std::vector<ListedMedium> listed_media(HT_Plotter_Definition& definition) {
+  constexpr int kMediaList = 1007;
+  std::vector<ListedMedium> media;
+  if (!definition.Custom_Config_UI_Available()) return media;
+  afx_stub::script([&media](afx_stub::Dialog& d) {
+    const std::vector<std::wstring> names = d.entries(kMediaList);
+    for (size_t i = 0; i < names.size(); ++i) media.push_back({names[i], long(d.item_data(kMediaList, int(i)))});
+    if (!d.cancel()) d.close();
+  });
+  // Their own boxes (a database they cannot read, a model they do not know) are no part of what
+  // the caller tells: kept from the screen.
+  auto shown = hoststub::set_message_box_sink(nullptr);
+  definition.CustomConfigure(nullptr);
+  hoststub::set_message_box_sink(std::move(shown));
+  return media;
 }
 
 std::string pictures_folder_problem(const std::string& folder) {

@@ -17,6 +17,8 @@
 
 #include "testing/afx_stub.h"
 
+class HT_Plotter_Definition;
+
 namespace plothost {
 
 // Why an action cannot be played on any dialog: it is empty or its first word is none of the
@@ -27,6 +29,18 @@ std::string refused_action(const std::string& action);
 // be written into it ("cannot write pictures into the folder <folder>: <the system's error>"),
 // or "" when they can.
 std::string pictures_folder_problem(const std::string& folder);
+
+// A medium of the Custom Properties' media list (the Main page's list 1007): its name and the
+// QuixID choosing it stores.
+struct ListedMedium {
+  std::wstring name;
+  long quix_id;
+};
+
+// The media the plug-in's Custom Properties list for the definition's configuration (its printer
+// and media source), read by a user who opens them and cancels; empty when they do not open or
+// list none.
+std::vector<ListedMedium> listed_media(HT_Plotter_Definition& definition);
 
 class ScriptedUser {
  public:

@@ -126,7 +126,11 @@ TEST_F(PlothostSetupMessages, FailuresNameTheFileOrValueAtFaultAfterThePluginsBo
        "plothost: the temporary folder " + temp +
            " cannot be used: its jobs.lock is a folder, not a regular file; remove " + temp + "/jobs.lock"},
       // A job refused for its own settings says nothing of the folders, which are fine.
-      {"a media the database does not know", [] {}, with({"--set", "QuixID=0x7777"}), 1, ""},
+      {"a media the database does not know", [] {}, with({"--set", "QuixID=0x7777"}), 1,
+       "plothost: QuixID=30583 (0x7777) names no medium the database offers for this printer and media source; the "
+       "Custom Properties list Plain Paper (QuixID=0x0100), Coated Paper (QuixID=0x0400), Glossy Photo Paper "
+       "(QuixID=0x0300), Special Paper (QuixID=0x8101), Cotton Canvas (QuixID=0x0D00); \"plothost properties " +
+           module + " --do 'select 1007 <medium>'\" prints the QuixID of the medium chosen"},
       {"caps with a driver directory without databases",
        [] {},
        {"caps", module, "--driver-dir", empty_drivers.string()},
@@ -190,6 +194,57 @@ TEST_F(PlothostSetupMessages, FailuresNameTheFileOrValueAtFaultAfterThePluginsBo
     EXPECT_LE(count(r.output, "plothost: "), 1u) << "one line of plothost's: " << r.output;
     EXPECT_FALSE(fs::exists(job())) << r.output;
     EXPECT_FALSE(fs::exists(job().string() + ".partial")) << r.output;
+  }
+}
+
+// A plot refused with a medium set: the box of the driver, then one line naming the QuixID given
+// when none of the media the Custom Properties list is its medium, and nothing more when it is
+// (the refusal had another cause) or the dialogs list none. The dialogs asked show no box.
+TEST_F(PlothostSetupMessages, AMediumTheDatabaseDoesNotOfferIsNamedAfterTheBox) {
+  const std::string module = testenv::module_path('e').string();
+  const std::string listed =
+      "the Custom Properties list Plain Paper (QuixID=0x0100), Coated Paper (QuixID=0x0400), Glossy Photo Paper "
+      "(QuixID=0x0300), Special Paper (QuixID=0x8101), Cotton Canvas (QuixID=0x0D00); \"plothost properties " +
+      module + " --do 'select 1007 <medium>'\" prints the QuixID of the medium chosen";
+  const struct {
+    std::vector<std::string> settings;
+    int status;
+    std::string box;   // the one box ("": none)
+    std::string line;  // the first plothost line after it ("": none)
+  } cases[] = {
+      {{"QuixID=0x0101"},
+       1,
+       "[Illegal print setting] Media Type is not specified.",
+       "plothost: QuixID=257 (0x0101) names no medium the database offers for this printer and media source; " +
+           listed},
+      // The driver takes the low 16 bits of a value within -0x8000..0xFFFF, as the dialogs store them.
+      {{"QuixID=0x10100"},
+       1,
+       "[Illegal print setting] Media Type is not specified.",
+       "plothost: QuixID=65792 (0x10100) names no medium the database offers for this printer and media source; " +
+           listed},
+      {{"QuixID=-32511"}, 0, "", ""},
+      {{"QuixID=0x0100", "SelectedColor=0", "ColorMatch=7"},
+       1,
+       "[Illegal print setting] The print setting ColorMatch holds a value that is none of its choices.",
+       ""},
+      // A model the dialogs do not know lists no media.
+      {{"QuixID=0x0101", "Device_ID=3"},
+       1,
+       "[Illegal print setting] The print setting Device_ID holds a value that is none of its choices.",
+       ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"print", module, "--driver-dir", drivers().string(), "--out", job().string()};
+    for (const std::string& setting : c.settings) args.insert(args.end(), {"--set", setting});
+    SCOPED_TRACE(c.settings.front());
+    const auto r = testenv::run_program(plothost(), args);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_EQ(count(r.output, "["), c.box.empty() ? 0u : 1u) << r.output;
+    EXPECT_TRUE(r.output.starts_with(c.box)) << r.output;
+    EXPECT_EQ(first_plothost_line_after_the_boxes(r.output), c.line) << r.output;
+    EXPECT_EQ(fs::exists(job()), c.status == 0);
+    fs::remove(job());
   }
 }
 
