@@ -116,8 +116,9 @@ TEST_F(ReplacingFileTest, AFileDiscardedOrNotCommittedLeavesTheOldFileAndNothing
 // A temporary name is at most NAME_MAX bytes: a long target name gives up the end of its stem
 // (not within a UTF-8 character), so every name that can be written can be replaced.
 TEST_F(ReplacingFileTest, EveryNameThatCanBeWrittenCanBeReplaced) {
-  for (const std::string& name : {std::string(NAME_MAX, 'n'), std::string(240, 'n'),
-                                  std::string(NAME_MAX - 2, 'n') + "\xC3\xA9", std::string(238, 'n') + "\xE2\x82\xAC"}) {
+  for (const std::string& name :
+       {std::string(NAME_MAX, 'n'), std::string(240, 'n'), std::string(NAME_MAX - 2, 'n') + "\xC3\xA9",
+        std::string(238, 'n') + "\xE2\x82\xAC"}) {
     SCOPED_TRACE(name.size());
     const fs::path path = dir.path() / name;
     orlw::OutputTarget target;
