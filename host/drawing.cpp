@@ -1,6 +1,7 @@
 #include "host/drawing.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,13 @@ bool number_of(const Token& t, double& value) {
   char* end = nullptr;
   errno = 0;
   value = std::strtod(begin, &end);
-  return errno == 0 && end == begin + t.text.size() && std::isfinite(value);
+  if (end != begin + t.text.size()) return false;
+  // A number too small for a double (5e-324, 1e-400) is as good as 0 at any scale a drawing has.
+  if (errno == ERANGE && std::fabs(value) < DBL_MIN) {
+    value = 0;
+    return true;
+  }
+  return errno == 0 && std::isfinite(value);
 }
 
 class Parser {

@@ -3,6 +3,7 @@
 // also opens the plug-in's Custom Properties with a scripted user.
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/replacing_file.h"
 #include "common/standard_streams.h"
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
@@ -102,14 +104,22 @@ void usage(std::FILE* out) {
                "that names a file the print reads), told before any plot or dialog runs; 1 anything\n"
                "that fails later (a module, drawing or settings file that cannot be read or holds a\n"
                "mistake, a job file that cannot be written, a plot the plug-in refuses, an action that\n"
-               "could not be done or was not played, Custom Properties that were cancelled); a signal\n"
-               "that ends plothost ends it as the signal would, after removing what the print made\n");
+               "could not be done or was not played, Custom Properties that were cancelled, standard\n"
+               "output that could not be written); a signal that ends plothost ends it as the signal\n"
+               "would, after removing what the print made\n");
 }
 
 // A mistake on the command line: one line that names it, and where the usage is.
 int usage_error(const std::string& what) {
   std::fprintf(stderr, "plothost: %s\nsee plothost --help\n", what.c_str());
   return kUsageError;
+}
+
+// Standard output flushed and closed: what a full disk or a closed pipe lost fails a command that
+// did its work, after telling the system's error.
+int with_output_written(int status) {
+  if (!orlw::close_standard_output("plothost") && status == 0) return kFailed;
+  return status;
 }
 
 // The word of `known` a misspelt one is nearest to: two edits at most, one for short words;
@@ -270,8 +280,14 @@ int properties(std::vector<std::string> args) {
     }
   }
   if (!pictures.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(pictures, ec);
+    // A picture past the file-size limit fails (EFBIG) and is told; an ending signal removes the
+    // picture being written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    orlw::clean_up_on_ending_signals();
+    if (const std::string why = plothost::pictures_folder_problem(pictures); !why.empty()) {
+      std::fprintf(stderr, "plothost: %s\n", why.c_str());
+      return kFailed;
+    }
   }
   plothost::Plugin plugin(wintext::from_utf8(module_path));
   if (!plugin.module()) {
@@ -296,6 +312,10 @@ int properties(std::vector<std::string> args) {
     for (const std::string& picture : user.pictures())
       std::fprintf(stderr, "picture: %s\n", plothost::printable(picture).c_str());
     std::fprintf(stderr, "Custom Properties: %s\n", accepted ? "OK" : "cancelled");
+    if (!user.picture_error().empty()) {
+      std::fprintf(stderr, "plothost: %s; no settings printed\n", user.picture_error().c_str());
+      return kFailed;
+    }
     // The settings are printed only as the user asked for them: every action played and OK.
     if (!user.error().empty()) {
       std::fprintf(stderr, "plothost: the action \"%s\" could not be done; no settings printed\n",
@@ -376,14 +396,14 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage_error("no command: plothost print, properties or caps");
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
     usage(stdout);
-    return 0;
+    return with_output_written(0);
   }
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
   try {
     if (command == "print") return print(args);
-    if (command == "caps") return caps(args);
-    if (command == "properties") return properties(args);
+    if (command == "caps") return with_output_written(caps(args));
+    if (command == "properties") return with_output_written(properties(args));
   } catch (const std::bad_alloc&) {
     plothost::remove_print_leftovers();
     std::fprintf(stderr, "plothost: out of memory\n");

@@ -14,6 +14,7 @@
 #include "host/job_output.h"
 #include "host/progress.h"
 #include "host/renderer.h"
+#include "host/scripted_user.h"
 #include "host/text_file.h"
 #include "plotcfg/ht_custom.h"
 #include "plotcfg/ht_plotter_configuration.h"
@@ -53,12 +54,12 @@ void tell_what_the_platform_saw(std::FILE* out) {
   if (hoststub::missing_driver_file(missing)) {
     std::wstring directory;
     hoststub::printer_driver_directory(directory);
-    const std::string folder = wintext::native_path(directory);
+    const std::string folder = printable(wintext::native_path(directory));
     std::fprintf(out,
                  "plothost: the plug-in found no parameter database %s in the printer-driver directory %s; "
-                 "\"qxfgen --driver-dir %s\" writes sample databases\n",
-                 printable(wintext::native_path(missing)).c_str(), printable(folder).c_str(),
-                 printable(folder).c_str());
+                 "point --driver-dir at a printer-driver directory that holds the databases, or write sample "
+                 "databases there with \"qxfgen --driver-dir %s\"\n",
+                 printable(wintext::native_path(missing)).c_str(), folder.c_str(), folder.c_str());
   }
   std::string folder, problem;
   if (hoststub::temp_folder_problem(folder, problem))
@@ -67,6 +68,28 @@ void tell_what_the_platform_saw(std::FILE* out) {
 }
 
 namespace {
+
+// After a refused plot with a medium set: a QuixID that none of the media of the plug-in's Custom
+// Properties selects is named, with the media they list and how to find a medium's QuixID.
+void tell_unlisted_medium(HT_Plotter_Definition& definition, long quix_id, const std::string& module_path,
+                          std::FILE* out) {
+  const std::vector<ListedMedium> media = listed_media(definition);
+  if (media.empty()) return;
+  // The driver takes a QuixID's low 16 bits for the medium, of a value within -0x8000..0xFFFF.
+  const bool fits = quix_id >= -0x8000 && quix_id <= 0xFFFF;
+  std::string listed;
+  for (const ListedMedium& medium : media) {
+    if (fits && (medium.quix_id & 0xFFFF) == (quix_id & 0xFFFF)) return;
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%04lX", medium.quix_id & 0xFFFF);
+    listed += (listed.empty() ? "" : ", ") + printable(wintext::to_utf8(medium.name)) + " (QuixID=" + id + ")";
+  }
+  std::fprintf(out,
+               "plothost: QuixID=%ld (0x%04lX) names no medium the database offers for this printer and media "
+               "source; the Custom Properties list %s; \"plothost properties %s --do 'select 1007 <medium>'\" "
+               "prints the QuixID of the medium chosen\n",
+               quix_id, (unsigned long)quix_id & 0xFFFFFFFFul, listed.c_str(), printable(module_path).c_str());
+}
 
 // The host's job monitor: no job is ever cancelled; a write the device reports failed is kept,
 // for the job is then cut off.
@@ -262,13 +285,16 @@ int print_through_plugin(const std::string& module_path, const plothost::PlotSet
     // then not what to mend first.
     std::wstring missing;
     std::string folder, problem;
-    if (configured_long(*definition, L"QuixID") == 0 && !hoststub::missing_driver_file(missing) &&
-        !hoststub::temp_folder_problem(folder, problem))
-      std::fprintf(messages,
-                   "plothost: no medium is chosen: give one with --set QuixID=<id>; \"plothost properties %s\" "
-                   "prints the QuixID of the medium chosen in its Custom Properties, \"plothost caps %s\" the "
-                   "settings\n",
-                   printable(module_path).c_str(), printable(module_path).c_str());
+    const long quix_id = configured_long(*definition, L"QuixID");
+    if (!hoststub::missing_driver_file(missing) && !hoststub::temp_folder_problem(folder, problem)) {
+      if (quix_id == 0)
+        std::fprintf(messages,
+                     "plothost: no medium is chosen: give one with --set QuixID=<id>; \"plothost properties %s\" "
+                     "prints the QuixID of the medium chosen in its Custom Properties, \"plothost caps %s\" the "
+                     "settings\n",
+                     printable(module_path).c_str(), printable(module_path).c_str());
+      else tell_unlisted_medium(*definition, quix_id, module_path, messages);
+    }
   }
   if (open_error) {
     std::fprintf(messages, "plothost: %s: %s\n", printable(job_path).c_str(), std::strerror(open_error));

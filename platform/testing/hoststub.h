@@ -31,8 +31,9 @@ struct MessageBoxRecord {
 };
 const std::vector<MessageBoxRecord>& message_boxes();
 void clear_message_boxes();
-// Called for every message box as it is shown (the host program prints them).
-void set_message_box_sink(std::function<void(const MessageBoxRecord&)> sink);
+// Called for every message box as it is shown (the host program prints them). Answers the sink
+// it replaces, so that a caller can keep boxes from the screen for a while and put it back.
+std::function<void(const MessageBoxRecord&)> set_message_box_sink(std::function<void(const MessageBoxRecord&)> sink);
 // The answer of the next message boxes (IDOK by default).
 void set_message_box_answer(int answer);
 
