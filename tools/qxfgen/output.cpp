@@ -16,24 +16,7 @@
 namespace qxfgen {
 namespace {
 
-// A path as a message shows it: control characters and bytes that are no UTF-8 as \xNN, so a
-// name cannot forge a line of its own.
-std::string printable(std::string_view bytes) {
-  std::string shown;
-  for (size_t i = 0; i < bytes.size();) {
-    const size_t start = i;
-    uint32_t c = 0;
-    if (orlw::utf8::next(bytes, i, c) && c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
-      shown.append(bytes.substr(start, i - start));
-      continue;
-    }
-    i = start + 1;
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(uint8_t(bytes[start])));
-    shown += escaped;
-  }
-  return shown;
-}
+using orlw::utf8::printable;
 
 bool fail(std::string* error, const std::string& path, const std::string& why) {
   if (error) *error = printable(path) + ": " + why;
