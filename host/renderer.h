@@ -1,7 +1,8 @@
 // The host's renderer: turns a drawing into the device's drawing actions, as the CAD host's
 // renderer would. Lines become strips of two triangles, polygons triangle strips (convex) or
 // single triangles, texts stroked lines, hatches lines clipped to their boundary through the
-// visible region, pictures images handed to the image actions or streamed in bands.
+// visible region, pictures images cut to the device's page and handed to the image actions, or
+// streamed in bands.
 #pragma once
 
 #include <sys/types.h>
