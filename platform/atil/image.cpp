@@ -356,6 +356,22 @@ void ImageContext::putRowByLibrary(int row, int firstColumn, int count, const vo
   for (long long i = written; i < count; ++i) hoststub::internal::count_refused_pixel_write();
 }
 
+void ImageContext::fillRowByLibrary(int row, int firstColumn, int count, uint32_t value) {
+  ImageImpl* impl = m_image.impl();
+  if (!impl || count <= 0) return;
+  // As many copies of the pixel as a piece holds, written as rows of that length.
+  constexpr int kChunk = int(kPieceBytes);
+  alignas(8) uint8_t pixels[kPieceBytes * 4];
+  const int bits = impl->bitsPerPixel();
+  const int filled = std::min(count, kChunk);
+  if (bits == 1) std::memset(pixels, value ? 0xFF : 0x00, size_t((filled + 7) / 8));
+  else if (bits == 8) std::memset(pixels, int(value & 0xFFu), size_t(filled));
+  else
+    for (int k = 0; k < filled; ++k) write_bits(pixels, 32, k, value);
+  for (; count > 0; firstColumn += kChunk, count -= kChunk)
+    putRowByLibrary(row, firstColumn, std::min(count, kChunk), pixels);
+}
+
 // ---- RowProvider ----
 
 RowProvider::RowProvider(const ImageImpl& image, const Offset& from, const Size& size)
