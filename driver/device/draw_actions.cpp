@@ -277,13 +277,21 @@ void orlw::draw::write_dot_batch(RASTER_Driver& d) {
   for (size_t begin = 0; begin < count;) {
     const int32_t y = by_row[begin].y;
     size_t end = begin + 1;
-    for (; end < count && by_row[end].y == y; ++end) {
-      // Insertion: the spans before it are in order.
-      const Dot_Run::Span s = by_row[end];
-      size_t k = end;
-      for (; k > begin && by_row[k - 1].x0 > s.x0; --k) by_row[k] = by_row[k - 1];
+    while (end < count && by_row[end].y == y) ++end;
+    // Lines side by side come in the order of their offset, which may run right to left.
+    if (by_row[begin].x0 > by_row[end - 1].x0) std::reverse(by_row + begin, by_row + end);
+    // By insertion, as long as the spans are nearly in order; else a sort.
+    const size_t budget = 8 * (end - begin);
+    size_t moves = 0;
+    for (size_t next = begin + 1; next < end && moves <= budget; ++next) {
+      const Dot_Run::Span s = by_row[next];
+      size_t k = next;
+      for (; k > begin && by_row[k - 1].x0 > s.x0; --k, ++moves) by_row[k] = by_row[k - 1];
       by_row[k] = s;
     }
+    if (moves > budget)
+      std::sort(by_row + begin, by_row + end,
+                [](const Dot_Run::Span& a, const Dot_Run::Span& b) { return a.x0 < b.x0; });
     const float ask_y = float(ask.y0 - y);
     for (size_t k = begin; k < end;) {
       const long long x0 = by_row[k].x0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -89,7 +90,7 @@ class ImageImpl {
   int fillWrittenPieces(int y, int x, int count, uint32_t value) {
     if (!m_valid || m_bits < 8 || y < 0 || y >= m_size.height || x < 0 || count <= 0 || count > m_size.width - x)
       return 0;
-    uint8_t* const* pieces = m_rows[size_t(y)].get();
+    uint8_t* const* pieces = rowPieces(y);
     if (!pieces) return 0;
     int done = 0;
     while (done < count) {
@@ -113,7 +114,7 @@ class ImageImpl {
   bool writeInWrittenPiece(int y, int x, const uint8_t* src, int count) {
     if (!m_valid || m_bits < 8 || y < 0 || y >= m_size.height || x < 0 || count <= 0 || count > m_size.width - x)
       return false;
-    uint8_t* const* pieces = m_rows[size_t(y)].get();
+    uint8_t* const* pieces = rowPieces(y);
     if (!pieces) return false;
     const size_t k = m_row_pieces == 1 ? 0 : size_t(x) >> m_piece_shift;
     const int first = int(k << m_piece_shift);
@@ -130,6 +131,7 @@ class ImageImpl {
  private:
   void fillBytes(uint8_t* bytes, size_t n) const;
   uint8_t* takePiece(uint8_t*& slot);
+  uint8_t** makeBand(int y);
   void releasePieces();
 
   // Frees a block: one mapped from the system (mapped bytes) or taken from the heap (0).
@@ -138,6 +140,12 @@ class ImageImpl {
     void operator()(uint8_t* block) const;
   };
   bool fillIsZero() const;
+  // Row y's pieces (y inside the image) in the piece table; null before a row of its band was
+  // written.
+  uint8_t* const* rowPieces(int y) const {
+    uint8_t** band = m_bands[size_t(y) >> kBandShift].get();
+    return band ? band + (size_t(y) & (kBandRows - 1)) * m_row_pieces : nullptr;
+  }
 
   Size m_size;
   std::unique_ptr<DataModel> m_model;
@@ -152,8 +160,15 @@ class ImageImpl {
   bool m_huge_blocks = false;
   std::vector<std::unique_ptr<uint8_t, FreeBlock>> m_blocks;  // a mapped block comes zeroed
   size_t m_block_used = 0;                                    // bytes of the last block taken
-  // Per row, once written since the last fill: per piece, its bytes once written, else null.
-  std::vector<std::unique_ptr<uint8_t*[]>> m_rows;
+  // The piece table, in bands of rows, each made when a row of it is first written after a fill:
+  // per row its pieces, one after another, each its bytes once written, else null. Rows read or
+  // written in order find their pieces in order.
+  static constexpr int kBandShift = 6;
+  static constexpr size_t kBandRows = size_t(1) << kBandShift;
+  struct FreeBand {
+    void operator()(uint8_t** band) const { std::free(band); }
+  };
+  std::vector<std::unique_ptr<uint8_t*, FreeBand>> m_bands;
 };
 
 class Image {
