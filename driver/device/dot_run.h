@@ -56,7 +56,7 @@ struct Dot_Run final : Raster_Buffer::Pending {
     std::unique_ptr<uint32_t[]> row_start;
     size_t rows = 0;  // of row_start, the page's rows + 1
   };
-  static constexpr size_t kBatchSpans = size_t(1) << 18;
+  static constexpr size_t kBatchSpans = size_t(1) << 19;
   Batch batch;
   RASTER_Driver* device = nullptr;  // whose raster the batch is written into
 
