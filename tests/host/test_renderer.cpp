@@ -256,17 +256,17 @@ TEST_F(Rendering, PicturesShowTheNearestPixelAtAnySizeOneAfterAnother) {
   EXPECT_EQ(p.crop(12, 5, 2, 1).pixels, (std::vector<uint32_t>{red, green})) << "source columns 0 and 1 of row 0";
 }
 
-TEST_F(Rendering, ProgressIsToldAfterEachStatementByThePixelsItCovers) {
-  // A picture of 48 pixels, a line of 2, and a line far off the page; the work of a statement
-  // is its share of the total.
+TEST_F(Rendering, ProgressIsToldAfterEachStatementByItsWork) {
+  // A picture of 6000 pixels, a short line, a line far across the page and one along it; the
+  // work of a statement is its share of the total.
   write_picture();
   page(1);
   std::vector<std::pair<double, double>> told;
-  render("colour 0 0 0\nline 1 1 3 1\nimage 0 0 8 6 pic.png\nline -1000000 2 1000000 2\ndot 5 5\n",
+  render("colour 0 0 0\nline 1 1 3 1\nimage 0 0 100 60 pic.png\nline -1000000 2 1000000 2\nline 0 2 20 2\ndot 5 5\n",
          [&](double done, double total) {
            told.push_back({done, total});
          });
-  ASSERT_EQ(told.size(), 5u) << "once per statement";
+  ASSERT_EQ(told.size(), 6u) << "once per statement";
   std::vector<double> work;
   for (size_t i = 0; i < told.size(); ++i) {
     EXPECT_EQ(told[i].second, told.back().first) << "the same total, reached by the last statement";
@@ -274,9 +274,7 @@ TEST_F(Rendering, ProgressIsToldAfterEachStatementByThePixelsItCovers) {
     EXPECT_GE(work[i], 1) << "statement " << i << " counts";
   }
   EXPECT_GT(work[2], 10 * work[1]) << "the picture counts for more than the short line";
-  const HT_Renderer_Options& options = d()->current_options();
-  EXPECT_LE(work[3], 1 + (options.window_width() + 1.0) * (options.window_height() + 1.0))
-      << "no more than the page's pixels for a line mostly off the page";
+  EXPECT_NEAR(work[3], work[4], work[4] / 100) << "a line far across the page counts what it draws on the page";
 }
 
 TEST(ScaledPicture, IsTransparentOnlyWhereItShowsATransparentPixel) {
