@@ -178,6 +178,24 @@ Cover triangle_cover(const XY& a, const XY& b, const XY& c, double x0, double y0
   return cover;
 }
 
+// A part of a picture: its first and last columns and rows (the top row first).
+struct PictureCut {
+  int first_column = 0, last_column = -1, first_row = 0, last_row = -1;
+  bool empty() const { return first_column > last_column || first_row > last_row; }
+  int width() const { return last_column - first_column + 1; }
+  int height() const { return last_row - first_row + 1; }
+};
+
+// The part of a picture of width x height pixels, its top-left pixel at host (x, top), that lies
+// on a window of columns 0..window_width and rows 0..window_height (host y grows upwards); empty
+// when none does.
+PictureCut cut_to_window(long long x, long long top, int width, int height, int window_width, int window_height) {
+  const long long first_column = std::max(0LL, -x), last_column = std::min(width - 1LL, window_width - x);
+  const long long first_row = std::max(0LL, top - window_height), last_row = std::min(height - 1LL, top);
+  if (first_column > last_column || first_row > last_row) return {};
+  return {int(first_column), int(last_column), int(first_row), int(last_row)};
+}
+
 std::string figure(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f", v);
@@ -373,7 +391,8 @@ void Renderer::text(const Statement& s) {
 void Renderer::picture(const Statement& s, const ScaledPicture& image) {
   int w = image.width(), h = image.height();
   HT_DCI_Point bottom_left = pixel(to_device(s.numbers[0], s.numbers[1]));
-  HT_DCI_Point top_left{bottom_left.x, int32_t(std::min<long long>((long long)bottom_left.y + h - 1, INT32_MAX)), 0};
+  const long long top = (long long)bottom_left.y + h - 1;
+  HT_DCI_Point top_left{bottom_left.x, int32_t(std::min<long long>(top, INT32_MAX)), 0};
   if (s.mode == ImageMode::kStreamed) {
     PictureSource source(image, bottom_left, m_rendition.visible_region(), m_rgb);
     HT_Shared_Image shared;
@@ -384,33 +403,45 @@ void Renderer::picture(const Statement& s, const ScaledPicture& image) {
     ht_actions::draw_image_float(m_device, m_rendition, HT_Point{float(top_left.x), float(top_left.y), 0}, &shared);
     return;
   }
+  // Only the part on the device's window goes, with its own top-left pixel: the device draws an
+  // image whose top-left pixel lies on its page, cut at the page's bottom and right edges. Without
+  // a window (no page set up yet) the picture goes whole.
+  const HT_Renderer_Options& options = m_device->current_options();
+  PictureCut cut{0, w - 1, 0, h - 1};
+  if (options.window_width() > 0 && options.window_height() > 0) {
+    cut = cut_to_window(bottom_left.x, top, w, h, options.window_width(), options.window_height());
+    if (cut.empty()) return;
+    // On the window, so within int.
+    top_left.x = int32_t(bottom_left.x + cut.first_column), top_left.y = int32_t(top - cut.first_row);
+  }
+  const int cw = cut.width(), ch = cut.height();
   HT_Shared_Image shared;
-  shared.width = w;
-  shared.height = h;
+  shared.width = cw;
+  shared.height = ch;
   // The pixels go in the buffer of the picture before, which every mode but bitonal overwrites
   // whole: a page of large pictures then takes its memory once.
   shared.pixels.swap(m_image_pixels);
   if (s.mode == ImageMode::kRgb) {
     shared.kind = HT_IMAGE_RGB32;
-    shared.row_length = w * 4;
-    shared.pixels.resize(size_t(w) * size_t(h) * 4);
+    shared.row_length = cw * 4;
+    shared.pixels.resize(size_t(cw) * size_t(ch) * 4);
     uint8_t* q = shared.pixels.data();
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x, q += 4) {
+    for (int y = cut.first_row; y <= cut.last_row; ++y)
+      for (int x = cut.first_column; x <= cut.last_column; ++x, q += 4) {
         const uint8_t* p = image.pixel(x, y);
         q[0] = over_white(p[2], p[3]), q[1] = over_white(p[1], p[3]), q[2] = over_white(p[0], p[3]), q[3] = 255;
       }
   } else if (s.mode == ImageMode::kIndexed) {
     // Indexes of a 6 x 6 x 6 cube of the picture's own.
     shared.kind = HT_IMAGE_INDEX8;
-    shared.row_length = w;
+    shared.row_length = cw;
     for (int i = 0; i < 216; ++i)
       shared.palette.set_entry(
           i, 0xFF000000u | uint32_t(i / 36 * 51) << 16 | uint32_t(i / 6 % 6 * 51) << 8 | uint32_t(i % 6 * 51));
-    shared.pixels.resize(size_t(w) * size_t(h));
+    shared.pixels.resize(size_t(cw) * size_t(ch));
     uint8_t* q = shared.pixels.data();
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
+    for (int y = cut.first_row; y <= cut.last_row; ++y)
+      for (int x = cut.first_column; x <= cut.last_column; ++x) {
         const uint8_t* p = image.pixel(x, y);
         auto level = [&](int c) { return (over_white(p[c], p[3]) + 25) / 51; };
         *q++ = uint8_t(level(0) * 36 + level(1) * 6 + level(2));
@@ -419,11 +450,12 @@ void Renderer::picture(const Statement& s, const ScaledPicture& image) {
     int kind = m_device->current_options().bitonal_format().kind;
     shared.kind = HT_IMAGE_BITONAL;
     shared.bitonal_format.kind = kind == HT_BITONAL_SET_IS_LIGHT ? kind : HT_BITONAL_SET_IS_DARK;
-    shared.row_length = (w + 7) / 8;
-    shared.pixels.assign(size_t(shared.row_length) * size_t(h), 0);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const uint8_t* p = image.pixel(x, y);
+    shared.row_length = (cw + 7) / 8;
+    shared.pixels.assign(size_t(shared.row_length) * size_t(ch), 0);
+    // Each row of the part starts at bit 0 of its first byte.
+    for (int y = 0; y < ch; ++y)
+      for (int x = 0; x < cw; ++x) {
+        const uint8_t* p = image.pixel(cut.first_column + x, cut.first_row + y);
         bool dark = p[3] >= 128 && is_dark(p[0], p[1], p[2]);
         bool bit = shared.bitonal_format.kind == HT_BITONAL_SET_IS_LIGHT ? !dark : dark;
         if (bit) shared.pixels[size_t(y) * size_t(shared.row_length) + size_t(x >> 3)] |= uint8_t(0x80u >> (x & 7));
@@ -572,7 +604,17 @@ double Renderer::statement_work(const Statement& s, WorkState& state, const Scal
     }
     case Statement::kImage:
       if (picture) {
-        const double pixels = double(picture->width()) * picture->height();
+        double pixels = double(picture->width()) * picture->height();
+        int window_width, window_height;
+        window(window_width, window_height);
+        // The device asks for a streamed picture whole; of any other the host hands it the part
+        // on the page.
+        if (s.mode != ImageMode::kStreamed && window_width > 0 && window_height > 0) {
+          const HT_DCI_Point bottom_left = pixel(to_device(s.numbers[0], s.numbers[1]));
+          const PictureCut cut = cut_to_window(bottom_left.x, (long long)bottom_left.y + picture->height() - 1,
+                                               picture->width(), picture->height(), window_width, window_height);
+          pixels = cut.empty() ? 0 : double(cut.width()) * cut.height();
+        }
         total += pixels * (s.mode == ImageMode::kStreamed ? work::kStreamedPixel : work::kPicturePixel);
       }
       break;

@@ -1,7 +1,8 @@
 // The host's renderer: turns a drawing into the device's drawing actions, as the CAD host's
 // renderer would. Lines become strips of two triangles, polygons triangle strips (convex) or
 // single triangles, texts stroked lines, hatches lines clipped to their boundary through the
-// visible region, pictures images handed to the image actions or streamed in bands.
+// visible region, pictures images cut to the device's page and handed to the image actions, or
+// streamed in bands.
 #pragma once
 
 #include <sys/types.h>
@@ -58,8 +59,8 @@ inline constexpr double kRegionPixel = 3;
 inline constexpr double kCrossing = 100;
 // A corner tested while a concave polygon of up to 256 corners is cut into triangles.
 inline constexpr double kEarTest = 2;
-// A picture's device pixel, all of the picture's: the host converts an rgb, indexed or bitonal
-// picture whole; a streamed one is asked for by the device.
+// A picture's device pixel: of an rgb, indexed or bitonal picture those on the page, which the
+// host converts and hands on; of a streamed one all, as the device asks for it whole.
 inline constexpr double kPicturePixel = 2;
 inline constexpr double kStreamedPixel = 1;
 // A pixel of a picture file, read once per drawing.
