@@ -327,27 +327,28 @@ TEST_F(Rendering, PicturesAreCutAtThePageEdges) {
     }
 }
 
-TEST_F(Rendering, ProgressIsToldAfterEachStatementByThePixelsItCovers) {
-  // A picture of 48 pixels, a line of 2, and a line far off the page; the work of a statement
-  // is its share of the total.
+TEST_F(Rendering, ProgressIsToldAfterEachStatementByItsWork) {
+  // A short line, a picture of 6000 pixels, a line far across the page and one along it, a dot
+  // and the picture again half off the page; the work of a statement is its share of the total.
   write_picture();
-  page(1);
+  page(1, 0xFFFFFFFFu, 200, 100);
   std::vector<std::pair<double, double>> told;
-  render("colour 0 0 0\nline 1 1 3 1\nimage 0 0 8 6 pic.png\nline -1000000 2 1000000 2\ndot 5 5\n",
-         [&](double done, double total) {
-           told.push_back({done, total});
-         });
-  ASSERT_EQ(told.size(), 5u) << "once per statement";
+  render(
+      "colour 0 0 0\nline 1 1 3 1\nimage 0 0 100 60 pic.png\nline -1000000 2 1000000 2\nline 0 2 200 2\ndot 5 5\n"
+      "image 150 0 100 60 pic.png\n",
+      [&](double done, double total) {
+        told.push_back({done, total});
+      });
+  ASSERT_EQ(told.size(), 7u) << "once per statement";
   std::vector<double> work;
   for (size_t i = 0; i < told.size(); ++i) {
     EXPECT_EQ(told[i].second, told.back().first) << "the same total, reached by the last statement";
     work.push_back(told[i].first - (i ? told[i - 1].first : 0));
     EXPECT_GE(work[i], 1) << "statement " << i << " counts";
   }
-  EXPECT_GT(work[2], 10 * work[1]) << "the picture counts for more than the short line";
-  const HT_Renderer_Options& options = d()->current_options();
-  EXPECT_LE(work[3], 1 + (options.window_width() + 1.0) * (options.window_height() + 1.0))
-      << "no more than the page's pixels for a line mostly off the page";
+  EXPECT_GT(work[2], 2 * work[1]) << "the picture counts for more than the short line";
+  EXPECT_NEAR(work[3], work[4], work[4] / 20) << "a line far across the page counts what it draws on the page";
+  EXPECT_LT(work[6], work[2]) << "a picture half off the page counts the part on it";
 }
 
 TEST(ScaledPicture, IsTransparentOnlyWhereItShowsATransparentPixel) {
