@@ -17,9 +17,6 @@
 //   floor: ISO A1, as fill: a floor with 32 column islands (8 across, 4 up, as one even-odd
 //        boundary: the outer wall and, per row of columns, a bridge from the left wall through
 //        the columns and back) hatched at 45 degrees, 1.5 mm apart, with 0.18 mm lines.
-// The hatch sheets are drawn without Renderer::prepare: its per-statement work bound refuses
-// them today; they hold no picture, the one thing prepare makes for render. All else is
-// plothost's print.
 //
 // Drawing time per covered pixel, for fill, hatch and floor: the time from the end of the
 // drawing's first statement (a colour or weight, no drawing) to the end of the device's update
@@ -238,9 +235,9 @@ struct Sheet {
   std::vector<plothost::GivenSetting> given;
   plothost::Drawing drawing;
   double target_ratio;  // the print within this many times its end_picture; 0: no such target
-  // Drawn without prepare (see the header); its drawing timed and its covered pixels counted;
-  // how many statements (of the first) each pixel read back stands for.
-  bool unchecked = false, drawing_timed = false;
+  // Its drawing timed and its covered pixels counted; how many statements (of the first) each
+  // pixel read back stands for.
+  bool drawing_timed = false;
   double covers = 1;
   const char* paper = "a0";
 };
@@ -261,7 +258,7 @@ bool print_once(const plothost::Plugin& plugin, const Sheet& s, Run& run) {
   {
     plothost::Renderer renderer(device, plothost::plot_resolution(*definition), plothost::plot_area(*definition));
     std::string error;
-    if (!s.unchecked && !renderer.prepare(sheet, error)) {
+    if (!renderer.prepare(sheet, error)) {
       std::fprintf(stderr, "plothost bench: %s\n", error.c_str());
       printed = false;
     } else {
@@ -516,9 +513,9 @@ int main(int argc, char** argv) {
 
   Sheet cad{"cad", {}, {}, {}, 4.0};
   Sheet photo{"photo", {}, {}, {}, 2.0};
-  Sheet fill{"fill", {}, {}, {}, 0, false, true, 3};
-  Sheet hatch{"hatch", {}, {}, {}, 0, true, true};
-  Sheet floor{"floor", {}, {}, {}, 0, true, true, 1, "a1"};
+  Sheet fill{"fill", {}, {}, {}, 0, true, 3};
+  Sheet hatch{"hatch", {}, {}, {}, 0, true};
+  Sheet floor{"floor", {}, {}, {}, 0, true, 1, "a1"};
   const std::vector<std::string> cad_paper = {"--colour",      "0",     "--resolution",  "1",     "--set",
                                               "QuixID=0x0100", "--set", "QuixOptMode=2", "--set", "SelectedColor=1"};
   auto on = [&](const char* size) {
