@@ -196,14 +196,14 @@ bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* 
 
 void print_on_device(HT_Plotter_Device_Data& device, const HT_Smart_Pointer<HT_Error_Handler>& handler,
                      HT_Plotter_Definition& definition, Renderer& renderer, const Drawing& drawing,
-                     const std::function<void()>& end_picture) {
+                     const std::function<void()>& end_picture, const Renderer::Progress& progress) {
   device.set_error_handler(handler);
   device.set_plotter_definition(&definition);
   device.establish_all();
   HT_Document_Info info;
   info.name.copy(L"plothost");
   device.begin_picture_all(&info);
-  renderer.render(drawing, show_drawing_progress);
+  renderer.render(drawing, progress ? progress : Renderer::Progress(show_drawing_progress));
   end_picture();
 }
 

@@ -45,11 +45,12 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
 
 // The device's part of a print: it takes the error handler and the definition, establishes
 // itself, begins its picture, has the drawing rendered into it (by `renderer`, prepared for
-// it) and is ended by `end_picture`, which calls the device's end_picture_all. The plug-in's
-// host exceptions pass out.
+// it) and is ended by `end_picture`, which calls the device's end_picture_all. The drawing's
+// progress is told to `progress`, or to plothost's progress line when none is given. The
+// plug-in's host exceptions pass out.
 void print_on_device(HT_Plotter_Device_Data& device, const HT_Smart_Pointer<HT_Error_Handler>& handler,
                      HT_Plotter_Definition& definition, Renderer& renderer, const Drawing& drawing,
-                     const std::function<void()>& end_picture);
+                     const std::function<void()>& end_picture, const Renderer::Progress& progress = nullptr);
 
 // Where the job of a print goes. A regular file (or a name not taken yet) gets the job through
 // a temporary file of the job's own beside it that takes its name only when the plot

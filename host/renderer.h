@@ -1,11 +1,13 @@
 // The host's renderer: turns a drawing into the device's drawing actions, as the CAD host's
 // renderer would. Lines become strips of two triangles, polygons triangle strips (convex) or
 // single triangles, texts stroked lines, hatches lines clipped to their boundary through the
-// visible region, pictures images handed to the image actions or streamed in bands.
+// visible region, pictures images cut to the device's page and handed to the image actions, or
+// streamed in bands.
 #pragma once
 
 #include <sys/types.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,17 +33,43 @@ struct PlotArea {
 };
 PlotArea plot_area(const HT_Plotter_Definition& definition);
 
-// What one statement may cost at the job's resolution; prepare refuses a statement beyond it.
-// A hatch: its lines (those that cross the window) x their width in pixels x (1 + the most
-// boundary edges one device row crosses), the last factor being what the visible region's
-// answer for each pixel costs.
-inline constexpr double kMaxHatchWork = 30000;
+// What a drawing may cost at the job's resolution (host/DRAWING.md, "How much a drawing may
+// hold"). Its statements' work is counted in units of about one device pixel of a plain fill
+// (some 8 ns on the development machine), so that a drawing's work tracks its time; prepare
+// refuses the statement that takes the drawing past kBudget. The weights were measured together
+// (A0 at 300 and 600 dpi, A4 at 300): change them together when the drawing actions' speed
+// changes.
+namespace work {
+inline constexpr double kBudget = 4e9;  // the most work a drawing may have
+// Every statement: reading it and handing it on.
+inline constexpr double kStatement = 100;
+// Every shape the host fills for the device (a rect, a convex polygon, each triangle of a concave
+// one, each segment of a line or of a text's stroke, each hatch line) and every dot.
+inline constexpr double kShape = 250;
+// Each device row that each triangle of a shape dots within the printable area: a row is a run
+// of its own in the raster, so a thin line costs mostly its rows.
+inline constexpr double kRow = 40;
+// A device pixel a shape dots within the printable area; drawn through a visible region (under a
+// clip, a hatch's lines, a concave polygon of more than 256 corners) each pixel asks the region,
+// and only the pixels within the region's extent are dotted.
+inline constexpr double kPixel = 1;
+inline constexpr double kRegionPixel = 3;
+// A visible region's edge crossing a device row (a clip, a hatch's boundary, a concave polygon of
+// more than 256 corners): the region files its rows' crossings and answers through them.
+inline constexpr double kCrossing = 100;
+// A corner tested while a concave polygon of up to 256 corners is cut into triangles.
+inline constexpr double kEarTest = 2;
+// A picture's device pixel: of an rgb, indexed or bitonal picture those on the page, which the
+// host converts and hands on; of a streamed one all, as the device asks for it whole.
+inline constexpr double kPicturePixel = 2;
+inline constexpr double kStreamedPixel = 1;
+// A pixel of a picture file, read once per drawing.
+inline constexpr double kReadPixel = 3;
+}  // namespace work
+
 // A visible region (a clip, a hatch's boundary, a polygon filled through one): its edges, each
-// counted once for every device row it spans.
+// counted once for every device row it spans. The region's table of rows must fit in memory.
 inline constexpr double kMaxRegionCrossings = 4 << 20;
-// A line or a text: the pixels its segments cover, (length + width) x width each, counted
-// within the window.
-inline constexpr double kMaxStrokePixels = double(1 << 30);
 
 class Renderer {
  public:
@@ -54,15 +82,15 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // Reads each picture file of the drawing once (a file is known by its device and inode, not
-  // its name), sizes every picture and checks the statements whose work depends on the device's
-  // pixel against their bounds (a hatch's lines at least a pixel apart, the bounds above);
-  // false with the statement's line and the reason when one cannot be drawn. Nothing is drawn
-  // then.
+  // its name), sizes every picture and adds up the drawing's work at the job's resolution (a
+  // hatch's lines at least a pixel apart, a region's crossings within their bound, the whole
+  // within work::kBudget); false with the statement's line and the reason when one cannot be
+  // drawn. Nothing is drawn then.
   bool prepare(const Drawing& drawing, std::string& error);
   // After prepare: a drawing whose size passes the printable area, said in one line; else empty.
   const std::string& warning() const { return m_warning; }
-  // Told after each statement drawn: the work done so far and the whole drawing's, in device
-  // pixels roughly (the pixels a statement covers), so a big picture counts for more than a line.
+  // Told after each statement drawn: the work done so far and the whole drawing's, in the units
+  // of the work budget, so a big picture counts for more than a line.
   using Progress = std::function<void(double done, double total)>;
   // Draws every statement through the device's action table, telling `progress` (when given)
   // after each. A visible region the host allocator refuses throws the host's HT_Error, so the
@@ -79,11 +107,30 @@ class Renderer {
     bool empty;
   };
 
+  // Lattice points, both ends included: the printable area, or the part of it a visible region
+  // lets a fill dot.
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  // What the statements before one leave for its work: the line weight and the clip.
+  struct WorkState {
+    double weight_mm = 0;
+    bool clipped = false;
+    Box clip{};  // the lattice points the clip lets a fill dot
+  };
+
   HT_DCI_Point pixel(const Point& p) const;
+  std::array<HT_DCI_Point, 4> line_strip(const Point& a, const Point& b, double weight_mm) const;
   Hatch hatch_lines(const std::vector<Point>& boundary, const Statement& s, int window_width, int window_height) const;
   void window(int& width, int& height) const;
-  double stroke_pixels(const std::vector<Point>& points, double window_pixels) const;
-  std::string check_work(const Statement& s) const;
+  Box page() const;
+  Box region_box(const std::vector<Point>& region) const;
+  double strip_work(const HT_DCI_Point* strip, size_t count, const Box& box, bool region) const;
+  double polyline_work(const std::vector<Point>& points, double weight_mm, const Box& box, bool region) const;
+  double statement_work(const Statement& s, WorkState& state, const ScaledPicture* picture, double enough) const;
+  std::string check_region(const Statement& s) const;
+  bool prepare_picture(const Drawing& drawing, const Statement& s, long long& picture_pixels, double& read,
+                       std::string& error);
   Point to_device(double x_mm, double y_mm) const;
   std::vector<Point> points_of(const Statement& s, size_t first) const;
   void set_colour(int red, int green, int blue);

@@ -1,33 +1,69 @@
-// The dots of one fill the device hands to the host, gathered into runs. While the host fills a
-// polygon for the device it calls the dot action for every lattice point; a dot on the run's row
-// next to the run or within it, with the same value, depth, block and visible region, only widens
-// it, and the run is written, as the blocks of its dots make it, when a dot does not join it and
-// when the fill ends (or another action comes). The raster is the one the dots leave one by one:
-// a run's dots share their value, so the order of their pixels does not matter, a dot drawn again
-// writes what it wrote, and the visible region answers for a pixel whoever asks it.
+// The dots of the fills the device hands to the host, gathered into runs and the runs into a
+// batch. While the host fills a polygon for the device it calls the dot action for every lattice
+// point; a dot on the run's row next to the run or within it, with the same value, depth, block
+// and visible region, only widens it. A run a dot does not join, and the last run of a fill, goes
+// into the batch as the rows of pixels its blocks cover; the batch lasts from fill to fill while
+// the runs keep its value, block, depth and region, and is written in row order, each pixel
+// once, when a run of another kind comes, when it is full, before any other action or a dot
+// outside a fill draws, and before the raster is read (page output, tests). The raster is the
+// one the dots leave one by one: the batch's dots share their value, so the order of their
+// pixels does not matter, a dot drawn again writes what it wrote, and the visible region answers
+// for a pixel whoever asks it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "driver/device/raster_buffer.h"
 
 class HT_Contour_Set_Data;
+class RASTER_Driver;
 
 namespace orlw::draw {
 
-struct Dot_Run {
+struct Dot_Run final : Raster_Buffer::Pending {
+  Dot_Run() = default;
+  ~Dot_Run();
+  Dot_Run(const Dot_Run&) = delete;
+  Dot_Run& operator=(const Dot_Run&) = delete;
+
+  // The run: the dots of one row gathered so far.
   bool gathering = false;         // a fill is under way
-  bool pending = false;           // a run waits to be written
+  bool pending = false;           // a run waits to go into the batch
   int side = 1;                   // of its dots' square blocks: 1 (up to 400 dpi), 2 or 4 pixels
   long long row = 0;              // the dots' y, as the host gave it
   long long first = 0, last = 0;  // their x, first to last
   uint32_t value = 0;             // the dots' pixel
   float z = 0;
   const HT_Contour_Set_Data* region = nullptr;
-  // The rows of pixels the run written last wrote whole (without a region) in this fill: rows
-  // top..bottom, columns from..to, of the value `wrote`. A run writes again only what they lack:
-  // the blocks of neighbouring rows of dots overlap by all rows but one.
-  bool written = false;
-  long long top = 0, bottom = 0, from = 0, to = 0;
-  uint32_t wrote = 0;
+
+  // The batch: columns x0..x1 of pixel row y, in the order the runs gave them.
+  struct Span {
+    int32_t y, x0, x1;
+  };
+  struct Batch {
+    size_t count = 0;  // spans waiting
+    int side = 1;
+    uint32_t value = 0;
+    float z = 0;
+    // The region of its runs, with a reference held while spans wait (the host may drop its own
+    // after the fill; it changes no region it handed over).
+    const HT_Contour_Set_Data* region = nullptr;
+    bool counted = false;  // the reference is counted (a region nobody counted is its owner's)
+    // Spans, the same sorted by row, and the first span of each row: made with the first batch.
+    std::unique_ptr<Span[]> spans, by_row;
+    std::unique_ptr<uint32_t[]> row_start;
+    size_t rows = 0;  // of row_start, the page's rows + 1
+  };
+  static constexpr size_t kBatchSpans = size_t(1) << 19;
+  Batch batch;
+  RASTER_Driver* device = nullptr;  // whose raster the batch is written into
+
+  // Writes the batch (Raster_Buffer::Pending: before the raster is read).
+  void write_pending() override;
+  // Forgets the run and the batch (the raster they were for goes).
+  void drop_pending() override;
 };
 
 }  // namespace orlw::draw

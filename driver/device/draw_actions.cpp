@@ -79,30 +79,32 @@ int depth_bits(const RASTER_Driver& d) {
 }
 
 // Pixels x0..x1 of row y that the visible region (asked at host position (x + ask_dx, ask_y)) lets
-// through, written as runs of the value; without a region all of them.
+// through, written as runs of the value; without a region all of them. The region answers a
+// stretch of the row at once where its answer stays the same.
 void put_region_runs(const Page_Writer& page, int bits, const HT_Contour_Set_Data* region, long long y, long long x0,
                      long long x1, long long ask_dx, float ask_y, float z, uint32_t value) {
   if (!region) {
     page.put_span(bits, y, x0, x1 - x0 + 1, value);
     return;
   }
-  long long run = 0;
-  for (long long x = x0; x <= x1; ++x) {
-    if (region->point_inside(float(x + ask_dx), ask_y, z)) {
-      ++run;
-      continue;
+  long long from = x0;  // of the pixels let through that wait to be written
+  for (long long x = x0; x <= x1;) {
+    bool inside = false;
+    const int n = region->inside_run(x + ask_dx, ask_y, z, int(x1 - x + 1), inside);
+    if (!inside) {
+      page.put_span(bits, y, from, x - from, value);
+      from = x + n;
     }
-    page.put_span(bits, y, x - run, run, value);
-    run = 0;
+    x += n;
   }
-  page.put_span(bits, y, x1 + 1 - run, run, value);
+  page.put_span(bits, y, from, x1 + 1 - from, value);
 }
 
-// Starts a new run with the dot, after writing the run it does not join.
+// Starts a new run with the dot, after putting the run it does not join into the batch.
 void start_dot_run(RASTER_Driver& d, int side, const HT_DCI_Point& point, uint32_t value,
                    const HT_Contour_Set_Data* region) {
-  write_dot_run(d);
   Dot_Run& run = d.m_dot_run;
+  if (run.pending) end_dot_run(d);
   run.pending = true;
   run.side = side;
   run.row = point.y;
@@ -130,15 +132,13 @@ inline bool gather_dot(RASTER_Driver& d, int side, const HT_DCI_Point& point, ui
 }
 
 // Gathers the dots of the fills the host makes while it lives (nested fills gather into the outer
-// one's runs); the last run is written when the fill ends, also when it ends by an exception.
+// one's runs); the last run goes into the batch when the fill ends, also when it ends by an
+// exception.
 class Fill_Dots {
  public:
   explicit Fill_Dots(RASTER_Driver& d) : m_d(d), m_outer(!d.m_dot_run.gathering) {
     // A colour system the dots refuse leaves them to refuse each dot as it comes.
-    if (m_outer && d.m_page.m_color_system >= 0 && d.m_page.m_color_system <= 2) {
-      d.m_dot_run.gathering = true;
-      d.m_dot_run.written = false;
-    }
+    if (m_outer && d.m_page.m_color_system >= 0 && d.m_page.m_color_system <= 2) d.m_dot_run.gathering = true;
   }
   ~Fill_Dots() {
     try {
@@ -149,8 +149,7 @@ class Fill_Dots {
   void finish() {
     if (!m_outer || !m_d.m_dot_run.gathering) return;
     m_d.m_dot_run.gathering = false;
-    write_dot_run(m_d);
-    m_d.m_dot_run.written = false;
+    if (m_d.m_dot_run.pending) end_dot_run(m_d);
   }
   Fill_Dots(const Fill_Dots&) = delete;
   Fill_Dots& operator=(const Fill_Dots&) = delete;
@@ -162,102 +161,234 @@ class Fill_Dots {
 
 }  // namespace
 
-void orlw::draw::put_row_of(Atil::ImageContext& context, int bits, long long y, long long x, long long count,
-                            uint32_t value) {
-  constexpr long long kChunk = 1024;
-  alignas(8) uint8_t pixels[kChunk * 4];
-  const long long filled = std::min(count, kChunk);
-  if (bits == 1) {
-    std::memset(pixels, value ? 0xFF : 0x00, size_t((filled + 7) / 8));  // as put1: any value but 0 sets the bit
-  } else if (bits == 8) {
-    std::memset(pixels, int(value & 0xFFu), size_t(filled));
-  } else {
-    const uint8_t p[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    for (long long k = 0; k < filled; ++k) std::memcpy(pixels + k * 4, p, 4);
-  }
-  for (; count > 0; x += kChunk, count -= kChunk) context.putRow(int(y), int(x), int(std::min(count, kChunk)), pixels);
+namespace {
+
+// The side-1 dot's pixel is at (x + origin, height - (y + origin)) and asks the region at (x, y);
+// a block's pixel (x, Y) asks it at (x, height - Y).
+struct Region_Ask {
+  long long dx, y0;  // the pixel (x, Y) asks at (x + dx, y0 - Y)
+};
+
+Region_Ask region_ask(const RASTER_Driver& d, int side) {
+  const long long bh = d.m_page.m_buffer_height;
+  return side == 1 ? Region_Ask{-d.m_page.m_origin_x, bh - d.m_page.m_origin_y} : Region_Ask{0, bh};
 }
 
-void orlw::draw::write_dot_run(RASTER_Driver& d) {
+// Writes the batch's pixels the page and the region let through without keeping a batch (its
+// buffers cannot be had): the spans of one run as they come.
+void write_spans(RASTER_Driver& d, const Dot_Run::Span* spans, size_t count, int side, uint32_t value, float z,
+                 const HT_Contour_Set_Data* region) {
+  const Page_Writer page(d);
+  const int bits = depth_bits(d);
+  const Region_Ask ask = region_ask(d, side);
+  for (size_t k = 0; k < count; ++k)
+    put_region_runs(page, bits, region, spans[k].y, spans[k].x0, spans[k].x1, ask.dx, float(ask.y0 - spans[k].y), z,
+                    value);
+}
+
+// Lets go of the batch's region.
+void release_batch_region(Dot_Run::Batch& b) {
+  if (b.region) {
+    if (b.counted) b.region->release();
+    else b.region->release_keep();
+  }
+  b.region = nullptr;
+}
+
+// The batch's buffers, made once; false when the host allocator has no room for them.
+bool make_batch(RASTER_Driver& d) {
+  Dot_Run::Batch& b = d.m_dot_run.batch;
+  const size_t rows = size_t(std::max(d.m_page.m_buffer_height, 0)) + 2;
+  if (b.spans && b.rows >= rows) return true;
+  b.spans.reset(new (std::nothrow) Dot_Run::Span[Dot_Run::kBatchSpans]);
+  b.by_row.reset(new (std::nothrow) Dot_Run::Span[Dot_Run::kBatchSpans]);
+  b.row_start.reset(new (std::nothrow) uint32_t[rows]);
+  b.rows = rows;
+  if (b.spans && b.by_row && b.row_start) return true;
+  b.spans.reset(), b.by_row.reset(), b.row_start.reset();
+  b.rows = 0;
+  return false;
+}
+
+}  // namespace
+
+void orlw::draw::end_dot_run(RASTER_Driver& d) {
   Dot_Run& run = d.m_dot_run;
   if (!run.pending) return;
   run.pending = false;
+  // The run's pixels cut to the page, as spans of pixel rows.
   const Page_Writer page(d);
-  const int bits = depth_bits(d);
-  const long long bh = d.m_page.m_buffer_height;
+  Dot_Run::Span spans[4];
+  size_t count = 0;
   if (run.side == 1) {
-    run.written = false;
-    // The small dot: its pixel at (x + origin, height - (y + origin)), asked of the region at (x, y).
-    const long long by = bh - (run.row + d.m_page.m_origin_y);
+    const long long by = d.m_page.m_buffer_height - (run.row + d.m_page.m_origin_y);
     const long long x0 = std::max(run.first + d.m_page.m_origin_x, 0LL);
     const long long x1 = std::min(run.last + d.m_page.m_origin_x, page.max_x());
-    if (by >= 0 && by <= page.max_y() && x0 <= x1)
-      put_region_runs(page, bits, run.region, by, x0, x1, -d.m_page.m_origin_x, float(run.row), run.z, run.value);
-    return;
+    if (by >= 0 && by <= page.max_y() && x0 <= x1) spans[count++] = {int32_t(by), int32_t(x0), int32_t(x1)};
+  } else {
+    const Block_Rect r = block_rect(d, page, run.side, run.first, run.last, run.row);
+    for (long long y = r.top; r.x0 <= r.x1 && y <= r.bottom; ++y)
+      spans[count++] = {int32_t(y), int32_t(r.x0), int32_t(r.x1)};
   }
-  const Block_Rect r = block_rect(d, page, run.side, run.first, run.last, run.row);
-  if (r.x0 > r.x1 || r.top > r.bottom) return;
-  if (run.region) {
-    for (long long y = r.top; y <= r.bottom; ++y)
-      put_region_runs(page, bits, run.region, y, r.x0, r.x1, 0, float(bh - y), run.z, run.value);
-    run.written = false;
-    return;
-  }
-  for (long long y = r.top; y <= r.bottom; ++y) {
-    if (!run.written || run.wrote != run.value || y < run.top || y > run.bottom) {
-      page.put_span(bits, y, r.x0, r.x1 - r.x0 + 1, run.value);
-      continue;
-    }
-    if (r.x0 < run.from) page.put_span(bits, y, r.x0, std::min(r.x1, run.from - 1) - r.x0 + 1, run.value);
-    if (r.x1 > run.to) {
-      const long long from = std::max(r.x0, run.to + 1);
-      page.put_span(bits, y, from, r.x1 - from + 1, run.value);
+  if (count == 0) return;
+  Dot_Run::Batch& b = run.batch;
+  // A run of another kind, or one past the batch's room, writes the batch first.
+  if (b.count && (b.value != run.value || b.side != run.side || b.z != run.z || b.region != run.region ||
+                  b.count + count > Dot_Run::kBatchSpans))
+    write_dot_batch(d);
+  if (b.count == 0) {
+    if (!make_batch(d)) return write_spans(d, spans, count, run.side, run.value, run.z, run.region);
+    b.value = run.value, b.side = run.side, b.z = run.z;
+    b.region = run.region;
+    if (b.region) {
+      b.counted = b.region->ref_count() > 0;
+      b.region->add_ref();
     }
   }
-  run.written = true;
-  run.top = r.top, run.bottom = r.bottom, run.from = r.x0, run.to = r.x1, run.wrote = run.value;
+  std::copy(spans, spans + count, b.spans.get() + b.count);
+  b.count += count;
 }
+
+void orlw::draw::write_dot_batch(RASTER_Driver& d) {
+  Dot_Run::Batch& b = d.m_dot_run.batch;
+  if (b.count == 0) return;
+  const size_t count = b.count;
+  b.count = 0;
+  struct Release {  // the region goes with the batch, also when a question to it throws
+    Dot_Run::Batch& b;
+    ~Release() { release_batch_region(b); }
+  } release{b};
+  // The spans by row (a counting sort), each row's by column; a row's spans come from runs of
+  // neighbouring rows and lines side by side, so they are mostly in order already.
+  const Dot_Run::Span* spans = b.spans.get();
+  int32_t first = spans[0].y, last = first;
+  for (size_t k = 0; k < count; ++k) first = std::min(first, spans[k].y), last = std::max(last, spans[k].y);
+  uint32_t* start = b.row_start.get();
+  const size_t rows = size_t(last - first) + 1;
+  std::fill(start, start + rows + 1, 0u);
+  for (size_t k = 0; k < count; ++k) ++start[size_t(spans[k].y - first) + 1];
+  for (size_t k = 1; k <= rows; ++k) start[k] += start[k - 1];
+  Dot_Run::Span* by_row = b.by_row.get();
+  for (size_t k = 0; k < count; ++k) by_row[start[size_t(spans[k].y - first)]++] = spans[k];
+  const Page_Writer page(d);
+  const int bits = depth_bits(d);
+  const Region_Ask ask = region_ask(d, b.side);
+  const HT_Contour_Set_Data* region = b.region;
+  for (size_t begin = 0; begin < count;) {
+    const int32_t y = by_row[begin].y;
+    size_t end = begin + 1;
+    while (end < count && by_row[end].y == y) ++end;
+    // Lines side by side come in the order of their offset, which may run right to left.
+    if (by_row[begin].x0 > by_row[end - 1].x0) std::reverse(by_row + begin, by_row + end);
+    // By insertion, as long as the spans are nearly in order; else a sort.
+    const size_t budget = 8 * (end - begin);
+    size_t moves = 0;
+    for (size_t next = begin + 1; next < end && moves <= budget; ++next) {
+      const Dot_Run::Span s = by_row[next];
+      size_t k = next;
+      for (; k > begin && by_row[k - 1].x0 > s.x0; --k, ++moves) by_row[k] = by_row[k - 1];
+      by_row[k] = s;
+    }
+    if (moves > budget)
+      std::sort(by_row + begin, by_row + end,
+                [](const Dot_Run::Span& a, const Dot_Run::Span& b) { return a.x0 < b.x0; });
+    const float ask_y = float(ask.y0 - y);
+    for (size_t k = begin; k < end;) {
+      const long long x0 = by_row[k].x0;
+      long long x1 = by_row[k].x1;
+      for (++k; k < end && by_row[k].x0 <= x1 + 1; ++k) x1 = std::max<long long>(x1, by_row[k].x1);
+      put_region_runs(page, bits, region, y, x0, x1, ask.dx, ask_y, b.z, b.value);
+    }
+    begin = end;
+  }
+}
+
+Dot_Run::~Dot_Run() { release_batch_region(batch); }
+
+void Dot_Run::write_pending() {
+  if (!device) return;
+  if (pending) end_dot_run(*device);
+  write_dot_batch(*device);
+}
+
+void Dot_Run::drop_pending() {
+  pending = false;
+  batch.count = 0;
+  release_batch_region(batch);
+}
+
+namespace {
+
+// Whether the dot comes next to the fill's run on its row, as the host's fills hand their dots
+// over (each row left to right): then it only widens the run. The common case of every dot of
+// a fill, so it is all the dot actions do besides their entry.
+inline bool widens_run(RASTER_Driver& d, int side, const HT_DCI_Point& point, uint32_t value,
+                       const HT_Contour_Set_Data* region) {
+  Dot_Run& run = d.m_dot_run;  // a run waits only while a fill is under way
+  if (!(run.pending && run.row == point.y && run.last + 1 == point.x && run.value == value && run.side == side &&
+        run.region == region && run.z == float(point.z)))
+    return false;
+  // The small dot draws only on the buffer: its run's row is on it, and its columns from the first's on.
+  if (side == 1 && point.x > d.m_page.m_buffer_width) return false;
+  run.last = point.x;
+  return true;
+}
+
+[[gnu::noinline]] void draw_small_dot(RASTER_Driver* d, const HT_DCI_Point& point, uint32_t value,
+                                      const HT_Contour_Set_Data* region) {
+  if (!inside_buffer(*d, point)) return;
+  if (gather_dot(*d, 1, point, value, region)) return;
+  settle_dots(d);
+  if (region && !region->point_inside(float(point.x), float(point.y), float(point.z))) return;
+  long long bx = (long long)point.x + d->m_page.m_origin_x;
+  long long by = (long long)d->m_page.m_buffer_height - ((long long)point.y + d->m_page.m_origin_y);
+  put_dot(*d, Page_Writer(*d), bx, by, value);
+}
+
+[[gnu::noinline]] void draw_block_dot(RASTER_Driver* d, int side, const HT_DCI_Point& point, uint32_t value,
+                                      const HT_Contour_Set_Data* region) {
+  if (gather_dot(*d, side, point, value, region)) return;
+  settle_dots(d);
+  // The block cut to the page, row by row, so the visible region is asked about one row after
+  // another; the pixels of a row that are written side by side go in as one run.
+  const Page_Writer page(*d);
+  const Block_Rect r = block_rect(*d, page, side, point.x, point.x, point.y);
+  const long long bh = d->m_page.m_buffer_height;
+  const int bits = depth_bits(*d);
+  for (long long y = r.top; r.x0 <= r.x1 && y <= r.bottom; ++y) {
+    if (region) put_region_runs(page, bits, region, y, r.x0, r.x1, 0, float(bh - y), float(point.z), value);
+    else page.put_run(bits, y, r.x0, int(r.x1 - r.x0 + 1), value);
+  }
+}
+
+}  // namespace
 
 void raster_plotter_draw_dci_dot(HT_Renderer_Data* renderer, const HT_Rendition& rendition, const HT_DCI_Point* point,
                                  const uint32_t* colour) {
   RASTER_Driver* d = device_of(renderer);
   if (!begin_dot_action(d) || !point) return;
-  if (!inside_buffer(*d, *point)) return;
+  const uint32_t value = dot_value(*d, rendition, colour, L"raster_plotter_draw_dci_dot");
   const HT_Contour_Set_Data* region = rendition.visible_region();
-  if (d->m_dot_run.gathering &&
-      gather_dot(*d, 1, *point, dot_value(*d, rendition, colour, L"raster_plotter_draw_dci_dot"), region))
-    return;
-  if (region && !region->point_inside(float(point->x), float(point->y), float(point->z))) return;
-  uint32_t value = dot_value(*d, rendition, colour, L"raster_plotter_draw_dci_dot");
-  long long bx = (long long)point->x + d->m_page.m_origin_x;
-  long long by = (long long)d->m_page.m_buffer_height - ((long long)point->y + d->m_page.m_origin_y);
-  put_dot(*d, Page_Writer(*d), bx, by, value);
+  if (widens_run(*d, 1, *point, value, region)) return;
+  draw_small_dot(d, *point, value, region);
 }
 
 void raster_plotter_draw_over400dpi_dci_dot(HT_Renderer_Data* renderer, const HT_Rendition& rendition,
                                             const HT_DCI_Point* point, const uint32_t* colour) {
   RASTER_Driver* d = device_of(renderer);
   if (!begin_dot_action(d) || !point) return;
-  uint32_t value = dot_value(*d, rendition, colour, L"raster_plotter_draw_over400dpi_dci_dot");
+  const uint32_t value = dot_value(*d, rendition, colour, L"raster_plotter_draw_over400dpi_dci_dot");
   const int side = d->m_page.m_resolution <= 600 ? 2 : 4;
   const HT_Contour_Set_Data* region = rendition.visible_region();
-  if (gather_dot(*d, side, *point, value, region)) return;
-  // The block cut to the page, row by row, so the visible region is asked about one row after
-  // another; the pixels of a row that are written side by side go in as one run.
-  const Page_Writer page(*d);
-  const Block_Rect r = block_rect(*d, page, side, point->x, point->x, point->y);
-  const long long bh = d->m_page.m_buffer_height;
-  const int bits = depth_bits(*d);
-  for (long long y = r.top; r.x0 <= r.x1 && y <= r.bottom; ++y) {
-    if (region) put_region_runs(page, bits, region, y, r.x0, r.x1, 0, float(bh - y), float(point->z), value);
-    else page.put_run(bits, y, r.x0, int(r.x1 - r.x0 + 1), value);
-  }
+  if (widens_run(*d, side, *point, value, region)) return;
+  draw_block_dot(d, side, *point, value, region);
 }
 
 void raster_plotter_draw_dci_polytriangle(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int count,
                                           const HT_DCI_Point* points) {
   RASTER_Driver* d = device_of(renderer);
-  if (!begin_action(d)) return;
+  // The batch of the fills before stays: this fill's runs join it when they are of its kind.
+  if (!begin_dot_action(d)) return;
   Fill_Dots dots(*d);
   if (rendition.visible_region() || rendition.fill_mode() == HT_Rendition::kFillPattern) {
     HD_Standard_Draw_DCI_Polytriangle(renderer, rendition, count, points);
@@ -371,10 +502,12 @@ void raster_plotter_draw_rgb32_image(HT_Renderer_Data* renderer, const HT_Rendit
 
 void raster_plotter_clear_drawing_buffer(HT_Renderer_Data* renderer) {
   RASTER_Driver* d = device_of(renderer);
-  settle_dots(d);
   d->set_current_renderer(d);
-  if (d->m_page.m_color_system < 0 || d->m_page.m_color_system > 2)
+  if (d->m_page.m_color_system < 0 || d->m_page.m_color_system > 2) {
+    settle_dots(d);
     throw_colour_system(L"raster_plotter_clear_drawing_buffer");
+  }
+  d->m_dot_run.drop_pending();  // the clear covers whatever waits to be written
   Atil::Image* image = d->m_raster_buffer.image();
   if (image && image->impl()) image->impl()->fill();
 }

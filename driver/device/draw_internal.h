@@ -15,18 +15,17 @@
 
 namespace orlw::draw {
 
-// Writes count pixels of one value (bits 1, 8 or 32, the image's own) from column x of row y on,
-// all inside the image, as rows of up to 1024 pixels.
-void put_row_of(Atil::ImageContext& context, int bits, long long y, long long x, long long count, uint32_t value);
-
-// Writes the dots of the fill gathered so far (dot_run.h); nothing when none wait.
-void write_dot_run(RASTER_Driver& device);
+// Puts the run of the fill under way into the batch (dot_run.h); nothing when none waits.
+void end_dot_run(RASTER_Driver& device);
+// Writes the batch of fill dots, each pixel once, row by row; nothing when none waits.
+void write_dot_batch(RASTER_Driver& device);
 
 // The dot actions' entry: notes the renderer, then gives up (releasing the page raster) when the
-// job was cancelled.
+// job was cancelled. It runs for every lattice point of every fill, so both are inline: the
+// renderer is a store, the cancel check a call of the job monitor.
 inline bool begin_dot_action(RASTER_Driver* device) {
   device->set_current_renderer(device);
-  if (device->is_cancelled()) {
+  if (device->job_cancelled()) [[unlikely]] {
     device->m_raster_buffer.release_image();
     return false;
   }
@@ -36,8 +35,8 @@ inline bool begin_dot_action(RASTER_Driver* device) {
 // Before any other action draws: the dots gathered so far are written first, so that what the
 // action draws lands on them as it would on dots written one by one.
 inline void settle_dots(RASTER_Driver* device) {
-  if (device->m_dot_run.pending) write_dot_run(*device);
-  device->m_dot_run.written = false;  // the action may draw over what the fill's runs wrote
+  if (device->m_dot_run.pending) end_dot_run(*device);
+  if (device->m_dot_run.batch.count) write_dot_batch(*device);
 }
 
 // Every other action's entry.
@@ -124,14 +123,14 @@ class Page_Writer {
     m_context->putRow(int(y), int(x), std::min(count, 4), run);  // a run holds at most 4
   }
   // count pixels of one value from column x of row y on, all inside the page, as put_run writes
-  // them: a long run goes in as rows of up to 1024 pixels.
+  // them: stored in place where the page has pixels of that size.
   void put_span(int bits, long long y, long long x, long long count, uint32_t value) const {
     if (!m_context || count <= 0) return;
-    if (bits != m_bits || count <= 4) {
+    if (bits != m_bits) {
       for (; count > 0; x += 4, count -= 4) put_run(bits, y, x, int(std::min(count, 4LL)), value);
       return;
     }
-    put_row_of(*m_context, bits, y, x, count, value);
+    m_context->fillRow(int(y), int(x), int(count), value);
   }
   // count bits (most significant first) of a row from column x on.
   void put_bits(long long y, long long x, long long count, const uint8_t* bits) const {

@@ -46,6 +46,7 @@ void Raster_Buffer::create_with(int width, int height, Atil::DataModel* model) {
 bool Raster_Buffer::is_valid() const { return m_image && m_image->impl() && m_image->impl()->isValid(); }
 
 void Raster_Buffer::release_image() {
+  if (m_pending) m_pending->drop_pending();
   delete m_context;
   m_context = nullptr;
   m_data_model = nullptr;
@@ -56,5 +57,6 @@ void Raster_Buffer::release_image() {
 
 Atil::RowProvider* Raster_Buffer::make_row_provider(int x, int y) const {
   if (!m_image) return nullptr;
+  if (m_pending) m_pending->write_pending();
   return m_image->makeRowProvider(Atil::Offset(x, y), m_size);
 }

@@ -12,8 +12,20 @@ class Raster_Buffer {
   // Bits-per-pixel codes of create().
   static constexpr int kBits1 = 0, kBits8 = 1, kBits32 = 3;
 
+  // Writes drawn but not yet made (the device's batch of fill dots): written before the image
+  // is read through a row provider, forgotten when the image goes or a new one is made.
+  class Pending {
+   public:
+    virtual void write_pending() = 0;
+    virtual void drop_pending() = 0;
+
+   protected:
+    ~Pending() = default;
+  };
+
   Raster_Buffer() = default;
   virtual ~Raster_Buffer();
+  void set_pending(Pending* pending) { m_pending = pending; }
   Raster_Buffer(const Raster_Buffer&) = delete;
   Raster_Buffer& operator=(const Raster_Buffer&) = delete;
 
@@ -24,10 +36,11 @@ class Raster_Buffer {
   // The same with an 8-bit model whose palette holds the 256 colours given.
   void create_paletted(int width, int height, const Atil::RgbColor colours[256]);
   bool is_valid() const;
-  // Deletes the context and the image; the buffer is empty afterwards.
+  // Deletes the context and the image (forgetting the writes pending); the buffer is empty
+  // afterwards.
   void release_image();
-  // Rows of the image from (x, y), of the buffer's size; the caller deletes the provider
-  // before the image goes. Null when there is no image.
+  // Rows of the image from (x, y), of the buffer's size, once the writes pending are made; the
+  // caller deletes the provider before the image goes. Null when there is no image.
   Atil::RowProvider* make_row_provider(int x, int y) const;
 
   int width() const { return m_size.width; }
@@ -45,4 +58,5 @@ class Raster_Buffer {
   Atil::Image* m_image = nullptr;
   Atil::ImageContext* m_context = nullptr;
   int m_bits = 0;
+  Pending* m_pending = nullptr;
 };

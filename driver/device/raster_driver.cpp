@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "driver/device/draw_actions.h"
+#include "driver/device/draw_internal.h"
 #include "driver/error_texts.h"
 #include "heidi/ht_exception.h"
 #include "plotcfg/ht_class_factory.h"
@@ -33,12 +34,15 @@ RASTER_Driver::RASTER_Driver() {
   set_action(HT_ACTION_DRAW_DCI_IMAGE, reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_dci_image));
   set_action(HT_ACTION_CLEAR_DRAWING_BUFFER,
              reinterpret_cast<HT_Action_Function>(&raster_plotter_clear_drawing_buffer));
+  m_dot_run.device = this;
+  m_raster_buffer.set_pending(&m_dot_run);
 }
 
 RASTER_Driver::~RASTER_Driver() {
   delete m_definition;
   m_definition = nullptr;
   m_raster_buffer.release_image();
+  m_raster_buffer.set_pending(nullptr);
   m_page.m_palette.clear();
   m_plotter_io.reset();
   m_error_handler.reset();
@@ -48,7 +52,7 @@ int RASTER_Driver::null_query() { return 0; }
 const HT_Renderer_Options& RASTER_Driver::renderer_options_const() const { return m_requested_options; }
 HT_Renderer_Options& RASTER_Driver::renderer_options() { return m_requested_options; }
 HT_Option_Table& RASTER_Driver::option_table() { return m_option_table; }
-void RASTER_Driver::update(const HT_Int_Rectangle&) {}
+void RASTER_Driver::update(const HT_Int_Rectangle&) { orlw::draw::settle_dots(this); }
 void RASTER_Driver::empty_hook() {}
 
 void RASTER_Driver::set_error_handler(HT_Smart_Pointer<HT_Error_Handler> handler) {

@@ -42,7 +42,8 @@ class RASTER_Driver final : public HT_Plotter_Device_Data {
   void begin_picture(HT_Document_Info* info) override;  // 9
   // Converts the finished page row by row into the job stream file, wraps it into the job
   // file and sends that once per copy, with the Print Status window open meanwhile.
-  void end_picture() override;                         // 11
+  void end_picture() override;  // 11
+  // Brings the page raster up to date: the fill dots the device gathered are written.
   void update(const HT_Int_Rectangle& area) override;  // 13
   void empty_hook() override;                          // 15
   // Builds the device's own definition from copies of the host's parts, reads the custom
@@ -151,13 +152,21 @@ class RASTER_Driver final : public HT_Plotter_Device_Data {
 
   // The print job that begin_picture prepares and end_picture prints, made on first use
   // (driver/job/job_state.cpp). The device's own code never reads it: what the drawing needs
-  // of the job it asks through is_cancelled.
+  // of the job it asks through job_cancelled.
   orlw::JobState& job();
   const orlw::JobState& job() const;
+  // Whether the job's monitor says the user cancelled the job, as is_cancelled answers: asked
+  // by the drawing actions for every dot, so inline, through the monitor's place in the job
+  // (noted when job() makes the job; no job, no monitor).
+  bool job_cancelled() const {
+    HT_Job_Monitor* monitor = m_job_monitor ? *m_job_monitor : nullptr;
+    return monitor && monitor->job_status(HT_Job_Monitor::kCancelled);
+  }
 
  private:
   static inline void* s_current_renderer = nullptr;
   mutable std::unique_ptr<orlw::JobState, orlw::JobStateDelete> m_job;
+  mutable HT_Job_Monitor* const* m_job_monitor = nullptr;  // the job's monitor field, once made
 };
 
 extern "C" ORLW_EXPORT HT_Plotter_Device_Data* HD_Create_Plotter_Device();

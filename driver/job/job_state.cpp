@@ -7,12 +7,14 @@
 void orlw::JobStateDelete::operator()(JobState* job) const noexcept { delete job; }
 
 orlw::JobState& RASTER_Driver::job() {
-  if (!m_job) m_job.reset(new orlw::JobState());
-  return *m_job;
+  return const_cast<orlw::JobState&>(static_cast<const RASTER_Driver*>(this)->job());
 }
 
 const orlw::JobState& RASTER_Driver::job() const {
-  if (!m_job) m_job.reset(new orlw::JobState());
+  if (!m_job) {
+    m_job.reset(new orlw::JobState());
+    m_job_monitor = &m_job->monitor;
+  }
   return *m_job;
 }
 

@@ -95,7 +95,7 @@ ImageImpl::ImageImpl(const Size& size, const DataModel& model, const ImagePixel&
   // Blocks of half a huge page or more are mapped from the system in whole huge pages.
   m_huge_blocks = all >= kBlockBytes / 2;
   m_block_bytes = m_huge_blocks ? kBlockBytes : all;
-  m_rows.resize(size_t(size.height));
+  m_bands.resize((size_t(size.height) + kBandRows - 1) >> kBandShift);
 }
 
 ImageImpl::~ImageImpl() = default;
@@ -134,7 +134,7 @@ void ImageImpl::fill() { releasePieces(); }
 void ImageImpl::releasePieces() {
   m_blocks.clear();
   m_block_used = 0;
-  for (auto& row : m_rows) row.reset();
+  for (auto& band : m_bands) band.reset();
 }
 
 // Fills n bytes of a row (a multiple of 4 for 32-bit pixels) with the fill pixel.
@@ -172,13 +172,21 @@ uint8_t* ImageImpl::takePiece(uint8_t*& slot) {
   return slot = piece;
 }
 
+// Row y's band of the piece table, every entry null; null when there is no room.
+uint8_t** ImageImpl::makeBand(int y) {
+  const size_t rows = std::min(kBandRows, size_t(m_size.height) - (size_t(y) & ~(kBandRows - 1)));
+  auto& band = m_bands[size_t(y) >> kBandShift];
+  band.reset(static_cast<uint8_t**>(std::calloc(rows * m_row_pieces, sizeof(uint8_t*))));
+  return band.get();
+}
+
 uint8_t* ImageImpl::writablePiece(int y, int x, int& first_column, int& count) {
   const size_t k = m_row_pieces == 1 ? 0 : size_t(x) >> m_piece_shift;
   first_column = int(k << m_piece_shift);
   count = (m_row_pieces == 1 ? m_size.width : std::min(m_size.width, first_column + (1 << m_piece_shift))) - x;
-  auto& row = m_rows[size_t(y)];
-  if (!row && !(row = std::unique_ptr<uint8_t*[]>(new (std::nothrow) uint8_t*[m_row_pieces]()))) return nullptr;
-  uint8_t*& slot = row[k];
+  uint8_t** band = m_bands[size_t(y) >> kBandShift].get();
+  if (!band && !(band = makeBand(y))) return nullptr;
+  uint8_t*& slot = band[(size_t(y) & (kBandRows - 1)) * m_row_pieces + k];
   return slot ? slot : takePiece(slot);
 }
 
@@ -195,7 +203,7 @@ bool ImageImpl::writePixels(int y, int to, const uint8_t* src, int from, int cou
 }
 
 bool ImageImpl::writePixelsOf(int y, int to, const ImageImpl& source, int row, int from, int count) {
-  const uint8_t* const* pieces = row >= 0 && row < source.m_size.height ? source.m_rows[size_t(row)].get() : nullptr;
+  const uint8_t* const* pieces = row >= 0 && row < source.m_size.height ? source.rowPieces(row) : nullptr;
   const bool whole = source.m_row_pieces == 1;
   const int piece_pixels = whole ? source.m_size.width : 1 << source.m_piece_shift;
   uint8_t fill[4 * kPieceBytes];  // a piece of the fill pixel, made when first needed
@@ -222,7 +230,7 @@ void ImageImpl::readRow(int y, uint8_t* out) const {
     fillBytes(out, m_row_bytes);
     return;
   }
-  const uint8_t* const* pieces = m_rows[size_t(y)].get();
+  const uint8_t* const* pieces = rowPieces(y);
   if (!pieces) {
     fillBytes(out, m_row_bytes);
     return;
@@ -237,7 +245,7 @@ void ImageImpl::readRow(int y, uint8_t* out) const {
 uint32_t ImageImpl::pixel(int x, int y) const {
   if (!m_valid || x < 0 || y < 0 || x >= m_size.width || y >= m_size.height) return 0;
   const size_t k = m_row_pieces == 1 ? 0 : size_t(x) >> m_piece_shift;
-  const uint8_t* const* pieces = m_rows[size_t(y)].get();
+  const uint8_t* const* pieces = rowPieces(y);
   const uint8_t* piece = pieces ? pieces[k] : nullptr;
   if (!piece) return fillPixel();
   return read_bits(piece, m_bits, x - int(k << m_piece_shift));
@@ -354,6 +362,22 @@ void ImageContext::putRowByLibrary(int row, int firstColumn, int count, const vo
       inside && impl->writePixels(row, int(firstColumn + first), bytes, int(first), int(last - first)) ? last - first
                                                                                                        : 0;
   for (long long i = written; i < count; ++i) hoststub::internal::count_refused_pixel_write();
+}
+
+void ImageContext::fillRowByLibrary(int row, int firstColumn, int count, uint32_t value) {
+  ImageImpl* impl = m_image.impl();
+  if (!impl || count <= 0) return;
+  // As many copies of the pixel as a piece holds, written as rows of that length.
+  constexpr int kChunk = int(kPieceBytes);
+  alignas(8) uint8_t pixels[kPieceBytes * 4];
+  const int bits = impl->bitsPerPixel();
+  const int filled = std::min(count, kChunk);
+  if (bits == 1) std::memset(pixels, value ? 0xFF : 0x00, size_t((filled + 7) / 8));
+  else if (bits == 8) std::memset(pixels, int(value & 0xFFu), size_t(filled));
+  else
+    for (int k = 0; k < filled; ++k) write_bits(pixels, 32, k, value);
+  for (; count > 0; firstColumn += kChunk, count -= kChunk)
+    putRowByLibrary(row, firstColumn, std::min(count, kChunk), pixels);
 }
 
 // ---- RowProvider ----

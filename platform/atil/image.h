@@ -8,8 +8,10 @@
 // of a large image lie in huge pages where the system offers them, and come zeroed from it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -81,10 +83,38 @@ class ImageImpl {
   // Writes count pixels (of 8 or 32 bits) from src into row y from column x on when they all lie
   // inside the image in one piece that was written before: a few stores, for the dots and short
   // runs drawn one after another into the same pieces. False, and nothing written, otherwise.
+  // Writes count pixels of one value (as ImagePixel::value() holds it; 8 or 32 bits) into row y
+  // from column x on, all inside the image, as far as they lie in pieces written before: stores
+  // in place, for the runs of fills. The number of pixels written, from x on (0 when the row
+  // is not inside the image or its first piece was never written).
+  int fillWrittenPieces(int y, int x, int count, uint32_t value) {
+    if (!m_valid || m_bits < 8 || y < 0 || y >= m_size.height || x < 0 || count <= 0 || count > m_size.width - x)
+      return 0;
+    uint8_t* const* pieces = rowPieces(y);
+    if (!pieces) return 0;
+    int done = 0;
+    while (done < count) {
+      const int at = x + done;
+      const size_t k = m_row_pieces == 1 ? 0 : size_t(at) >> m_piece_shift;
+      uint8_t* piece = pieces[k];
+      if (!piece) break;
+      const int first = int(k << m_piece_shift);
+      const int n = m_row_pieces == 1 ? count - done : std::min(count - done, first + (1 << m_piece_shift) - at);
+      if (m_bits == 8) {
+        std::memset(piece + (at - first), int(value & 0xFFu), size_t(n));
+      } else {
+        const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+        uint8_t* to = piece + size_t(at - first) * 4;
+        for (int i = 0; i < n; ++i) std::memcpy(to + size_t(i) * 4, bytes, 4);
+      }
+      done += n;
+    }
+    return done;
+  }
   bool writeInWrittenPiece(int y, int x, const uint8_t* src, int count) {
     if (!m_valid || m_bits < 8 || y < 0 || y >= m_size.height || x < 0 || count <= 0 || count > m_size.width - x)
       return false;
-    uint8_t* const* pieces = m_rows[size_t(y)].get();
+    uint8_t* const* pieces = rowPieces(y);
     if (!pieces) return false;
     const size_t k = m_row_pieces == 1 ? 0 : size_t(x) >> m_piece_shift;
     const int first = int(k << m_piece_shift);
@@ -101,6 +131,7 @@ class ImageImpl {
  private:
   void fillBytes(uint8_t* bytes, size_t n) const;
   uint8_t* takePiece(uint8_t*& slot);
+  uint8_t** makeBand(int y);
   void releasePieces();
 
   // Frees a block: one mapped from the system (mapped bytes) or taken from the heap (0).
@@ -109,6 +140,12 @@ class ImageImpl {
     void operator()(uint8_t* block) const;
   };
   bool fillIsZero() const;
+  // Row y's pieces (y inside the image) in the piece table; null before a row of its band was
+  // written.
+  uint8_t* const* rowPieces(int y) const {
+    uint8_t** band = m_bands[size_t(y) >> kBandShift].get();
+    return band ? band + (size_t(y) & (kBandRows - 1)) * m_row_pieces : nullptr;
+  }
 
   Size m_size;
   std::unique_ptr<DataModel> m_model;
@@ -123,8 +160,15 @@ class ImageImpl {
   bool m_huge_blocks = false;
   std::vector<std::unique_ptr<uint8_t, FreeBlock>> m_blocks;  // a mapped block comes zeroed
   size_t m_block_used = 0;                                    // bytes of the last block taken
-  // Per row, once written since the last fill: per piece, its bytes once written, else null.
-  std::vector<std::unique_ptr<uint8_t*[]>> m_rows;
+  // The piece table, in bands of rows, each made when a row of it is first written after a fill:
+  // per row its pieces, one after another, each its bytes once written, else null. Rows read or
+  // written in order find their pieces in order.
+  static constexpr int kBandShift = 6;
+  static constexpr size_t kBandRows = size_t(1) << kBandShift;
+  struct FreeBand {
+    void operator()(uint8_t** band) const { std::free(band); }
+  };
+  std::vector<std::unique_ptr<uint8_t*, FreeBand>> m_bands;
 };
 
 class Image {
@@ -179,6 +223,13 @@ class ImageContext {
     const uint8_t bytes[4] = {uint8_t(pixel), uint8_t(pixel >> 8), uint8_t(pixel >> 16), uint8_t(pixel >> 24)};
     if (!inPlace(32, y, x, bytes, 1)) put(32, x, y, pixel);
   }
+  // count pixels of one value from firstColumn of row, as putRow writes that many copies of it
+  // (8- and 32-bit images: the bytes of ImagePixel::value(); 1-bit: any value but 0 sets the bit).
+  void fillRow(int row, int firstColumn, int count, uint32_t value) {
+    ImageImpl* impl = m_image.impl();
+    const int done = m_access == 1 && impl ? impl->fillWrittenPieces(row, firstColumn, count, value) : 0;
+    if (done < count) fillRowByLibrary(row, firstColumn + done, count - done, value);
+  }
   // count pixels from firstColumn of row: bits packed most significant first (1-bit images),
   // bytes (8-bit) or words of bytes red, green, blue, alpha (32-bit).
   void putRow(int row, int firstColumn, int count, const void* data) {
@@ -194,6 +245,7 @@ class ImageContext {
   }
   bool put(int bits, int x, int y, uint32_t value);
   void putRowByLibrary(int row, int firstColumn, int count, const void* data);
+  void fillRowByLibrary(int row, int firstColumn, int count, uint32_t value);
 
   Image& m_image;
   int m_access;

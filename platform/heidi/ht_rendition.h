@@ -39,6 +39,12 @@ class HT_Contour_Set_Data : public HT_Counted {
   // within the stretch of its last answer (see Stretch): a pixel of a run the device draws along
   // a row.
   bool point_inside(float x, float y, float z) const;
+  // point_inside for the points float(x), float(x + 1), ..., float(x + n - 1) of row y, n >= 1:
+  // the answer for the first in `inside`, and how many from the first on (1 to n) have that
+  // answer, each counted as asked. Those past the first are answered by the comparisons
+  // point_inside answers them with inline (a row no edge meets, the stretch of the last answer):
+  // a run of pixels the device draws along a row, asked once for the stretch it lies in.
+  int inside_run(long long x, float y, float z, int n, bool& inside) const;
   // How often point_inside was asked (the device asks per pixel).
   long inside_queries() const { return m_queries; }
   // How often a question fell on a row that was not kept and its edges were gathered.
@@ -179,6 +185,35 @@ inline bool HT_Contour_Set_Data::point_inside(float x, float y, float) const {
     break;
   }
   return point_inside_asked(x, y);
+}
+
+inline int HT_Contour_Set_Data::inside_run(long long x, float y, float z, int n, bool& inside) const {
+  const double py = y;
+  // A row no edge meets (as point_inside finds it; every point of the run is finite).
+  if (m_indexed && m_finite && std::isfinite(y) && (m_edges.empty() || py < m_low || py > m_high)) {
+    m_queries += n;
+    inside = false;
+    return n;
+  }
+  inside = point_inside(float(x), y, z);
+  const Row* row = nullptr;  // the row point_inside answers the next points of with its stretch
+  for (const Row* r : m_answered.row)
+    if (r && r->y == py) {
+      row = r;
+      break;
+    }
+  if (!row || !row->stretch.valid) return 1;
+  const Stretch& s = row->stretch;
+  int k = 1;
+  for (; k < n; ++k) {
+    const double px = float(x + k);
+    if (!(s.near_below < px - row->near_gap && px + row->near_gap < s.near_above && s.flat_from <= px &&
+          px < s.flat_next) ||
+        (s.flat_to >= px || s.odd) != inside)
+      break;
+  }
+  m_queries += k - 1;
+  return k;
 }
 
 class HT_Rendition {

@@ -184,6 +184,13 @@ class Fill_Points {
     if (runs.size() >= kMaxRuns) dot_all();  // a huge fill is dotted in parts
   }
 
+  // The one span of each row of a polygon being filled, its points not added yet (fill_polygon).
+  struct Row_Span {
+    int32_t from, to;
+    int8_t spans;  // 0: none, 1: one, 2: more (added as they came)
+  };
+  std::vector<Row_Span>& row_spans() { return m_s.rows; }
+
   // Dots every point gathered so far once, and forgets them.
   void dot_all() {
     std::vector<Run>& runs = m_s.runs;
@@ -224,6 +231,7 @@ class Fill_Points {
     bool busy = false;
     std::vector<Run> runs, by_row;
     std::vector<uint32_t> row_start;
+    std::vector<Row_Span> rows;
   };
   static Scratch& scratch() {
     thread_local Scratch kept;
@@ -235,8 +243,9 @@ class Fill_Points {
   Scratch& m_s = m_own ? *m_own : scratch();
 };
 
-// The lattice points of a segment (cut to the window first) that lie in l.
-void edge_points(Fill_Points& points, const Window& w, const Lattice& l, double x0, double y0, double x1, double y1) {
+// The lattice points of a segment (cut to the window first) that lie in l, each told to `point`.
+template <class Point_Of>
+void edge_points(Point_Of&& point, const Window& w, const Lattice& l, double x0, double y0, double x1, double y1) {
   double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
   auto clip = [&](double p, double q) {
     if (p == 0) return q >= 0;
@@ -258,7 +267,7 @@ void edge_points(Fill_Points& points, const Window& w, const Lattice& l, double 
   long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
   long long ex = std::llabs(bx - ax), ey = -std::llabs(by - ay), err = ex + ey;
   for (;;) {
-    if (ax >= l.x0 && ay >= l.y0 && ax <= l.x1 && ay <= l.y1) points.add(ay, ax, ax);
+    if (ax >= l.x0 && ay >= l.y0 && ax <= l.x1 && ay <= l.y1) point(ax, ay);
     if (ax == bx && ay == by) break;
     long long e2 = 2 * err;
     if (e2 >= ey) {
@@ -270,6 +279,18 @@ void edge_points(Fill_Points& points, const Window& w, const Lattice& l, double 
       ay += sy;
     }
   }
+}
+
+// std::ceil and std::floor of a crossing as a whole number (crossings lie within a few times the
+// 32-bit corners, far inside long long).
+long long ceil_of(double v) {
+  const long long t = (long long)v;  // toward zero
+  return t + (double(t) < v ? 1 : 0);
+}
+
+long long floor_of(double v) {
+  const long long t = (long long)v;
+  return t - (double(t) > v ? 1 : 0);
 }
 
 // Every lattice point of l inside the polygon (even-odd) or on its edges.
@@ -295,24 +316,59 @@ void fill_polygon(Fill_Points& points, const Window& w, const Lattice& l, int co
   std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.low < f.low; });
   std::vector<const Edge*> active;
   std::vector<double> xs;
+  // A row's one span waits for the edges' points on its row, which mostly lie in it or next to
+  // it, and is added with them; a row of more spans adds them as they come.
+  using Row_Span = Fill_Points::Row_Span;
+  std::vector<Row_Span>& rows = points.row_spans();
+  rows.assign(size_t(std::max<long long>(max_y - min_y + 1, 0)), Row_Span{0, 0, 0});
   size_t next = 0;
   for (long long y = min_y; y <= max_y; ++y) {
     for (; next < edges.size() && edges[next].low <= y; ++next) active.push_back(&edges[next]);
     active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->high <= y; }),
                  active.end());
-    xs.clear();
-    for (const Edge* e : active) {
+    Row_Span& row = rows[size_t(y - min_y)];
+    auto crossing = [y](const Edge* e) {
       const HT_DCI_Point &a = *e->a, &b = *e->b;
-      xs.push_back(a.x + double(y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y));
+      return a.x + double(y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+    };
+    // The lattice points from crossing xa to crossing xb of the row, in l.
+    auto span = [&](double xa, double xb) {
+      long long from = std::max<long long>(ceil_of(xa), l.x0);
+      long long to = std::min<long long>(floor_of(xb), l.x1);
+      if (from > to) return;
+      if (row.spans == 0) {
+        row = {int32_t(from), int32_t(to), 1};
+        return;
+      }
+      if (row.spans == 1) points.add(y, row.from, row.to);
+      row.spans = 2;
+      points.add(y, from, to);
+    };
+    if (active.size() == 2) {  // a triangle's row
+      double xa = crossing(active[0]), xb = crossing(active[1]);
+      if (xb < xa) std::swap(xa, xb);
+      span(xa, xb);
+      continue;
     }
+    xs.clear();
+    for (const Edge* e : active) xs.push_back(crossing(e));
     std::sort(xs.begin(), xs.end());
-    for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-      long long from = std::max<long long>((long long)std::ceil(xs[k]), l.x0);
-      long long to = std::min<long long>((long long)std::floor(xs[k + 1]), l.x1);
-      if (from <= to) points.add(y, from, to);
-    }
+    for (size_t k = 0; k + 1 < xs.size(); k += 2) span(xs[k], xs[k + 1]);
   }
-  for (int i = 0, j = count - 1; i < count; j = i++) edge_points(points, w, l, p[j].x, p[j].y, p[i].x, p[i].y);
+  auto point = [&](long long x, long long y) {
+    Row_Span* row = y >= min_y && y <= max_y ? &rows[size_t(y - min_y)] : nullptr;
+    if (row && row->spans == 0) {
+      *row = {int32_t(x), int32_t(x), 1};
+    } else if (row && row->spans == 1 && row->from - 1 <= x && x <= row->to + 1) {
+      row->from = int32_t(std::min<long long>(row->from, x));
+      row->to = int32_t(std::max<long long>(row->to, x));
+    } else {
+      points.add(y, x, x);
+    }
+  };
+  for (int i = 0, j = count - 1; i < count; j = i++) edge_points(point, w, l, p[j].x, p[j].y, p[i].x, p[i].y);
+  for (size_t k = 0; k < rows.size(); ++k)
+    if (rows[k].spans == 1) points.add(min_y + (long long)k, rows[k].from, rows[k].to);
 }
 
 }  // namespace

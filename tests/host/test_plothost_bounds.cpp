@@ -1,16 +1,21 @@
-// plothost's bounds on what one statement of a drawing may cost at the job's resolution, on the
-// pictures of a drawing together, and its warning for a drawing larger than the printable area.
+// plothost's bounds on a drawing at the job's resolution (its work budget, a visible region's
+// crossings), on the pictures of a drawing together, and its warning for a drawing larger than
+// the printable area.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "floor_plan.h"
 #include "host/png_image.h"
+#include "host/renderer.h"
 #include "run_program.h"
 #include "test_env.h"
 
@@ -19,7 +24,7 @@ namespace {
 std::string plothost() { return (testenv::build_dir() / "host" / "plothost").string(); }
 std::string module() { return testenv::module_path('e').string(); }
 
-// plothost printing a drawing on A3 (420 x 297 mm, printable 414 x 291) at 300 dpi.
+// plothost printing a drawing on A3 (420 x 297 mm, printable 414 x 291).
 class Bounds : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,12 +32,13 @@ class Bounds : public ::testing::Test {
     auto qxfgen = testenv::build_dir() / "tools" / "qxfgen" / "qxfgen";
     ASSERT_EQ(testenv::run_program(qxfgen.string(), {"--driver-dir", drivers.string()}).status, 0);
   }
-  testenv::ProgramResult print(const std::string& body) {
+  // At the plug-in's first resolution (300 dpi) unless another is given (1: 600 dpi).
+  testenv::ProgramResult print(const std::string& body, const std::string& resolution = "0") {
     auto drawing = dir.path() / "d.drw";
     std::ofstream(drawing) << "drawing 1\n" << body;
-    return testenv::run_program(
-        plothost(), {"print", module(), "--driver-dir", drivers.string(), "--set", "QuixID=0x0100", "--size",
-                     "ISO_A3_(420.00_x_297.00_MM)", "--drawing", drawing.string(), "--out", job().string()});
+    return testenv::run_program(plothost(), {"print", module(), "--driver-dir", drivers.string(), "--set",
+                                             "QuixID=0x0100", "--size", "ISO_A3_(420.00_x_297.00_MM)", "--resolution",
+                                             resolution, "--drawing", drawing.string(), "--out", job().string()});
   }
   std::filesystem::path job() const { return dir.path() / "job.prn"; }
   testenv::TempDir dir;
@@ -53,49 +59,65 @@ std::string comb(int teeth) {
 TEST_F(Bounds, StatementsBeyondTheirBoundAreRefusedWithTheirLineBeforeAnythingIsDrawn) {
   std::ostringstream zigzag;  // 2000 segments across the sheet
   for (int i = 0; i < 2000; ++i) zigzag << ' ' << (i % 2 ? 400 : 10) << ' ' << 10 + i * 0.1;
+  std::string fills;  // 300 sheet-filling rects
+  for (int i = 0; i < 300; ++i) fills += "colour " + std::to_string(i % 256) + " 0 0\nrect 0 0 420 297\n";
+  std::string texts;  // 300 texts of characters as high as the sheet, drawn with lines 100 mm wide
+  for (int i = 0; i < 300; ++i) texts += "text 0 0 290 \"MM\"\n";
+  // What follows "line N: " in the message.
+  const std::string past_budget = "with this statement the drawing's work would be ";
+  const std::string budget_figures = " million up to it), more than the " +
+                                     std::to_string(int(plothost::work::kBudget / 1e6)) +
+                                     " million a drawing may have (work counts the device pixels and rows its "
+                                     "statements draw at the job's resolution); draw fewer or smaller fills";
   const struct {
     const char* what;
     std::string body;
+    int line;  // of the statement refused; 0: any
     std::string message;
   } cases[] = {
-      {"a wide whole-sheet hatch a pixel apart", "weight 10\nhatch 0.0847 0 0 0 420 0 420 297 0 297\n",
-       "line 3: the hatch would draw 3437 lines 118 pixels wide over a boundary that crosses one row up to 3 times"},
-      {"a hatch over a boundary crossing every row many times", "hatch 1 0" + comb(1000) + "\n",
-       "line 2: the hatch's boundary crosses the device's rows"},
-      {"a thin hatch over a boundary of many crossings in a row", "hatch 0.2 90" + comb(100) + "\n",
-       "line 2: the hatch would draw"},
-      {"a clip of as many crossings", "clip" + comb(1000) + "\nrect 0 0 5 5\n",
-       "line 2: the clip crosses the device's rows"},
-      {"a concave polygon filled through its region", "polygon" + comb(1000) + "\n",
-       "line 2: the polygon crosses the device's rows"},
-      {"a wide line of many segments", "weight 50\nline" + zigzag.str() + "\n", "line 3: the line would cover"},
-      {"a wide text", "weight 100\ntext 0 0 290 \"" + std::string(100, 'M') + "\"\n", "line 3: the text would cover"},
+      {"sheet-filling rects", fills, 0, past_budget},
+      {"a wide whole-sheet hatch a pixel apart", "weight 10\nhatch 0.0847 0 0 0 420 0 420 297 0 297\n", 3, past_budget},
+      {"a wide line of many segments", "weight 50\nline" + zigzag.str() + "\n", 3, past_budget},
+      {"wide texts", "weight 100\n" + texts, 0, past_budget},
+      // A visible region's table of rows must fit in memory.
+      {"a hatch over a boundary crossing every row many times", "hatch 1 0" + comb(1000) + "\n", 2,
+       "the hatch's boundary crosses the device's rows "},
+      {"a clip of as many crossings", "clip" + comb(1000) + "\nrect 0 0 5 5\n", 2,
+       "the clip crosses the device's rows "},
+      {"a concave polygon filled through its region", "polygon" + comb(1000) + "\n", 2,
+       "the polygon crosses the device's rows "},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(job());
     auto r = print(c.body);
     EXPECT_EQ(r.status, 1) << c.what;
-    EXPECT_NE(r.output.find("d.drw: " + c.message), std::string::npos) << c.what << "\n" << r.output;
+    const size_t at = r.output.find("d.drw: line ");
+    ASSERT_NE(at, std::string::npos) << c.what << "\n" << r.output;
+    char* after = nullptr;
+    const long line = std::strtol(r.output.c_str() + at + 12, &after, 10);
+    if (c.line) {
+      EXPECT_EQ(line, c.line) << c.what;
+    }
+    EXPECT_EQ(std::string(after).rfind(": " + c.message, 0), 0u) << c.what << "\n" << r.output;
+    if (c.message == past_budget) {
+      EXPECT_NE(r.output.find(budget_figures), std::string::npos) << c.what << "\n" << r.output;
+    }
     EXPECT_NE(r.output.find("; "), std::string::npos) << c.what << ": says what to do\n" << r.output;
     EXPECT_FALSE(std::filesystem::exists(job())) << c.what;
   }
 }
 
-// The worst hatch the bound admits on this sheet: a whole-sheet hatch at 45 degrees a pixel
-// apart, as wide as the bound allows (lines x width x (1 + 2 crossings) just under it).
-TEST_F(Bounds, TheWorstHatchTheBoundAdmitsPrints) {
-  const double pixel = 25.4 / 300, lines = (420 + 297) / std::sqrt(2.0) / pixel, width = 29900 / 3 / lines;
-  char body[200];
-  std::snprintf(body, sizeof body, "weight %.6f\nhatch %.6f 45 0.01 0.01 419.99 0.01 419.99 296.99 0.01 296.99\n",
-                width * pixel, pixel * 1.0001);
-  auto r = print(body);
+// A floor of 32 column islands hatched 1.0 mm apart with a 0.18 mm pen, printed on A3 at
+// 600 dpi: the boundary's edges cost the hatch little beside its lines.
+TEST_F(Bounds, AHatchedFloorPrintsAt600Dpi) {
+  auto r = print(testenv::floor_plan(420, 297, 1.0, 0.18), "1");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("plothost:"), std::string::npos) << r.output;
   // A job was written, and it is not a page with one dot.
   std::ifstream in(job(), std::ios::binary);
   const std::string hatched((std::istreambuf_iterator<char>(in)), {});
   in.close();
-  r = print("dot 1 1\n");
+  r = print("dot 1 1\n", "1");
   ASSERT_EQ(r.status, 0) << r.output;
   std::ifstream dot(job(), std::ios::binary);
   EXPECT_FALSE(hatched.empty());

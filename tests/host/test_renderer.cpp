@@ -2,6 +2,8 @@
 // holds. At 25.4 dots per inch a millimetre is one pixel, so pictures can be given exactly.
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "drawing_fixture.h"
 #include "host/drawing.h"
@@ -256,27 +258,97 @@ TEST_F(Rendering, PicturesShowTheNearestPixelAtAnySizeOneAfterAnother) {
   EXPECT_EQ(p.crop(12, 5, 2, 1).pixels, (std::vector<uint32_t>{red, green})) << "source columns 0 and 1 of row 0";
 }
 
-TEST_F(Rendering, ProgressIsToldAfterEachStatementByThePixelsItCovers) {
-  // A picture of 48 pixels, a line of 2, and a line far off the page; the work of a statement
-  // is its share of the total.
+// A picture across the page's edges prints the part of the whole picture that lies on the page
+// (columns 0..20, rows 0..8), in each mode and colour system: against the pixels the whole
+// picture prints inside a larger page.
+TEST_F(Rendering, PicturesAreCutAtThePageEdges) {
+  // 11 x 5 distinct colours of the 6 x 6 x 6 cube, dark and light in no regular order; 11 columns
+  // so that a part's bitonal rows cross a byte's end from any first column.
+  plothost::RgbaImage grid{11, 5, {}};
+  for (int k = 0; k < 55; ++k) {
+    const int m = k * 97 % 216;
+    grid.rgba.insert(grid.rgba.end(), {uint8_t(m / 36 * 51), uint8_t(m / 6 % 6 * 51), uint8_t(m % 6 * 51), 255});
+  }
+  std::string error;
+  ASSERT_TRUE(plothost::save_png((folder.path() / "grid.png").string(), grid, error)) << error;
+  const struct {
+    const char* where;
+    int x, y, w, h;  // the picture's bottom-left corner and size, in mm = pixels
+  } cases[] = {
+      {"inside", 5, 2, 11, 5},
+      {"across the top", 5, 6, 11, 5},
+      {"across the bottom", 5, -2, 11, 5},
+      {"across the left", -3, 2, 11, 5},
+      {"across the right", 14, 2, 11, 5},
+      {"across the top-left corner", -3, 6, 11, 5},
+      {"across the top-right corner", 14, 6, 11, 5},
+      {"across the bottom-left corner", -3, -2, 11, 5},
+      {"across the bottom-right corner", 14, -2, 11, 5},
+      {"stretched over the whole page", -4, -3, 30, 15},
+      {"its last column on the left edge", -10, 2, 11, 5},
+      {"its first column on the right edge", 20, 2, 11, 5},
+      {"its bottom row on the top edge", 5, 8, 11, 5},
+      {"its top row on the bottom edge", 5, -4, 11, 5},
+      {"its top-right pixel on the bottom-left corner", -10, -4, 11, 5},
+      {"wholly left", -11, 2, 11, 5},
+      {"wholly right", 21, 2, 11, 5},
+      {"wholly above", 5, 9, 11, 5},
+      {"wholly below", 5, -5, 11, 5},
+      {"far off at the bottom left", -1000000, -1000000, 11, 5},
+      {"far off at the top right", 1000000, 1000000, 11, 5},
+  };
+  auto image = [](const std::string& mode, int x, int y, int w, int h) {
+    return "image " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h) +
+           " grid.png " + mode + "\n";
+  };
+  for (const std::string mode : {"rgb", "indexed", "bitonal"})
+    for (int system : {0, 1, 2}) {
+      // The whole picture at each size, top row first, from a page of columns 0..50, rows 0..22.
+      std::map<std::pair<int, int>, testenv::RasterPicture> whole;
+      for (const auto& c : cases) {
+        if (whole.count({c.w, c.h})) continue;
+        page(system, 0xFFFFFFFFu, 40, 20);
+        render(image(mode, 1, 1, c.w, c.h));
+        whole[{c.w, c.h}] = picture().crop(1, 22 - c.h, c.w, c.h);
+      }
+      for (const auto& c : cases) {
+        page(system);
+        testenv::RasterPicture expected = picture();
+        const testenv::RasterPicture& shown = whole[{c.w, c.h}];
+        for (int j = 0; j < c.h; ++j)
+          for (int i = 0; i < c.w; ++i) {
+            const long long column = (long long)c.x + i, row = 8 - ((long long)c.y + c.h - 1 - j);
+            if (column >= 0 && column <= 20 && row >= 0 && row <= 8)
+              expected.at(int(column), int(row)) = shown.at(i, j);
+          }
+        render(image(mode, c.x, c.y, c.w, c.h));
+        EXPECT_TRUE(same_picture(expected, picture())) << mode << " on colour system " << system << ", " << c.where;
+      }
+    }
+}
+
+TEST_F(Rendering, ProgressIsToldAfterEachStatementByItsWork) {
+  // A short line, a picture of 6000 pixels, a line far across the page and one along it, a dot
+  // and the picture again half off the page; the work of a statement is its share of the total.
   write_picture();
-  page(1);
+  page(1, 0xFFFFFFFFu, 200, 100);
   std::vector<std::pair<double, double>> told;
-  render("colour 0 0 0\nline 1 1 3 1\nimage 0 0 8 6 pic.png\nline -1000000 2 1000000 2\ndot 5 5\n",
-         [&](double done, double total) {
-           told.push_back({done, total});
-         });
-  ASSERT_EQ(told.size(), 5u) << "once per statement";
+  render(
+      "colour 0 0 0\nline 1 1 3 1\nimage 0 0 100 60 pic.png\nline -1000000 2 1000000 2\nline 0 2 200 2\ndot 5 5\n"
+      "image 150 0 100 60 pic.png\n",
+      [&](double done, double total) {
+        told.push_back({done, total});
+      });
+  ASSERT_EQ(told.size(), 7u) << "once per statement";
   std::vector<double> work;
   for (size_t i = 0; i < told.size(); ++i) {
     EXPECT_EQ(told[i].second, told.back().first) << "the same total, reached by the last statement";
     work.push_back(told[i].first - (i ? told[i - 1].first : 0));
     EXPECT_GE(work[i], 1) << "statement " << i << " counts";
   }
-  EXPECT_GT(work[2], 10 * work[1]) << "the picture counts for more than the short line";
-  const HT_Renderer_Options& options = d()->current_options();
-  EXPECT_LE(work[3], 1 + (options.window_width() + 1.0) * (options.window_height() + 1.0))
-      << "no more than the page's pixels for a line mostly off the page";
+  EXPECT_GT(work[2], 2 * work[1]) << "the picture counts for more than the short line";
+  EXPECT_NEAR(work[3], work[4], work[4] / 20) << "a line far across the page counts what it draws on the page";
+  EXPECT_LT(work[6], work[2]) << "a picture half off the page counts the part on it";
 }
 
 TEST(ScaledPicture, IsTransparentOnlyWhereItShowsATransparentPixel) {

@@ -200,4 +200,119 @@ TEST_F(FillDots, PolytriangleLeavesTheRasterOfItsLatticePointsDottedOneByOne) {
   EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
 }
 
+// The fills of a drawing gather into one batch while their value and region stay, across
+// polytriangle actions, and are written before anything else draws or reads the raster: a
+// sequence of fills of two colours and three regions (none, a slanted one kept on the rendition,
+// one the host makes for the fill and drops right after it, as a hatch's boundary), with dots of
+// their own colour, images, clears and updates between, must leave the raster that the fills'
+// lattice points dotted one by one leave, also when the raster is read halfway.
+TEST_F(FillDots, FillsOfOneKindGatheredAcrossActionsLeaveTheRasterOfTheirDotsOneByOne) {
+  const HT_Contour_Set_Data::Point slant[] = {{-3, 2}, {48.5f, 9.5f}, {30, 34}, {12.5f, 20}, {4, 31.5f}};
+  const HT_Contour_Set_Data::Point band[] = {{2.5f, -4}, {14, -4}, {36.5f, 40}, {25, 40}};
+  const uint32_t colours[] = {0xFF2080C0u, 0xFF000000u};
+  enum Step { kFill, kOwnDot, kImage, kClear, kUpdate, kRead };
+  const int kSequences = 40, kSteps = 12;
+  int fills = 0;
+  for (int system : {0, 1, 2})
+    for (int dpi : {300, 600, 720}) {
+      page(system, 0xFFFFFFFFu, 40, 30);
+      d()->m_page.m_resolution = dpi;
+      d()->set_action(HT_ACTION_DRAW_DCI_DOT,
+                      dpi > 400 ? reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_over400dpi_dci_dot)
+                                : reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_dci_dot));
+      const long long width = d()->current_options().window_width(), height = d()->current_options().window_height();
+      HT_Smart_Pointer<HT_Contour_Set_Data> kept(new HT_Contour_Set_Data());
+      kept->add_contour(slant, 5);
+      for (int sequence = 0; sequence < kSequences; ++sequence) {
+        const unsigned seed = unsigned((system * 1000 + dpi) * 100 + sequence);
+        std::mt19937 random(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        // The steps, drawn twice: through the polytriangle action, then dot by dot.
+        struct Drawn {
+          Step step;
+          std::vector<HT_DCI_Point> strip;
+          int colour, region;  // region: 0 none, 1 kept, 2 made for the fill and dropped
+          HT_DCI_Point at;
+        };
+        std::vector<Drawn> steps;
+        for (int k = 0; k < kSteps; ++k) {
+          const int roll = pick(0, 19);
+          Drawn s{roll < 13   ? kFill
+                  : roll < 15 ? kOwnDot
+                  : roll < 16 ? kImage
+                  : roll < 17 ? kClear
+                  : roll < 18 ? kUpdate
+                              : kRead,
+                  {},
+                  pick(0, 1),
+                  pick(0, 2),
+                  {pick(0, int(width)), pick(0, int(height)), 0}};
+          if (s.step == kFill) s.strip = random_strip(random, int(width), int(height));
+          steps.push_back(s);
+        }
+        // The raster read halfway (at the first read step; empty when none) and at the end.
+        auto draw = [&](bool by_action, testenv::RasterPicture& halfway, testenv::RasterPicture& end) {
+          raster_plotter_clear_drawing_buffer(d());
+          for (const Drawn& s : steps) {
+            rendition.set_color(colours[s.colour]);
+            rendition.set_color_index(s.colour ? 3 : 7);
+            switch (s.step) {
+              case kFill: {
+                HT_Contour_Set_Data* region = s.region == 1 ? kept.get() : nullptr;
+                if (s.region == 2) {
+                  region = new HT_Contour_Set_Data();
+                  region->add_contour(band, 4);
+                }
+                rendition.set_visible_region(region);
+                if (by_action) {
+                  ht_actions::draw_dci_polytriangle(d(), rendition, int(s.strip.size()), s.strip.data());
+                } else {
+                  std::set<Point> points;
+                  for (size_t i = 0; i + 2 < s.strip.size(); ++i) {
+                    const std::set<Point> t = triangle_points(s.strip.data() + i, width, height);
+                    points.insert(t.begin(), t.end());
+                  }
+                  for (const Point& q : points) dot(int(q.first), int(q.second));
+                }
+                rendition.set_visible_region(nullptr);  // a region made for the fill goes with it
+                fills += by_action ? 1 : 0;
+                break;
+              }
+              case kOwnDot: {
+                const uint32_t own = system == 0 ? 5u : 0xFF40A060u;
+                dot(s.at.x, s.at.y, &own);
+                break;
+              }
+              case kImage: {  // index or colour pixels where the page takes them, else bits
+                const uint8_t pixels[16] = {9, 9, 9, 9, 200, 10, 30, 255, 9, 9, 9, 9, 10, 200, 30, 255};
+                const HT_DCI_Point second{s.at.x + 1, s.at.y - 1, 0};
+                if (system == 0) ht_actions::draw_index8_image(d(), rendition, s.at, second, 2, pixels);
+                else if (system == 1) ht_actions::draw_rgb32_image(d(), rendition, s.at, second, 8, pixels);
+                else
+                  ht_actions::draw_dci_bitonal_image(d(), rendition, s.at, second, 1, pixels + 4,
+                                                     d()->current_options().bitonal_format());
+                break;
+              }
+              case kClear: raster_plotter_clear_drawing_buffer(d()); break;
+              case kUpdate: d()->update_all(HT_Int_Rectangle()); break;
+              case kRead:
+                if (halfway.pixels.empty()) halfway = picture();
+                break;
+            }
+          }
+          end = picture();
+        };
+        testenv::RasterPicture halfway, end, halfway_by_dots, end_by_dots;
+        draw(true, halfway, end);
+        draw(false, halfway_by_dots, end_by_dots);
+        ASSERT_TRUE(testenv::same_picture(end_by_dots, end))
+            << "seed " << seed << ": colour system " << system << ", " << dpi << " dpi";
+        ASSERT_TRUE(testenv::same_picture(halfway_by_dots, halfway))
+            << "read halfway, seed " << seed << ": colour system " << system << ", " << dpi << " dpi";
+      }
+    }
+  EXPECT_GT(fills, 0);
+  EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
+}
+
 }  // namespace

@@ -202,6 +202,49 @@ TEST_F(AtilImage, RowWritesLandAsPixelWritesDo) {
       }
 }
 
+// A row of one value lands as a row write of that many copies of it: in pieces written before
+// (stored in place), in pieces never written (taken then), across the pieces' ends and the
+// image's, with the same refused writes; in each depth, narrow rows of one piece and wide ones.
+TEST_F(AtilImage, FilledRowsLandAsRowWritesOfCopies) {
+  const struct {
+    int code, bits, width;
+    uint32_t value;
+  } images[] = {{0, 1, 40003, 1}, {0, 1, 21, 0}, {1, 8, 4501, 0xC3}, {1, 8, 21, 0x1C3}, {3, 32, 1100, 0xA1B2C3D4u}};
+  for (const auto& im : images) {
+    const int piece = im.width < 100 ? im.width : im.bits == 1 ? 8192 : im.bits == 8 ? 1024 : 256;
+    const int w = im.width;
+    const int spans[][2] = {{piece - 3, 7}, {-5, 9},        {w - 4, 9}, {2 * piece - 1, piece + 2},
+                            {0, w},         {piece + 1, 3}, {w - 1, 1}, {3 * piece % w, 1}};
+    std::vector<uint8_t> copies(size_t(w + 10) * 4);
+    for (size_t i = 0; i < copies.size(); ++i)
+      copies[i] = im.bits == 1   ? (im.value ? 0xFF : 0)
+                  : im.bits == 8 ? uint8_t(im.value)
+                                 : uint8_t(im.value >> (8 * (i % 4)));
+    for (const auto& span : spans) {
+      hoststub::reset();
+      auto filled = make(w, 3, im.code, im.bits, 0);
+      auto written = make(w, 3, im.code, im.bits, 0);
+      std::unique_ptr<ImageContext> f(filled->createContext(1, 4)), r(written->createContext(1, 4));
+      // Row 1 has the pieces of its first columns and of the span's middle written before.
+      for (ImageContext* c : {f.get(), r.get()}) {
+        c->putRow(1, 0, 2, "\x05\x05\x05\x05\x05\x05\x05\x05");
+        c->putRow(1, std::clamp(span[0] + span[1] / 2, 0, w - 1), 1, "\x07\x07\x07\x07");
+      }
+      const long before = hoststub::refused_pixel_writes();
+      f->fillRow(1, span[0], span[1], im.value);
+      const long refused_by_fill = hoststub::refused_pixel_writes() - before;
+      r->putRow(1, span[0], span[1], copies.data());
+      EXPECT_EQ(hoststub::refused_pixel_writes() - before - refused_by_fill, refused_by_fill)
+          << im.bits << " bits, from " << span[0] << ", " << span[1] << " pixels";
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < w; ++x)
+          ASSERT_EQ(filled->impl()->pixel(x, y), written->impl()->pixel(x, y))
+              << im.bits << " bits, width " << w << ", from " << span[0] << ", " << span[1] << " pixels, at " << x
+              << "," << y;
+    }
+  }
+}
+
 // Rows wider than a few KiB are stored in pieces taken as they are written. Row writes across
 // the pieces' ends, single pixels, pastes and whole rows read back must hold exactly what a plain
 // array of the pixels, written the same way, holds: at the last column and row, in the short

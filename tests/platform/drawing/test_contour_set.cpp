@@ -178,6 +178,43 @@ TEST(ContourSetRows, ScansAlongARowAnswerAsEveryEdge) {
       }
 }
 
+// A run of whole-numbered points along a row, asked as the device asks a span of pixels: each
+// stretch inside_run answers at once must hold the answer every edge gives each of its points,
+// and every point counts as asked. Rows through vertices, on horizontal edges, between them and
+// beyond the region; regions on the pixel grid, off it, far from the origin and wide.
+TEST(ContourSetRows, RunsAlongARowAnswerAsEveryEdgePointByPoint) {
+  const struct { float scale, offset; } placements[] = {{1, 0}, {3, 0.5f}, {0.5f, 0.25f}, {1, 100000.5f}, {40, -3}};
+  unsigned seed = 9000;
+  long points = 0, runs = 0;
+  for (const auto& place : placements)
+    for (int trial = 0; trial < 60; ++trial, ++seed) {
+      RandomRegions random(seed, place.scale, place.offset);
+      Contours set = random.contours();
+      HT_Smart_Pointer<HT_Contour_Set_Data> region(region_of(set));
+      const long long x0 = (long long)std::floor(place.offset + place.scale * -7);
+      const long long x1 = (long long)std::ceil(place.offset + place.scale * 17);
+      long asked = 0;
+      for (int row = 0; row < 10; ++row) {
+        const float y = row < 4   ? random.query(set).y
+                        : row < 8 ? random.coordinate()
+                                  : place.offset + place.scale * (row == 8 ? -40.0f : 40.0f);
+        for (long long x = x0; x <= x1;) {
+          bool inside = false;
+          const int n = region->inside_run(x, y, 0, int(x1 - x + 1), inside);
+          ASSERT_GE(n, 1) << "seed " << seed;
+          ASSERT_LE(n, x1 - x + 1) << "seed " << seed;
+          for (int k = 0; k < n; ++k)
+            ASSERT_EQ(inside, inside_by_every_edge(set, float(x + k), y))
+                << "seed " << seed << " at " << x + k << "," << y << ", " << k << " of a run of " << n << " from " << x;
+          x += n, asked += n, ++runs;
+        }
+      }
+      points += asked;
+      EXPECT_EQ(region->inside_queries(), asked) << "seed " << seed;
+    }
+  EXPECT_LT(runs, points / 4) << "stretches answer many points at once";
+}
+
 TEST(ContourSetRows, AContourAddedAfterQuestionsCounts) {
   Contours set = {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}};
   HT_Contour_Set_Data region;
