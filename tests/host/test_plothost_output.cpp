@@ -32,35 +32,14 @@
 #include "run_program.h"
 #include "test_env.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORLW_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORLW_UNDER_ASAN 1
-#endif
-#endif
-
 namespace {
+
+using testenv::names_in;
+using testenv::read_text;
 
 namespace fs = std::filesystem;
 
 std::string plothost() { return (testenv::build_dir() / "host" / "plothost").string(); }
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The names in a folder but `except`, sorted, blank-separated.
-std::string names_in(const fs::path& folder, const std::string& except = {}) {
-  std::set<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    if (e.path().filename() != except) names.insert(e.path().filename().string());
-  std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "" : " ") + n;
-  return list;
-}
 
 // Signals that end a process by default, as a test sends them, and their names.
 const struct {

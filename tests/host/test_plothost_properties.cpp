@@ -15,6 +15,8 @@
 
 namespace {
 
+using testenv::names_in;
+
 namespace fs = std::filesystem;
 
 std::string plothost() { return (testenv::build_dir() / "host" / "plothost").string(); }
@@ -26,16 +28,6 @@ std::string first_plothost_line(const std::string& output) {
   for (std::string line; std::getline(in, line);)
     if (line.starts_with("plothost: ")) return line;
   return {};
-}
-
-// The names in a folder, sorted, blank-separated.
-std::string names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
-  std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "" : " ") + n;
-  return list;
 }
 
 class PlothostProperties : public ::testing::Test {

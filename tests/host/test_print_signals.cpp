@@ -24,17 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names in a folder but the lock file, sorted, blank-separated.
-std::string names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    if (e.path().filename() != orlw::kJobsLockFile) names.insert(e.path().filename().string());
-  std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "" : " ") + n;
-  return list;
-}
-
 // Runs `body` in a child with plothost's print signals handled (their message going nowhere);
 // answers the signal that ended the child, or 0 when it ended otherwise.
 int signal_ending(const std::function<void()>& body) {
@@ -75,7 +64,7 @@ TEST_F(PrintSignals, SignalWhileTheJobFolderIsMadeLeavesNothing) {
       folder.create(private_folder().string());
     });
     EXPECT_EQ(ended_by, signal);
-    EXPECT_EQ(names_in(private_folder()), "");
+    EXPECT_EQ(testenv::names_in(private_folder(), orlw::kJobsLockFile), "");
   }
 }
 
@@ -105,7 +94,7 @@ TEST_F(PrintSignals, CleanUpRemovesOnlyTheDriversJobFolders) {
     ::raise(SIGTERM);
   });
   EXPECT_EQ(ended_by, SIGTERM);
-  EXPECT_EQ(names_in(private_folder()), "job-abcdefg job-notes");
+  EXPECT_EQ(testenv::names_in(private_folder(), orlw::kJobsLockFile), "job-abcdefg job-notes");
   for (const fs::path& folder : others) EXPECT_TRUE(fs::exists(folder / "Zemo.dat")) << folder;
 }
 

@@ -15,6 +15,9 @@ using namespace qxfgen;
 
 namespace {
 
+using testenv::names_in;
+using testenv::read_text;
+
 std::string tool() { return (testenv::build_dir() / "tools" / "qxfgen" / "qxfgen").string(); }
 
 Bytes read(const std::string& path) {
@@ -70,20 +73,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text_of(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// The names in a folder, sorted, blank-separated.
-std::string names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "" : " ") + n;
-  return list;
-}
-
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 }  // namespace
@@ -104,7 +93,7 @@ TEST(QxfgenTool, AWriteThatFailsLeavesEveryFileAsItWas) {
   // A database as the arrangement left it (a whole database would fill the failure's message).
   const auto is_old = [&](int model) {
     const fs::path path = three / file_name(model);
-    EXPECT_TRUE(text_of(path) == "old " + std::to_string(model))
+    EXPECT_TRUE(read_text(path) == "old " + std::to_string(model))
         << path << " holds " << fs::file_size(path) << " bytes";
   };
   const auto databases_are_old = [&] {
@@ -135,7 +124,7 @@ TEST(QxfgenTool, AWriteThatFailsLeavesEveryFileAsItWas) {
            ": a link, which qxfgen does not write through in a printer-driver directory; remove it and run qxfgen "
            "again",
        [&] {
-         EXPECT_EQ(text_of(outside), "outside");
+         EXPECT_EQ(read_text(outside), "outside");
          EXPECT_TRUE(fs::is_symlink(three / "ORLP300M.QXF"));
          is_old(0);
          EXPECT_EQ(names_in(three), dbs);
@@ -168,7 +157,7 @@ TEST(QxfgenTool, AWriteThatFailsLeavesEveryFileAsItWas) {
        1,
        "qxfgen: " + out.string() + ": File too large",
        [&] {
-         EXPECT_EQ(text_of(out), "old");
+         EXPECT_EQ(read_text(out), "old");
          EXPECT_EQ(names_in(dir), "OUT.QXF drivers elsewhere outside");
        }},
       {"--out in a folder that does not exist",

@@ -22,39 +22,19 @@
 #include <set>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORLW_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORLW_UNDER_ASAN 1
-#endif
-#endif
-
 using namespace orlw::test;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string jobinspect() { return (testenv::build_dir() / "tools" / "jobcheck" / "jobinspect").string(); }
+using testenv::names_in;
+using testenv::read_text;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string jobinspect() { return (testenv::build_dir() / "tools" / "jobcheck" / "jobinspect").string(); }
 
 void write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// The names in a folder, sorted, blank-separated.
-std::string names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
-  std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "" : " ") + n;
-  return list;
 }
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
