@@ -291,11 +291,15 @@ class BlockedRun {
     if (read_ >= 0) ::close(read_);
   }
   pid_t pid() const { return pid_; }
-  // Waits until jobinspect is held up writing its report; false when it ended first.
+  // Waits until jobinspect is held up writing its report to standard output (the kernel names
+  // where it waits, or the system call it is in: write, 1, on descriptor 1); false when it
+  // ended first.
   bool wait_until_blocked() {
-    const std::string wchan = "/proc/" + std::to_string(pid_) + "/wchan";
+    const std::string proc = "/proc/" + std::to_string(pid_);
     for (;;) {
-      if (read_text(wchan).find("pipe_write") != std::string::npos) return true;
+      if (read_text(proc + "/wchan").find("pipe_write") != std::string::npos ||
+          read_text(proc + "/syscall").rfind("1 0x1 ", 0) == 0)
+        return true;
       int status;
       if (::waitpid(pid_, &status, WNOHANG) != 0) {
         waited_ = true;
