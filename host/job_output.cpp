@@ -137,7 +137,7 @@ void remove_held_job_folders() {
 enum PrintState : int { kNone, kToFile, kInPlace };
 volatile sig_atomic_t g_print_state = kNone;
 // "SIGINT", ... by number, written before the handler may need them.
-char g_signal_names[NSIG][16];
+char g_signal_names[NSIG][24];
 
 void name_signals() {
   for (int s = 1; s < NSIG; ++s) {
