@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "fill_reference.h"
 #include "heidi/ht_draw_routines.h"
 #include "testing/hoststub.h"
 
@@ -268,6 +269,50 @@ TEST_F(StandardDraw, FillsDotEachPointOfTheReferenceOnceRowByRow) {
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     ASSERT_EQ(r.dots, expected) << "trial " << trial;
   }
+}
+
+// A polytriangle dots every lattice point of each of its triangles, as each triangle on its own
+// defines them, once, rows bottom to top and each row left to right: lines thin and wide at any
+// slant, strips, rectangles, degenerate triangles and corners far outside the window, all cut to
+// the window; with a visible region only those near its corners' extent. HD_Fill_2DI_Polygon
+// dots a lone triangle's the same way.
+TEST_F(StandardDraw, PolytrianglesDotTheLatticePointsOfTheirTrianglesOnceRowByRow) {
+  const int width = 90, height = 70;
+  const HT_Contour_Set_Data::Point region_corners[] = {{30.5f, 20.25f}, {70.2f, 35}, {52, 60.75f}};
+  const long long near[4] = {30 - 8, 20 - 8, 71 + 8, 61 + 8};  // x0, y0, x1, y1 of the points dotted
+  auto by_row = [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    return a.second != b.second ? a.second < b.second : a.first < b.first;
+  };
+  int dotted = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::mt19937 random{unsigned(trial)};
+    const std::vector<HT_DCI_Point> strip = testenv::random_strip(random, width, height);
+    const bool clipped = trial % 3 == 2;
+    HT_Contour_Set_Data* region = nullptr;
+    if (clipped) {
+      region = new HT_Contour_Set_Data();
+      region->add_contour(region_corners, 3);
+    }
+    rendition.set_visible_region(region);
+    std::vector<std::pair<int, int>> expected;
+    for (size_t i = 0; i + 2 < strip.size(); ++i)
+      for (const testenv::LatticePoint& q : testenv::triangle_points(strip.data() + i, width, height))
+        if (!clipped || (q.first >= near[0] && q.second >= near[1] && q.first <= near[2] && q.second <= near[3]))
+          expected.push_back({int(q.first), int(q.second)});
+    std::sort(expected.begin(), expected.end(), by_row);
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    dotted += expected.empty() ? 0 : 1;
+
+    DotOrder r(width, height);
+    HD_Standard_Draw_DCI_Polytriangle(&r, rendition, int(strip.size()), strip.data());
+    ASSERT_EQ(r.dots, expected) << "trial " << trial << (clipped ? ", with a region" : "");
+    if (strip.size() == 3) {
+      DotOrder lone(width, height);
+      HD_Fill_2DI_Polygon(&lone, rendition, 3, strip.data(), 1, 1, false, false);
+      ASSERT_EQ(lone.dots, expected) << "trial " << trial << ", as a polygon";
+    }
+  }
+  EXPECT_GT(dotted, 1500);
 }
 
 }  // namespace
