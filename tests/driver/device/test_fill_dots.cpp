@@ -200,4 +200,69 @@ TEST_F(FillDots, FillsOfOneKindGatheredAcrossActionsLeaveTheRasterOfTheirDotsOne
   EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
 }
 
+// A hatch: many lines of one colour and one region, one polytriangle action each, more than a
+// batch keeps apart, at any slant and in either order across the page, with a lone dot of
+// another colour near the end: the raster of their lattice points dotted one by one.
+TEST_F(FillDots, AHatchOfManyLinesLeavesTheRasterOfItsDotsOneByOne) {
+  const HT_Contour_Set_Data::Point slant[] = {{-3, 2}, {48.5f, 9.5f}, {30, 34}, {12.5f, 20}, {4, 31.5f}};
+  for (int system : {0, 1, 2})
+    for (int dpi : {300, 600, 720}) {
+      page(system, 0xFFFFFFFFu, 40, 30);
+      d()->m_page.m_resolution = dpi;
+      d()->set_action(HT_ACTION_DRAW_DCI_DOT,
+                      dpi > 400 ? reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_over400dpi_dci_dot)
+                                : reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_dci_dot));
+      const long long width = d()->current_options().window_width(), height = d()->current_options().window_height();
+      const unsigned seed = unsigned(system * 1000 + dpi);
+      std::mt19937 random(seed);
+      auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+      // Lines across the page 0.02 to 0.3 pixels apart, thin and wide; each line's quadrilateral.
+      const double angle = real(0, 3.14), ux = std::cos(angle), uy = std::sin(angle), half = real(0, 1.5);
+      const bool backwards = random() % 2 == 1;
+      std::vector<std::vector<HT_DCI_Point>> lines;
+      for (double t = -28; t <= 28; t += real(0.02, 0.3)) {
+        const double cx = 20 - uy * t, cy = 15 + ux * t;
+        auto at = [](double x, double y) { return HT_DCI_Point{int(std::lround(x)), int(std::lround(y)), 0}; };
+        lines.push_back({at(cx - 60 * ux - half * uy, cy - 60 * uy + half * ux),
+                         at(cx - 60 * ux + half * uy, cy - 60 * uy - half * ux),
+                         at(cx + 60 * ux - half * uy, cy + 60 * uy + half * ux),
+                         at(cx + 60 * ux + half * uy, cy + 60 * uy - half * ux)});
+      }
+      if (backwards) std::reverse(lines.begin(), lines.end());
+      ASSERT_GT(lines.size(), 300u);
+      const uint32_t own = system == 0 ? 5u : 0xFF40A060u;
+      rendition.set_color_index(7);
+      rendition.set_color(system == 2 ? 0xFF000000u : 0xFF2080C0u);
+      for (bool with_region : {false, true}) {
+        HT_Contour_Set_Data* region = nullptr;
+        if (with_region) {
+          region = new HT_Contour_Set_Data();
+          region->add_contour(slant, 5);
+        }
+        rendition.set_visible_region(region);
+        raster_plotter_clear_drawing_buffer(d());
+        for (size_t k = 0; k < lines.size(); ++k) {
+          ASSERT_TRUE(ht_actions::draw_dci_polytriangle(d(), rendition, 4, lines[k].data()));
+          if (k + 2 == lines.size()) dot(int(k % 40), int(k % 30), &own);
+        }
+        const testenv::RasterPicture hatched = picture();
+        raster_plotter_clear_drawing_buffer(d());
+        for (size_t k = 0; k < lines.size(); ++k) {
+          std::set<Point> points;
+          for (size_t i = 0; i < 2; ++i) {
+            const std::set<Point> t = triangle_points(lines[k].data() + i, width, height);
+            points.insert(t.begin(), t.end());
+          }
+          for (const Point& q : points) dot(int(q.first), int(q.second));
+          if (k + 2 == lines.size()) dot(int(k % 40), int(k % 30), &own);
+        }
+        ASSERT_TRUE(testenv::same_picture(picture(), hatched))
+            << "seed " << seed << ": colour system " << system << ", " << dpi << " dpi, "
+            << (with_region ? "with a region" : "without a region") << (backwards ? ", lines backwards" : "");
+      }
+      rendition.set_visible_region(nullptr);
+    }
+  EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
+}
+
 }  // namespace
