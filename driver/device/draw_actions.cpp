@@ -291,8 +291,17 @@ void orlw::draw::write_dot_batch(RASTER_Driver& d) {
     for (size_t i = 0; i < actives; ++i) {
       Cursor& c = cursor[active[i]];
       while (c.at < c.end && blocks[c.at].top > y) ++c.at;  // wholly below the row: written
-      for (uint32_t j = c.at; j < c.end && blocks[j].top >= y - reach; ++j)
-        if (blocks[j].bottom >= y) row[n++] = {y, blocks[j].x0, blocks[j].x1};
+      // A strand's blocks on the row, those that meet the one before joined (a fill's neighbouring rows).
+      const size_t first = n;
+      for (uint32_t j = c.at; j < c.end && blocks[j].top >= y - reach; ++j) {
+        const Dot_Run::Block& k = blocks[j];
+        if (k.bottom < y) continue;
+        if (n > first && k.x0 <= row[n - 1].x1 + 1 && k.x1 + 1 >= row[n - 1].x0) {
+          row[n - 1].x0 = std::min(row[n - 1].x0, k.x0), row[n - 1].x1 = std::max(row[n - 1].x1, k.x1);
+        } else {
+          row[n++] = {y, k.x0, k.x1};
+        }
+      }
       if (c.at == c.end) continue;
       next = std::max(next, std::min(y - 1, blocks[c.at].bottom));
       active[kept++] = active[i];
@@ -312,12 +321,31 @@ void orlw::draw::write_dot_batch(RASTER_Driver& d) {
       }
       if (moves > budget)
         std::sort(row, row + n, [](const Dot_Run::Span& p, const Dot_Run::Span& q) { return p.x0 < q.x0; });
+      // The row's spans merged, each written where the region lets it through: the region is asked
+      // a stretch at a time, from a span's first pixel on as far as the row's last span, so that
+      // the spans of a stretch that holds many (a hatch's lines within its boundary) ask it once.
       const float ask_y = float(ask.y0 - y);
+      int32_t end = row[0].x1;  // of the row's spans
+      for (size_t k = 1; k < n; ++k) end = std::max(end, row[k].x1);
+      long long known = LLONG_MIN;  // the region's answer holds up to this pixel
+      bool inside = true;
       for (size_t k = 0; k < n;) {
-        const long long x0 = row[k].x0;
+        long long x0 = row[k].x0;
         long long x1 = row[k].x1;
         for (++k; k < n && row[k].x0 <= x1 + 1; ++k) x1 = std::max<long long>(x1, row[k].x1);
-        put_region_runs(page, bits, region, y, x0, x1, ask.dx, ask_y, b.z, b.value);
+        if (!region) {
+          page.put_span(bits, y, x0, x1 - x0 + 1, b.value);
+          continue;
+        }
+        while (x0 <= x1) {
+          if (x0 > known) {
+            const int stretch = region->inside_run(x0 + ask.dx, ask_y, b.z, int(end - x0 + 1), inside);
+            known = x0 + stretch - 1;
+          }
+          const long long last = std::min(x1, known);
+          if (inside) page.put_span(bits, y, x0, last - x0 + 1, b.value);
+          x0 = last + 1;
+        }
       }
     }
     if (next == INT32_MIN) break;
