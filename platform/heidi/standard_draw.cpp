@@ -324,6 +324,43 @@ inline double crossing(const HT_DCI_Point& a, const HT_DCI_Point& b, long long y
   return a.x + double(y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
 }
 
+// The floor and ceiling of an edge's crossings (crossing()) row after row, in whole numbers:
+// a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) as a quotient and remainder stepped from row to
+// row. They are those of crossing()'s double while the edge's numbers are small enough (start()
+// says so): its two roundings then move it by less than 1 / |b.y - a.y|, the least distance of a
+// crossing from a whole number it is not, and a whole-numbered crossing it gives exactly.
+class Crossings {
+ public:
+  // From row y on, y within the edge's rows; false when the edge's numbers are too large.
+  bool start(const HT_DCI_Point& a, const HT_DCI_Point& b, long long y) {
+    const long long dx = (long long)b.x - a.x, dy = (long long)b.y - a.y;
+    m_d = dy < 0 ? -dy : dy;
+    if (m_d == 0 || (2.0 * double(dx < 0 ? -dx : dx) + std::fabs(double(a.x)) + 1) * double(m_d) >= 0x1p51)
+      return false;
+    const long long step = dy < 0 ? -dx : dx;  // the numerator over m_d grows by this a row
+    m_step_q = floor_div(step, m_step_r);
+    m_base = a.x;
+    m_q = floor_div((dy < 0 ? -1 : 1) * (y - a.y) * dx, m_r);
+    return true;
+  }
+  void next() {
+    m_q += m_step_q, m_r += m_step_r;
+    if (m_r >= m_d) m_r -= m_d, ++m_q;
+  }
+  long long floor() const { return m_base + m_q; }
+  long long ceil() const { return m_base + m_q + (m_r != 0 ? 1 : 0); }
+
+ private:
+  // n / m_d rounded down, its remainder (0 <= r < m_d) in r.
+  long long floor_div(long long n, long long& r) const {
+    long long q = n / m_d;
+    r = n % m_d;
+    if (r < 0) r += m_d, --q;
+    return q;
+  }
+  long long m_base = 0, m_d = 1, m_q = 0, m_r = 0, m_step_q = 0, m_step_r = 0;
+};
+
 // The lattice points of row y in l from crossing xa to crossing xb (xa <= xb).
 inline void add_span(Fill_Points& points, const Lattice& l, long long y, double xa, double xb) {
   const long long from = std::max<long long>(ceil_of(xa), l.x0);
@@ -401,7 +438,19 @@ void fill_strip(Fill_Points& points, const Window& w, const Lattice& l, int coun
         if (std::min(from[k]->y, to[k]->y) <= lo && hi <= std::max(from[k]->y, to[k]->y)) e[n++] = k;
       if (n < 2) return;
       const HT_DCI_Point &a0 = *from[e[0]], &b0 = *to[e[0]], &a1 = *from[e[1]], &b1 = *to[e[1]];
-      for (long long y = std::max(lo, min_y), last = std::min(hi - 1, max_y); y <= last; ++y) {
+      const long long first = std::max(lo, min_y), last = std::min(hi - 1, max_y);
+      if (first > last) return;
+      Crossings ca, cb;
+      if (ca.start(a0, b0, first) && cb.start(a1, b1, first)) {
+        // ceil(min) and floor(max) of the two, as min of the ceilings and max of the floors.
+        for (long long y = first; y <= last; ++y, ca.next(), cb.next()) {
+          const long long from_x = std::max(std::min(ca.ceil(), cb.ceil()), l.x0);
+          const long long to_x = std::min(std::max(ca.floor(), cb.floor()), l.x1);
+          if (from_x <= to_x) points.add(y, from_x, to_x);
+        }
+        return;
+      }
+      for (long long y = first; y <= last; ++y) {
         double xa = crossing(a0, b0, y), xb = crossing(a1, b1, y);
         if (xb < xa) std::swap(xa, xb);
         add_span(points, l, y, xa, xb);
