@@ -66,8 +66,8 @@ struct Block_Rect {
   long long x0, x1, top, bottom;
 };
 
-Block_Rect block_rect(const RASTER_Driver& d, const Page_Writer& page, int side, long long first, long long last,
-                      long long row) {
+[[gnu::always_inline]] inline Block_Rect block_rect(const RASTER_Driver& d, const Page_Writer& page, int side,
+                                                    long long first, long long last, long long row) {
   const long long r0 = block_row(d, side, row + d.m_page.m_origin_y);
   const long long c0 = block_column(d, side, first + d.m_page.m_origin_x);
   const long long c1 = block_column(d, side, last + d.m_page.m_origin_x) + side - 1;

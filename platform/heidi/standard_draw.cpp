@@ -164,7 +164,8 @@ class Fill_Points {
     m_s.busy = true;
   }
   ~Fill_Points() {
-    m_s.rows.clear();  // also the points of a fill whose dots ended by an exception
+    if (m_s.held) m_s.rows.clear();  // the points of a fill whose dots ended by an exception
+    m_s.held = false;
     m_s.more.clear();
     m_s.busy = false;
   }
@@ -173,13 +174,15 @@ class Fill_Points {
 
   // Rows first..last (of the window) take points from now on, none held yet.
   void rows(long long first, long long last) {
+    if (m_s.held) dot_nothing();
     m_first = first;
-    m_s.rows.assign(size_t(std::max<long long>(last - first + 1, 0)), Row{});
-    m_s.more.clear();
+    m_rows = size_t(std::max<long long>(last - first + 1, 0));
+    if (m_s.rows.size() < m_rows) m_s.rows.resize(m_rows);  // the rows kept are empty
   }
 
   // Columns from..to of row y (one of the rows set up), all of the window.
   void add(long long y, long long from, long long to) {
+    m_s.held = true;
     Row& r = m_s.rows[size_t(y - m_first)];
     const int32_t f = int32_t(from), t = int32_t(to);
     auto meets = [&](int k) { return f <= r.to[k] + 1 && t + 1 >= r.from[k]; };
@@ -219,7 +222,7 @@ class Fill_Points {
     std::sort(more.begin(), more.end(),
               [](const Run& p, const Run& q) { return p.y != q.y ? p.y < q.y : p.from < q.from; });
     size_t next = 0;  // of more
-    for (size_t k = 0; k < rows.size(); ++k) {
+    for (size_t k = 0; k < m_rows; ++k) {
       Row& r = rows[k];
       if (r.count == 0) continue;
       const long long y = m_first + (long long)k;
@@ -242,6 +245,7 @@ class Fill_Points {
       r = Row{};
     }
     more.clear();
+    m_s.held = false;
   }
 
  private:
@@ -252,9 +256,16 @@ class Fill_Points {
   struct Run {
     int32_t y, from, to;
   };
-  // The buffers of the fills, kept from fill to fill (a fill within a fill has its own).
+  // Forgets the points held (none are held when a fill begins but after an exception).
+  void dot_nothing() {
+    std::fill(m_s.rows.begin(), m_s.rows.end(), Row{});
+    m_s.more.clear();
+    m_s.held = false;
+  }
+  // The buffers of the fills, kept from fill to fill (a fill within a fill has its own); every
+  // row empty while no points are held.
   struct Scratch {
-    bool busy = false;
+    bool busy = false, held = false;
     std::vector<Row> rows;
     std::vector<Run> more, row;
   };
@@ -267,6 +278,7 @@ class Fill_Points {
   std::unique_ptr<Scratch> m_own;
   Scratch& m_s = m_own ? *m_own : scratch();
   long long m_first = 0;
+  size_t m_rows = 0;  // from m_first on
 };
 
 // The lattice points of a segment (cut to the window first) that lie in l, each told to `point`.
