@@ -38,9 +38,10 @@ struct Dot_Run final : Raster_Buffer::Pending {
   float z = 0;
   const HT_Contour_Set_Data* region = nullptr;
 
-  // The batch: the pixels of the runs' blocks, rows top..bottom and columns x0..x1 of each.
+  // The batch: the pixels of the runs' blocks, columns x0..x1 of the rows from top on that the
+  // batch's blocks cover (side rows, cut to the page).
   struct Block {
-    int32_t top, bottom, x0, x1;
+    int32_t top, x0, x1;
   };
   // Columns x0..x1 of pixel row y.
   struct Span {

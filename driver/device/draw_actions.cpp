@@ -181,7 +181,8 @@ void write_block(RASTER_Driver& d, const Dot_Run::Block& block, int side, uint32
   const Page_Writer page(d);
   const int bits = depth_bits(d);
   const Region_Ask ask = region_ask(d, side);
-  for (long long y = block.top; y <= block.bottom; ++y)
+  const long long bottom = std::min<long long>(block.top + side - 1, page.max_y());
+  for (long long y = block.top; y <= bottom; ++y)
     put_region_runs(page, bits, region, y, block.x0, block.x1, ask.dx, float(ask.y0 - y), z, value);
 }
 
@@ -219,11 +220,11 @@ void orlw::draw::end_dot_run(RASTER_Driver& d) {
     const long long x0 = std::max(run.first + d.m_page.m_origin_x, 0LL);
     const long long x1 = std::min(run.last + d.m_page.m_origin_x, page.max_x());
     if (by < 0 || by > page.max_y() || x0 > x1) return;
-    block = {int32_t(by), int32_t(by), int32_t(x0), int32_t(x1)};
+    block = {int32_t(by), int32_t(x0), int32_t(x1)};
   } else {
     const Block_Rect r = block_rect(d, page, run.side, run.first, run.last, run.row);
     if (r.x0 > r.x1 || r.top > r.bottom) return;
-    block = {int32_t(r.top), int32_t(r.bottom), int32_t(r.x0), int32_t(r.x1)};
+    block = {int32_t(r.top), int32_t(r.x0), int32_t(r.x1)};
   }
   Dot_Run::Batch& b = run.batch;
   // A block below the one before starts a strand.
@@ -259,6 +260,10 @@ void orlw::draw::write_dot_batch(RASTER_Driver& d) {
   // block of each that may still cover the row. The strands that cover the row are taken in their
   // order, which is that of a hatch's lines along the row.
   const Dot_Run::Block* blocks = b.blocks.get();
+  const Page_Writer page(d);
+  const int32_t reach = b.side - 1;  // a block covers the rows from its top to top + reach, cut to the page
+  const int32_t max_y = int32_t(page.max_y());
+  auto bottom = [&](uint32_t k) { return std::min(blocks[k].top + reach, max_y); };
   struct Cursor {
     uint32_t at, end;
   };
@@ -270,16 +275,14 @@ void orlw::draw::write_dot_batch(RASTER_Driver& d) {
     by_start[k] = uint16_t(k);
   }
   std::sort(by_start, by_start + strands,
-            [&](uint16_t p, uint16_t q) { return blocks[cursor[p].at].bottom > blocks[cursor[q].at].bottom; });
+            [&](uint16_t p, uint16_t q) { return bottom(cursor[p].at) > bottom(cursor[q].at); });
   size_t begun = 0, actives = 0;
-  const Page_Writer page(d);
   const int bits = depth_bits(d);
   const Region_Ask ask = region_ask(d, b.side);
   const HT_Contour_Set_Data* region = b.region;
-  const int32_t reach = b.side - 1;  // a block covers the rows from its top to top + reach at most
   Dot_Run::Span* row = b.row.get();
-  for (int32_t y = blocks[cursor[by_start[0]].at].bottom; actives > 0 || begun < strands;) {
-    for (; begun < strands && blocks[cursor[by_start[begun]].at].bottom >= y; ++begun) {
+  for (int32_t y = bottom(cursor[by_start[0]].at); actives > 0 || begun < strands;) {
+    for (; begun < strands && bottom(cursor[by_start[begun]].at) >= y; ++begun) {
       const uint16_t k = by_start[begun];
       size_t at = actives++;
       for (; at > 0 && active[at - 1] > k; --at) active[at] = active[at - 1];
@@ -287,15 +290,15 @@ void orlw::draw::write_dot_batch(RASTER_Driver& d) {
     }
     // The row's spans, and the next row below it that a block covers.
     size_t n = 0, kept = 0;
-    int32_t next = begun < strands ? blocks[cursor[by_start[begun]].at].bottom : INT32_MIN;
+    int32_t next = begun < strands ? bottom(cursor[by_start[begun]].at) : INT32_MIN;
     for (size_t i = 0; i < actives; ++i) {
       Cursor& c = cursor[active[i]];
       while (c.at < c.end && blocks[c.at].top > y) ++c.at;  // wholly below the row: written
-      // A strand's blocks on the row, those that meet the one before joined (a fill's neighbouring rows).
+      // A strand's blocks on the row (those from the cursor on whose rows reach it), those that
+      // meet the one before joined (a fill's neighbouring rows).
       const size_t first = n;
       for (uint32_t j = c.at; j < c.end && blocks[j].top >= y - reach; ++j) {
         const Dot_Run::Block& k = blocks[j];
-        if (k.bottom < y) continue;
         if (n > first && k.x0 <= row[n - 1].x1 + 1 && k.x1 + 1 >= row[n - 1].x0) {
           row[n - 1].x0 = std::min(row[n - 1].x0, k.x0), row[n - 1].x1 = std::max(row[n - 1].x1, k.x1);
         } else {
@@ -303,7 +306,7 @@ void orlw::draw::write_dot_batch(RASTER_Driver& d) {
         }
       }
       if (c.at == c.end) continue;
-      next = std::max(next, std::min(y - 1, blocks[c.at].bottom));
+      next = std::max(next, std::min(y - 1, bottom(c.at)));
       active[kept++] = active[i];
     }
     actives = kept;
