@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -313,6 +315,56 @@ TEST_F(StandardDraw, PolytrianglesDotTheLatticePointsOfTheirTrianglesOnceRowByRo
     }
   }
   EXPECT_GT(dotted, 1500);
+}
+
+// Triangles whose long edge crosses a row of the window a 1/|dy| or two off a whole number, with
+// the edge's numbers from well below to well above where the double crossing stops holding its
+// ceiling and floor exactly: each fill dots the reference's points, both where the rows step their
+// crossings in whole numbers and where they work them out as doubles.
+TEST_F(StandardDraw, CrossingsNextToWholeNumbersOfLongEdgesDotTheReferencesPoints) {
+  const int width = 90, height = 70;
+  std::mt19937_64 random(11);
+  auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  auto pick = [&](long long lo, long long hi) { return std::uniform_int_distribution<long long>(lo, hi)(random); };
+  for (int trial = 0; trial < 3000; ++trial) {
+    // The edge from a to a + (dx, dy), with (2 |dx| + |a.x|) |dy| about 2^48 .. 2^58. Row y crosses
+    // it at x + off / dy, off 1, 2, dy - 1 or dy - 2: t rows from a, t dx = off (mod dy), t any of
+    // its rows or its last but one (where the crossing lies farthest from a).
+    const long long dy = (long long)std::exp2(real(1, 30));
+    const long long off = std::vector<long long>{1, 2, dy - 1, dy - 2}[size_t(pick(0, 3))];
+    const long long m = (long long)(std::exp2(real(48, 58)) / (3.0 * double(dy) * double(dy))) * (pick(0, 1) ? 1 : -1);
+    long long dx = m * dy - off, t = dy - 1;
+    if (trial % 2 == 0) {  // t from the inverse of dx modulo dy
+      dx += pick(0, dy - 1);
+      while (std::gcd(dx, dy) != 1) ++dx;
+      long long inverse = 1;
+      for (long long r0 = dy, r1 = ((dx % dy) + dy) % dy, s0 = 0, s1 = 1; r1 != 0;) {
+        const long long q = r0 / r1;
+        std::tie(r0, r1) = std::make_pair(r1, r0 - q * r1);
+        std::tie(s0, s1) = std::make_pair(s1, s0 - q * s1);
+        inverse = ((s0 % dy) + dy) % dy;
+      }
+      t = off * inverse % dy;
+    }
+    if (t == 0 || dx == 0 || std::llabs(dx) > (1LL << 30)) continue;
+    const long long y = pick(0, height), x = pick(-1, width);
+    const bool up = pick(0, 1) == 1;  // a below b, or above it
+    const long long ax = x - (t * dx - off) / dy, ay = up ? y - t : y + t;
+    const HT_DCI_Point a{int(ax), int(ay), 0}, b{int(ax + dx), int(up ? ay + dy : ay - dy), 0};
+    const HT_DCI_Point c{int(ax + (pick(0, 1) ? 1 : -1) * pick(0, 1LL << 29)), int(ay + pick(-(1LL << 20), 1LL << 20)),
+                         0};
+    // Corners in each turn that keeps the edge from a to b.
+    const std::vector<HT_DCI_Point> turns[3] = {{a, b, c}, {b, c, a}, {c, a, b}};
+    const std::vector<HT_DCI_Point>& p = turns[trial % 3];
+    const std::set<testenv::LatticePoint> reference = testenv::triangle_points(p.data(), width, height);
+    const std::set<std::pair<int, int>> expected(reference.begin(), reference.end());
+    Recorder strip(width, height), polygon(width, height);
+    HD_Standard_Draw_DCI_Polytriangle(&strip, rendition, 3, p.data());
+    HD_Fill_2DI_Polygon(&polygon, rendition, 3, p.data(), 1, 1, false, false);
+    ASSERT_EQ(strip.dots, expected) << "trial " << trial << ": (" << a.x << ", " << a.y << ") (" << b.x << ", " << b.y
+                                    << ") (" << c.x << ", " << c.y << ")";
+    ASSERT_EQ(polygon.dots, expected) << "trial " << trial << ", as a polygon";
+  }
 }
 
 }  // namespace
