@@ -319,6 +319,35 @@ void edge_points(Point_Of&& point, const Window& w, const Lattice& l, double x0,
   }
 }
 
+// The points of an edge walk handed to a fill's rows as runs: a walk's neighbours along a row
+// (a level or shallow edge steps one column at a time) make one run, so a long thin line adds a
+// run per row instead of a point per column. The points kept are the same.
+class Edge_Runs {
+ public:
+  explicit Edge_Runs(Fill_Points& points) : m_points(points) {}
+  void operator()(long long x, long long y) {
+    if (m_open && y == m_y && x == m_to + 1) {
+      m_to = x;
+      return;
+    }
+    if (m_open && y == m_y && x == m_from - 1) {
+      m_from = x;
+      return;
+    }
+    flush();
+    m_open = true, m_y = y, m_from = m_to = x;
+  }
+  void flush() {
+    if (m_open) m_points.add(m_y, m_from, m_to);
+    m_open = false;
+  }
+
+ private:
+  Fill_Points& m_points;
+  bool m_open = false;
+  long long m_y = 0, m_from = 0, m_to = 0;
+};
+
 // std::ceil and std::floor of a crossing as a whole number (crossings lie within a few times the
 // 32-bit corners, far inside long long).
 long long ceil_of(double v) {
@@ -421,8 +450,9 @@ void fill_polygon(Fill_Points& points, const Window& w, const Lattice& l, int co
     std::sort(xs.begin(), xs.end());
     for (size_t k = 0; k + 1 < xs.size(); k += 2) add_span(points, l, y, xs[k], xs[k + 1]);
   }
-  auto point = [&](long long x, long long y) { points.add(y, x, x); };
+  Edge_Runs point(points);
   for (int i = 0, j = count - 1; i < count; j = i++) edge_points(point, w, l, p[j].x, p[j].y, p[i].x, p[i].y);
+  point.flush();
 }
 
 // Every lattice point of l inside a triangle of the strip (p[i], p[i + 1], p[i + 2]) or on its
@@ -471,9 +501,10 @@ void fill_strip(Fill_Points& points, const Window& w, const Lattice& l, int coun
     rows(y0, y1);
     rows(y1, y2);
   }
-  auto point = [&](long long x, long long y) { points.add(y, x, x); };
+  Edge_Runs point(points);
   for (int i = 0; i + 1 < count; ++i) edge_points(point, w, l, p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
   for (int i = 0; i + 2 < count; ++i) edge_points(point, w, l, p[i + 2].x, p[i + 2].y, p[i].x, p[i].y);
+  point.flush();
 }
 
 }  // namespace
