@@ -87,7 +87,8 @@ void show_progress_on_terminal() {
 
 void show_drawing_progress(double done, double total) {
   if (!terminal.out || !(total > 0)) return;
-  show(kDrawing, int(std::clamp(std::floor(1000 * done / total), 0.0, 1000.0)));
+  // done / total is exactly 1 at the end, where 1000 * done / total can round to just below 1000.
+  show(kDrawing, int(std::clamp(std::floor(1000 * (done / total)), 0.0, 1000.0)));
 }
 
 void break_progress_line() {

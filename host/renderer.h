@@ -37,10 +37,10 @@ PlotArea plot_area(const HT_Plotter_Definition& definition);
 // hold"). Its statements' work is counted in units of about one device pixel of a plain fill
 // (some 8 ns on the development machine), so that a drawing's work tracks its time; prepare
 // refuses the statement that takes the drawing past kBudget. The weights were measured together
-// (A0 at 300 and 600 dpi, A4 at 300): change them together when the drawing actions' speed
+// (A0 at 600 dpi, A3 and A4 at 300): change them together when the drawing actions' speed
 // changes.
 namespace work {
-inline constexpr double kBudget = 4e9;  // the most work a drawing may have
+inline constexpr double kBudget = 5.6e9;  // the most work a drawing may have
 // Every statement: reading it and handing it on.
 inline constexpr double kStatement = 100;
 // Every shape the host fills for the device (a rect, a convex polygon, each triangle of a concave
@@ -48,12 +48,12 @@ inline constexpr double kStatement = 100;
 inline constexpr double kShape = 250;
 // Each device row that each triangle of a shape dots within the printable area: a row is a run
 // of its own in the raster, so a thin line costs mostly its rows.
-inline constexpr double kRow = 40;
+inline constexpr double kRow = 30;
 // A device pixel a shape dots within the printable area; drawn through a visible region (under a
 // clip, a hatch's lines, a concave polygon of more than 256 corners) each pixel asks the region,
 // and only the pixels within the region's extent are dotted.
 inline constexpr double kPixel = 1;
-inline constexpr double kRegionPixel = 3;
+inline constexpr double kRegionPixel = 2;
 // A visible region's edge crossing a device row (a clip, a hatch's boundary, a concave polygon of
 // more than 256 corners): the region files its rows' crossings and answers through them.
 inline constexpr double kCrossing = 100;
@@ -61,7 +61,7 @@ inline constexpr double kCrossing = 100;
 inline constexpr double kEarTest = 2;
 // A picture's device pixel: of an rgb, indexed or bitonal picture those on the page, which the
 // host converts and hands on; of a streamed one all, as the device asks for it whole.
-inline constexpr double kPicturePixel = 2;
+inline constexpr double kPicturePixel = 1.5;
 inline constexpr double kStreamedPixel = 1;
 // A pixel of a picture file, read once per drawing.
 inline constexpr double kReadPixel = 3;

@@ -2,10 +2,10 @@
 // batch. While the host fills a polygon for the device it calls the dot action for every lattice
 // point; a dot on the run's row next to the run or within it, with the same value, depth, block
 // and visible region, only widens it. A run a dot does not join, and the last run of a fill, goes
-// into the batch as the rows of pixels its blocks cover; the batch lasts from fill to fill while
-// the runs keep its value, block, depth and region, and is written in row order, each pixel
-// once, when a run of another kind comes, when it is full, before any other action or a dot
-// outside a fill draws, and before the raster is read (page output, tests). The raster is the
+// into the batch as the rectangle of pixels its blocks cover; the batch lasts from fill to fill
+// while the runs keep its value, block, depth and region, and is written in row order, each
+// pixel once, when a run of another kind comes, when it is full, before any other action or a
+// dot outside a fill draws, and before the raster is read (page output, tests). The raster is the
 // one the dots leave one by one: the batch's dots share their value, so the order of their
 // pixels does not matter, a dot drawn again writes what it wrote, and the visible region answers
 // for a pixel whoever asks it.
@@ -38,25 +38,36 @@ struct Dot_Run final : Raster_Buffer::Pending {
   float z = 0;
   const HT_Contour_Set_Data* region = nullptr;
 
-  // The batch: columns x0..x1 of pixel row y, in the order the runs gave them.
+  // The batch: the pixels of the runs' blocks, columns x0..x1 of the rows from top on that the
+  // batch's blocks cover (side rows, cut to the page).
+  struct Block {
+    int32_t top, x0, x1;
+  };
+  // Columns x0..x1 of pixel row y.
   struct Span {
     int32_t y, x0, x1;
   };
+  static constexpr size_t kBatchBlocks = size_t(1) << 19;
+  // The host dots a fill's rows bottom to top, so the blocks of a fill come with their rows
+  // never rising on the page: a strand of the batch. A block whose top lies below the block
+  // before it starts a new strand.
+  static constexpr size_t kStrands = 256;
   struct Batch {
-    size_t count = 0;  // spans waiting
+    size_t count = 0;  // blocks waiting
     int side = 1;
     uint32_t value = 0;
     float z = 0;
-    // The region of its runs, with a reference held while spans wait (the host may drop its own
+    // The region of its runs, with a reference held while blocks wait (the host may drop its own
     // after the fill; it changes no region it handed over).
     const HT_Contour_Set_Data* region = nullptr;
     bool counted = false;  // the reference is counted (a region nobody counted is its owner's)
-    // Spans, the same sorted by row, and the first span of each row: made with the first batch.
-    std::unique_ptr<Span[]> spans, by_row;
-    std::unique_ptr<uint32_t[]> row_start;
-    size_t rows = 0;  // of row_start, the page's rows + 1
+    // The blocks, and the spans of the row being written: made with the first batch.
+    std::unique_ptr<Block[]> blocks;
+    std::unique_ptr<Span[]> row;
+    // The strands: the first block of each.
+    size_t strands = 0;
+    uint32_t strand_start[kStrands] = {};
   };
-  static constexpr size_t kBatchSpans = size_t(1) << 19;
   Batch batch;
   RASTER_Driver* device = nullptr;  // whose raster the batch is written into
 

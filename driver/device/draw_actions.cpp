@@ -66,8 +66,8 @@ struct Block_Rect {
   long long x0, x1, top, bottom;
 };
 
-Block_Rect block_rect(const RASTER_Driver& d, const Page_Writer& page, int side, long long first, long long last,
-                      long long row) {
+[[gnu::always_inline]] inline Block_Rect block_rect(const RASTER_Driver& d, const Page_Writer& page, int side,
+                                                    long long first, long long last, long long row) {
   const long long r0 = block_row(d, side, row + d.m_page.m_origin_y);
   const long long c0 = block_column(d, side, first + d.m_page.m_origin_x);
   const long long c1 = block_column(d, side, last + d.m_page.m_origin_x) + side - 1;
@@ -174,16 +174,16 @@ Region_Ask region_ask(const RASTER_Driver& d, int side) {
   return side == 1 ? Region_Ask{-d.m_page.m_origin_x, bh - d.m_page.m_origin_y} : Region_Ask{0, bh};
 }
 
-// Writes the batch's pixels the page and the region let through without keeping a batch (its
-// buffers cannot be had): the spans of one run as they come.
-void write_spans(RASTER_Driver& d, const Dot_Run::Span* spans, size_t count, int side, uint32_t value, float z,
+// Writes the pixels of a block the page and the region let through without keeping a batch (its
+// buffers cannot be had).
+void write_block(RASTER_Driver& d, const Dot_Run::Block& block, int side, uint32_t value, float z,
                  const HT_Contour_Set_Data* region) {
   const Page_Writer page(d);
   const int bits = depth_bits(d);
   const Region_Ask ask = region_ask(d, side);
-  for (size_t k = 0; k < count; ++k)
-    put_region_runs(page, bits, region, spans[k].y, spans[k].x0, spans[k].x1, ask.dx, float(ask.y0 - spans[k].y), z,
-                    value);
+  const long long bottom = std::min<long long>(block.top + side - 1, page.max_y());
+  for (long long y = block.top; y <= bottom; ++y)
+    put_region_runs(page, bits, region, y, block.x0, block.x1, ask.dx, float(ask.y0 - y), z, value);
 }
 
 // Lets go of the batch's region.
@@ -198,15 +198,11 @@ void release_batch_region(Dot_Run::Batch& b) {
 // The batch's buffers, made once; false when the host allocator has no room for them.
 bool make_batch(RASTER_Driver& d) {
   Dot_Run::Batch& b = d.m_dot_run.batch;
-  const size_t rows = size_t(std::max(d.m_page.m_buffer_height, 0)) + 2;
-  if (b.spans && b.rows >= rows) return true;
-  b.spans.reset(new (std::nothrow) Dot_Run::Span[Dot_Run::kBatchSpans]);
-  b.by_row.reset(new (std::nothrow) Dot_Run::Span[Dot_Run::kBatchSpans]);
-  b.row_start.reset(new (std::nothrow) uint32_t[rows]);
-  b.rows = rows;
-  if (b.spans && b.by_row && b.row_start) return true;
-  b.spans.reset(), b.by_row.reset(), b.row_start.reset();
-  b.rows = 0;
+  if (b.blocks) return true;
+  b.blocks.reset(new (std::nothrow) Dot_Run::Block[Dot_Run::kBatchBlocks]);
+  b.row.reset(new (std::nothrow) Dot_Run::Span[Dot_Run::kBatchBlocks]);
+  if (b.blocks && b.row) return true;
+  b.blocks.reset(), b.row.reset();
   return false;
 }
 
@@ -216,90 +212,147 @@ void orlw::draw::end_dot_run(RASTER_Driver& d) {
   Dot_Run& run = d.m_dot_run;
   if (!run.pending) return;
   run.pending = false;
-  // The run's pixels cut to the page, as spans of pixel rows.
+  // The run's pixels cut to the page: the rows and columns its blocks cover.
   const Page_Writer page(d);
-  Dot_Run::Span spans[4];
-  size_t count = 0;
+  Dot_Run::Block block;
   if (run.side == 1) {
     const long long by = d.m_page.m_buffer_height - (run.row + d.m_page.m_origin_y);
     const long long x0 = std::max(run.first + d.m_page.m_origin_x, 0LL);
     const long long x1 = std::min(run.last + d.m_page.m_origin_x, page.max_x());
-    if (by >= 0 && by <= page.max_y() && x0 <= x1) spans[count++] = {int32_t(by), int32_t(x0), int32_t(x1)};
+    if (by < 0 || by > page.max_y() || x0 > x1) return;
+    block = {int32_t(by), int32_t(x0), int32_t(x1)};
   } else {
     const Block_Rect r = block_rect(d, page, run.side, run.first, run.last, run.row);
-    for (long long y = r.top; r.x0 <= r.x1 && y <= r.bottom; ++y)
-      spans[count++] = {int32_t(y), int32_t(r.x0), int32_t(r.x1)};
+    if (r.x0 > r.x1 || r.top > r.bottom) return;
+    block = {int32_t(r.top), int32_t(r.x0), int32_t(r.x1)};
   }
-  if (count == 0) return;
   Dot_Run::Batch& b = run.batch;
+  // A block below the one before starts a strand.
+  const bool strand = b.count == 0 || block.top > b.blocks[b.count - 1].top;
   // A run of another kind, or one past the batch's room, writes the batch first.
   if (b.count && (b.value != run.value || b.side != run.side || b.z != run.z || b.region != run.region ||
-                  b.count + count > Dot_Run::kBatchSpans))
+                  b.count == Dot_Run::kBatchBlocks || (strand && b.strands == Dot_Run::kStrands)))
     write_dot_batch(d);
   if (b.count == 0) {
-    if (!make_batch(d)) return write_spans(d, spans, count, run.side, run.value, run.z, run.region);
+    if (!make_batch(d)) return write_block(d, block, run.side, run.value, run.z, run.region);
     b.value = run.value, b.side = run.side, b.z = run.z;
     b.region = run.region;
     if (b.region) {
       b.counted = b.region->ref_count() > 0;
       b.region->add_ref();
     }
+    b.strands = 0;
   }
-  std::copy(spans, spans + count, b.spans.get() + b.count);
-  b.count += count;
+  if (b.count == 0 || block.top > b.blocks[b.count - 1].top) b.strand_start[b.strands++] = uint32_t(b.count);
+  b.blocks[b.count++] = block;
 }
 
 void orlw::draw::write_dot_batch(RASTER_Driver& d) {
   Dot_Run::Batch& b = d.m_dot_run.batch;
   if (b.count == 0) return;
-  const size_t count = b.count;
+  const size_t count = b.count, strands = b.strands;
   b.count = 0;
   struct Release {  // the region goes with the batch, also when a question to it throws
     Dot_Run::Batch& b;
     ~Release() { release_batch_region(b); }
   } release{b};
-  // The spans by row (a counting sort), each row's by column; a row's spans come from runs of
-  // neighbouring rows and lines side by side, so they are mostly in order already.
-  const Dot_Run::Span* spans = b.spans.get();
-  int32_t first = spans[0].y, last = first;
-  for (size_t k = 0; k < count; ++k) first = std::min(first, spans[k].y), last = std::max(last, spans[k].y);
-  uint32_t* start = b.row_start.get();
-  const size_t rows = size_t(last - first) + 1;
-  std::fill(start, start + rows + 1, 0u);
-  for (size_t k = 0; k < count; ++k) ++start[size_t(spans[k].y - first) + 1];
-  for (size_t k = 1; k <= rows; ++k) start[k] += start[k - 1];
-  Dot_Run::Span* by_row = b.by_row.get();
-  for (size_t k = 0; k < count; ++k) by_row[start[size_t(spans[k].y - first)]++] = spans[k];
+  // The rows from the page's bottom up: each strand's blocks in their order, a cursor at the first
+  // block of each that may still cover the row. The strands that cover the row are taken in their
+  // order, which is that of a hatch's lines along the row.
+  const Dot_Run::Block* blocks = b.blocks.get();
   const Page_Writer page(d);
+  const int32_t reach = b.side - 1;  // a block covers the rows from its top to top + reach, cut to the page
+  const int32_t max_y = int32_t(page.max_y());
+  auto bottom = [&](uint32_t k) { return std::min(blocks[k].top + reach, max_y); };
+  struct Cursor {
+    uint32_t at, end;
+  };
+  Cursor cursor[Dot_Run::kStrands] = {};
+  uint16_t by_start[Dot_Run::kStrands] = {},
+           active[Dot_Run::kStrands] = {};  // strands by their lowest row; those begun
+  for (size_t k = 0; k < strands; ++k) {
+    cursor[k] = {b.strand_start[k], uint32_t(k + 1 < strands ? b.strand_start[k + 1] : count)};
+    by_start[k] = uint16_t(k);
+  }
+  std::sort(by_start, by_start + strands,
+            [&](uint16_t p, uint16_t q) { return bottom(cursor[p].at) > bottom(cursor[q].at); });
+  size_t begun = 0, actives = 0;
   const int bits = depth_bits(d);
   const Region_Ask ask = region_ask(d, b.side);
   const HT_Contour_Set_Data* region = b.region;
-  for (size_t begin = 0; begin < count;) {
-    const int32_t y = by_row[begin].y;
-    size_t end = begin + 1;
-    while (end < count && by_row[end].y == y) ++end;
-    // Lines side by side come in the order of their offset, which may run right to left.
-    if (by_row[begin].x0 > by_row[end - 1].x0) std::reverse(by_row + begin, by_row + end);
-    // By insertion, as long as the spans are nearly in order; else a sort.
-    const size_t budget = 8 * (end - begin);
-    size_t moves = 0;
-    for (size_t next = begin + 1; next < end && moves <= budget; ++next) {
-      const Dot_Run::Span s = by_row[next];
-      size_t k = next;
-      for (; k > begin && by_row[k - 1].x0 > s.x0; --k, ++moves) by_row[k] = by_row[k - 1];
-      by_row[k] = s;
+  Dot_Run::Span* row = b.row.get();
+  for (int32_t y = bottom(cursor[by_start[0]].at); actives > 0 || begun < strands;) {
+    for (; begun < strands && bottom(cursor[by_start[begun]].at) >= y; ++begun) {
+      const uint16_t k = by_start[begun];
+      size_t at = actives++;
+      for (; at > 0 && active[at - 1] > k; --at) active[at] = active[at - 1];
+      active[at] = k;
     }
-    if (moves > budget)
-      std::sort(by_row + begin, by_row + end,
-                [](const Dot_Run::Span& a, const Dot_Run::Span& b) { return a.x0 < b.x0; });
-    const float ask_y = float(ask.y0 - y);
-    for (size_t k = begin; k < end;) {
-      const long long x0 = by_row[k].x0;
-      long long x1 = by_row[k].x1;
-      for (++k; k < end && by_row[k].x0 <= x1 + 1; ++k) x1 = std::max<long long>(x1, by_row[k].x1);
-      put_region_runs(page, bits, region, y, x0, x1, ask.dx, ask_y, b.z, b.value);
+    // The row's spans, and the next row below it that a block covers.
+    size_t n = 0, kept = 0;
+    int32_t next = begun < strands ? bottom(cursor[by_start[begun]].at) : INT32_MIN;
+    for (size_t i = 0; i < actives; ++i) {
+      Cursor& c = cursor[active[i]];
+      while (c.at < c.end && blocks[c.at].top > y) ++c.at;  // wholly below the row: written
+      // A strand's blocks on the row (those from the cursor on whose rows reach it), those that
+      // meet the one before joined (a fill's neighbouring rows).
+      const size_t first = n;
+      for (uint32_t j = c.at; j < c.end && blocks[j].top >= y - reach; ++j) {
+        const Dot_Run::Block& k = blocks[j];
+        if (n > first && k.x0 <= row[n - 1].x1 + 1 && k.x1 + 1 >= row[n - 1].x0) {
+          row[n - 1].x0 = std::min(row[n - 1].x0, k.x0), row[n - 1].x1 = std::max(row[n - 1].x1, k.x1);
+        } else {
+          row[n++] = {y, k.x0, k.x1};
+        }
+      }
+      if (c.at == c.end) continue;
+      next = std::max(next, std::min(y - 1, bottom(c.at)));
+      active[kept++] = active[i];
     }
-    begin = end;
+    actives = kept;
+    if (n > 0) {
+      // Lines side by side come in the order of their offset, which may run right to left.
+      if (row[0].x0 > row[n - 1].x0) std::reverse(row, row + n);
+      // By insertion, as long as the spans are nearly in order; else a sort.
+      const size_t budget = 8 * n;
+      size_t moves = 0;
+      for (size_t i = 1; i < n && moves <= budget; ++i) {
+        const Dot_Run::Span s = row[i];
+        size_t k = i;
+        for (; k > 0 && row[k - 1].x0 > s.x0; --k, ++moves) row[k] = row[k - 1];
+        row[k] = s;
+      }
+      if (moves > budget)
+        std::sort(row, row + n, [](const Dot_Run::Span& p, const Dot_Run::Span& q) { return p.x0 < q.x0; });
+      // The row's spans merged, each written where the region lets it through: the region is asked
+      // a stretch at a time, from a span's first pixel on as far as the row's last span, so that
+      // the spans of a stretch that holds many (a hatch's lines within its boundary) ask it once.
+      const float ask_y = float(ask.y0 - y);
+      int32_t end = row[0].x1;  // of the row's spans
+      for (size_t k = 1; k < n; ++k) end = std::max(end, row[k].x1);
+      long long known = LLONG_MIN;  // the region's answer holds up to this pixel
+      bool inside = true;
+      for (size_t k = 0; k < n;) {
+        long long x0 = row[k].x0;
+        long long x1 = row[k].x1;
+        for (++k; k < n && row[k].x0 <= x1 + 1; ++k) x1 = std::max<long long>(x1, row[k].x1);
+        if (!region) {
+          page.put_span(bits, y, x0, x1 - x0 + 1, b.value);
+          continue;
+        }
+        while (x0 <= x1) {
+          if (x0 > known) {
+            const int stretch = region->inside_run(x0 + ask.dx, ask_y, b.z, int(end - x0 + 1), inside);
+            known = x0 + stretch - 1;
+          }
+          const long long last = std::min(x1, known);
+          if (inside) page.put_span(bits, y, x0, last - x0 + 1, b.value);
+          x0 = last + 1;
+        }
+      }
+    }
+    if (next == INT32_MIN) break;
+    y = next;
   }
 }
 

@@ -124,7 +124,7 @@ class Page_Writer {
   }
   // count pixels of one value from column x of row y on, all inside the page, as put_run writes
   // them: stored in place where the page has pixels of that size.
-  void put_span(int bits, long long y, long long x, long long count, uint32_t value) const {
+  [[gnu::always_inline]] void put_span(int bits, long long y, long long x, long long count, uint32_t value) const {
     if (!m_context || count <= 0) return;
     if (bits != m_bits) {
       for (; count > 0; x += 4, count -= 4) put_run(bits, y, x, int(std::min(count, 4LL)), value);

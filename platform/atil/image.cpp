@@ -202,6 +202,24 @@ bool ImageImpl::writePixels(int y, int to, const uint8_t* src, int from, int cou
   return true;
 }
 
+bool ImageImpl::fillPixels(int y, int x, int count, uint32_t value) {
+  const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+  while (count > 0) {
+    int first, n;
+    uint8_t* piece = writablePiece(y, x, first, n);
+    if (!piece) return false;
+    n = std::min(n, count);
+    if (m_bits == 8) {
+      std::memset(piece + (x - first), bytes[0], size_t(n));
+    } else {
+      uint8_t* to = piece + size_t(x - first) * 4;
+      for (int i = 0; i < n; ++i) std::memcpy(to + size_t(i) * 4, bytes, 4);
+    }
+    x += n, count -= n;
+  }
+  return true;
+}
+
 bool ImageImpl::writePixelsOf(int y, int to, const ImageImpl& source, int row, int from, int count) {
   const uint8_t* const* pieces = row >= 0 && row < source.m_size.height ? source.rowPieces(row) : nullptr;
   const bool whole = source.m_row_pieces == 1;
@@ -367,6 +385,17 @@ void ImageContext::putRowByLibrary(int row, int firstColumn, int count, const vo
 void ImageContext::fillRowByLibrary(int row, int firstColumn, int count, uint32_t value) {
   ImageImpl* impl = m_image.impl();
   if (!impl || count <= 0) return;
+  if (impl->bitsPerPixel() >= 8) {
+    // As putRowByLibrary writes that many copies: those inside the image in place, each of the
+    // others refused.
+    const long long first = std::max(0LL, -(long long)firstColumn);
+    const long long last = std::min<long long>(count, (long long)impl->size().width - firstColumn);
+    const bool inside = m_access == 1 && impl->isValid() && row >= 0 && row < impl->size().height && first < last;
+    const long long written =
+        inside && impl->fillPixels(row, int(firstColumn + first), int(last - first), value) ? last - first : 0;
+    for (long long i = written; i < count; ++i) hoststub::internal::count_refused_pixel_write();
+    return;
+  }
   // As many copies of the pixel as a piece holds, written as rows of that length.
   constexpr int kChunk = int(kPieceBytes);
   alignas(8) uint8_t pixels[kPieceBytes * 4];

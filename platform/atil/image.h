@@ -72,6 +72,10 @@ class ImageImpl {
   // Writes count pixels (of this image's depth) from pixel `from` of src into row y from column
   // to on, all inside the image; false when a piece cannot be allocated (the rest is not written).
   bool writePixels(int y, int to, const uint8_t* src, int from, int count);
+  // Writes count pixels of one value (as fillWrittenPieces; 8 or 32 bits) into row y from column
+  // x on, all inside the image, taking the pieces not written before; false when a piece cannot
+  // be allocated (the rest is not written).
+  bool fillPixels(int y, int x, int count, uint32_t value);
   // The same with count pixels of row `row` of `source` (another image of this depth, 8 or 32
   // bits; a row outside it, a row or a piece never written reads as its fill pixel) from column
   // `from` on, read straight from its pieces.

@@ -204,13 +204,27 @@ inline int HT_Contour_Set_Data::inside_run(long long x, float y, float z, int n,
     }
   if (!row || !row->stretch.valid) return 1;
   const Stretch& s = row->stretch;
-  int k = 1;
-  for (; k < n; ++k) {
+  // Whether point k of the run lies in the stretch with the first's answer. The points that do
+  // are those between two bounds along the row (each comparison holds on one side of a bound, and
+  // the answer changes only at the span's end), so the run's points past the first that do, up to
+  // the first that does not, are found from the second and the last point, else by halving.
+  auto same = [&](int k) {
     const double px = float(x + k);
-    if (!(s.near_below < px - row->near_gap && px + row->near_gap < s.near_above && s.flat_from <= px &&
-          px < s.flat_next) ||
-        (s.flat_to >= px || s.odd) != inside)
-      break;
+    return s.near_below < px - row->near_gap && px + row->near_gap < s.near_above && s.flat_from <= px &&
+           px < s.flat_next && (s.flat_to >= px || s.odd) == inside;
+  };
+  int k = 1;  // the first point past the first without its answer
+  if (n > 1 && same(1)) {
+    if (same(n - 1)) {
+      k = n;
+    } else {
+      int lo = 1;
+      k = n - 1;
+      while (k - lo > 1) {
+        const int mid = lo + (k - lo) / 2;
+        (same(mid) ? lo : k) = mid;
+      }
+    }
   }
   m_queries += k - 1;
   return k;

@@ -152,95 +152,133 @@ class Dots {
   const HT_Rendition& m_rendition;
 };
 
-// The lattice points of a fill, as runs of columns of a row. Each is dotted once, rows bottom to
-// top and each row left to right, whatever the shapes they came from: every dot of a fill has the
-// rendition's colour, so a dot drawn twice is the same dot, and the order the dots come in leaves
-// the same pixels.
+// The lattice points of a fill, kept per row as runs of columns, for the rows from the first
+// one set up on. Each is dotted once, rows bottom to top and each row left to right, whatever
+// the shapes they came from: every dot of a fill has the rendition's colour, so a dot drawn
+// twice is the same dot, and the order the dots come in leaves the same pixels. A row holds two
+// runs in place (a line's row, a triangle's span and the edge points beside it, mostly one);
+// the runs a row cannot hold wait in a list of their own, sorted when the fill is dotted.
 class Fill_Points {
  public:
   explicit Fill_Points(const Dots& dot) : m_dot(dot), m_own(scratch().busy ? std::make_unique<Scratch>() : nullptr) {
     m_s.busy = true;
   }
   ~Fill_Points() {
-    m_s.runs.clear();
+    if (m_s.held) m_s.rows.clear();  // the points of a fill whose dots ended by an exception
+    m_s.held = false;
+    m_s.more.clear();
     m_s.busy = false;
   }
   Fill_Points(const Fill_Points&) = delete;
   Fill_Points& operator=(const Fill_Points&) = delete;
 
-  // Columns from..to of row y, all of the window; a run next to the one added last on its row
-  // joins it.
-  void add(long long y, long long from, long long to) {
-    std::vector<Run>& runs = m_s.runs;
-    if (!runs.empty()) {
-      Run& last = runs.back();
-      if (last.y == y && from <= last.to + 1 && to + 1 >= last.from) {
-        last.from = int32_t(std::min<long long>(last.from, from));
-        last.to = int32_t(std::max<long long>(last.to, to));
-        return;
-      }
-    }
-    runs.push_back({int32_t(y), int32_t(from), int32_t(to)});
-    if (runs.size() >= kMaxRuns) dot_all();  // a huge fill is dotted in parts
+  // Rows first..last (of the window) take points from now on, none held yet.
+  void rows(long long first, long long last) {
+    if (m_s.held) dot_nothing();
+    m_first = first;
+    m_rows = size_t(std::max<long long>(last - first + 1, 0));
+    if (m_s.rows.size() < m_rows) m_s.rows.resize(m_rows);  // the rows kept are empty
   }
 
-  // The one span of each row of a polygon being filled, its points not added yet (fill_polygon).
-  struct Row_Span {
-    int32_t from, to;
-    int8_t spans;  // 0: none, 1: one, 2: more (added as they came)
-  };
-  std::vector<Row_Span>& row_spans() { return m_s.rows; }
+  // Columns from..to of row y (one of the rows set up), all of the window.
+  void add(long long y, long long from, long long to) {
+    m_s.held = true;
+    Row& r = m_s.rows[size_t(y - m_first)];
+    const int32_t f = int32_t(from), t = int32_t(to);
+    auto meets = [&](int k) { return f <= r.to[k] + 1 && t + 1 >= r.from[k]; };
+    switch (r.count) {
+      case 0: r = {1, {f, 0}, {t, 0}}; return;
+      case 1:
+        if (meets(0)) {
+          r.from[0] = std::min(r.from[0], f), r.to[0] = std::max(r.to[0], t);
+        } else if (t < r.from[0]) {
+          r = {2, {f, r.from[0]}, {t, r.to[0]}};
+        } else {
+          r = {2, {r.from[0], f}, {r.to[0], t}};
+        }
+        return;
+      case 2:
+        if (meets(0)) {
+          r.from[0] = std::min(r.from[0], f), r.to[0] = std::max(r.to[0], t);
+          if (r.to[0] + 1 >= r.from[1]) r = {1, {r.from[0], 0}, {std::max(r.to[0], r.to[1]), 0}};
+          return;
+        }
+        if (meets(1)) {  // right of the first run: it stays apart
+          r.from[1] = std::min(r.from[1], f), r.to[1] = std::max(r.to[1], t);
+          return;
+        }
+        r.count = 3;
+        break;
+      default: break;
+    }
+    m_s.more.push_back({int32_t(y), f, t});
+    if (m_s.more.size() >= kMaxMore) dot_all();  // a huge fill is dotted in parts
+  }
 
   // Dots every point gathered so far once, and forgets them.
   void dot_all() {
-    std::vector<Run>& runs = m_s.runs;
-    std::vector<Run>& by_row = m_s.by_row;
-    std::vector<uint32_t>& row_start = m_s.row_start;
-    if (runs.empty()) return;
-    // The runs by row (a counting sort: a fill's rows are few beside its runs), each row's by column.
-    int32_t first = runs[0].y, last = first;
-    for (const Run& r : runs) first = std::min(first, r.y), last = std::max(last, r.y);
-    row_start.assign(size_t(int64_t(last) - first) + 2, 0);
-    for (const Run& r : runs) ++row_start[size_t(r.y - first) + 1];
-    for (size_t k = 1; k < row_start.size(); ++k) row_start[k] += row_start[k - 1];
-    by_row.resize(runs.size());
-    for (const Run& r : runs) by_row[row_start[size_t(r.y - first)]++] = r;
-    for (size_t begin = 0; begin < by_row.size();) {
-      size_t end = begin + 1;
-      while (end < by_row.size() && by_row[end].y == by_row[begin].y) ++end;
-      std::sort(by_row.begin() + long(begin), by_row.begin() + long(end),
-                [](const Run& p, const Run& q) { return p.from < q.from; });
-      const long long y = by_row[begin].y;
-      for (size_t k = begin; k < end;) {
-        const long long from = by_row[k].from;
-        long long to = by_row[k].to;
-        for (++k; k < end && by_row[k].from <= to + 1; ++k) to = std::max<long long>(to, by_row[k].to);
-        for (long long x = from; x <= to; ++x) m_dot(x, y);
+    std::vector<Row>& rows = m_s.rows;
+    std::vector<Run>& more = m_s.more;
+    std::sort(more.begin(), more.end(),
+              [](const Run& p, const Run& q) { return p.y != q.y ? p.y < q.y : p.from < q.from; });
+    size_t next = 0;  // of more
+    for (size_t k = 0; k < m_rows; ++k) {
+      Row& r = rows[k];
+      if (r.count == 0) continue;
+      const long long y = m_first + (long long)k;
+      if (r.count <= 2) {
+        for (int i = 0; i < r.count; ++i)
+          for (long long x = r.from[i]; x <= r.to[i]; ++x) m_dot(x, y);
+      } else {
+        // The row's two runs and those in the list, by column, those that meet joined.
+        std::vector<Run>& row = m_s.row;
+        row.assign({{int32_t(y), r.from[0], r.to[0]}, {int32_t(y), r.from[1], r.to[1]}});
+        for (; next < more.size() && more[next].y == y; ++next) row.push_back(more[next]);
+        std::sort(row.begin(), row.end(), [](const Run& p, const Run& q) { return p.from < q.from; });
+        for (size_t i = 0; i < row.size();) {
+          const long long from = row[i].from;
+          long long to = row[i].to;
+          for (++i; i < row.size() && row[i].from <= to + 1; ++i) to = std::max<long long>(to, row[i].to);
+          for (long long x = from; x <= to; ++x) m_dot(x, y);
+        }
       }
-      begin = end;
+      r = Row{};
     }
-    runs.clear();
+    more.clear();
+    m_s.held = false;
   }
 
  private:
+  struct Row {
+    int32_t count = 0;                         // runs held: 0, 1 or 2; 3: two, and more in the list
+    int32_t from[2] = {0, 0}, to[2] = {0, 0};  // by column, apart by at least one column
+  };
   struct Run {
     int32_t y, from, to;
   };
-  // The buffers of the fills, kept from fill to fill (a fill within a fill has its own).
+  // Forgets the points held (none are held when a fill begins but after an exception).
+  void dot_nothing() {
+    std::fill(m_s.rows.begin(), m_s.rows.end(), Row{});
+    m_s.more.clear();
+    m_s.held = false;
+  }
+  // The buffers of the fills, kept from fill to fill (a fill within a fill has its own); every
+  // row empty while no points are held.
   struct Scratch {
-    bool busy = false;
-    std::vector<Run> runs, by_row;
-    std::vector<uint32_t> row_start;
-    std::vector<Row_Span> rows;
+    bool busy = false, held = false;
+    std::vector<Row> rows;
+    std::vector<Run> more, row;
   };
   static Scratch& scratch() {
     thread_local Scratch kept;
     return kept;
   }
-  static constexpr size_t kMaxRuns = size_t(1) << 18;
+  static constexpr size_t kMaxMore = size_t(1) << 18;
   const Dots& m_dot;
   std::unique_ptr<Scratch> m_own;
   Scratch& m_s = m_own ? *m_own : scratch();
+  long long m_first = 0;
+  size_t m_rows = 0;  // from m_first on
 };
 
 // The lattice points of a segment (cut to the window first) that lie in l, each told to `point`.
@@ -281,6 +319,35 @@ void edge_points(Point_Of&& point, const Window& w, const Lattice& l, double x0,
   }
 }
 
+// The points of an edge walk handed to a fill's rows as runs: a walk's neighbours along a row
+// (a level or shallow edge steps one column at a time) make one run, so a long thin line adds a
+// run per row instead of a point per column. The points kept are the same.
+class Edge_Runs {
+ public:
+  explicit Edge_Runs(Fill_Points& points) : m_points(points) {}
+  void operator()(long long x, long long y) {
+    if (m_open && y == m_y && x == m_to + 1) {
+      m_to = x;
+      return;
+    }
+    if (m_open && y == m_y && x == m_from - 1) {
+      m_from = x;
+      return;
+    }
+    flush();
+    m_open = true, m_y = y, m_from = m_to = x;
+  }
+  void flush() {
+    if (m_open) m_points.add(m_y, m_from, m_to);
+    m_open = false;
+  }
+
+ private:
+  Fill_Points& m_points;
+  bool m_open = false;
+  long long m_y = 0, m_from = 0, m_to = 0;
+};
+
 // std::ceil and std::floor of a crossing as a whole number (crossings lie within a few times the
 // 32-bit corners, far inside long long).
 long long ceil_of(double v) {
@@ -293,16 +360,73 @@ long long floor_of(double v) {
   return t - (double(t) > v ? 1 : 0);
 }
 
-// Every lattice point of l inside the polygon (even-odd) or on its edges.
-void fill_polygon(Fill_Points& points, const Window& w, const Lattice& l, int count, const HT_DCI_Point* p) {
-  if (count < 1 || !p) return;
-  long long min_y = p[0].y, max_y = p[0].y;
+// The crossing of row y with the edge from a to b (a.y != b.y).
+inline double crossing(const HT_DCI_Point& a, const HT_DCI_Point& b, long long y) {
+  return a.x + double(y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+}
+
+// The floor and ceiling of an edge's crossings (crossing()) row after row, in whole numbers:
+// a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) as a quotient and remainder stepped from row to
+// row. They are those of crossing()'s double while the edge's numbers are small enough (start()
+// says so): its two roundings then move it by less than 1 / |b.y - a.y|, the least distance of a
+// crossing from a whole number it is not, and a whole-numbered crossing it gives exactly.
+class Crossings {
+ public:
+  // From row y on, y within the edge's rows; false when the edge's numbers are too large.
+  bool start(const HT_DCI_Point& a, const HT_DCI_Point& b, long long y) {
+    const long long dx = (long long)b.x - a.x, dy = (long long)b.y - a.y;
+    m_d = dy < 0 ? -dy : dy;
+    if (m_d == 0 || (2.0 * double(dx < 0 ? -dx : dx) + std::fabs(double(a.x)) + 1) * double(m_d) >= 0x1p51)
+      return false;
+    const long long step = dy < 0 ? -dx : dx;  // the numerator over m_d grows by this a row
+    m_step_q = floor_div(step, m_step_r);
+    m_base = a.x;
+    m_q = floor_div((dy < 0 ? -1 : 1) * (y - a.y) * dx, m_r);
+    return true;
+  }
+  void next() {
+    m_q += m_step_q, m_r += m_step_r;
+    if (m_r >= m_d) m_r -= m_d, ++m_q;
+  }
+  long long floor() const { return m_base + m_q; }
+  long long ceil() const { return m_base + m_q + (m_r != 0 ? 1 : 0); }
+
+ private:
+  // n / m_d rounded down, its remainder (0 <= r < m_d) in r.
+  long long floor_div(long long n, long long& r) const {
+    long long q = n / m_d;
+    r = n % m_d;
+    if (r < 0) r += m_d, --q;
+    return q;
+  }
+  long long m_base = 0, m_d = 1, m_q = 0, m_r = 0, m_step_q = 0, m_step_r = 0;
+};
+
+// The lattice points of row y in l from crossing xa to crossing xb (xa <= xb).
+inline void add_span(Fill_Points& points, const Lattice& l, long long y, double xa, double xb) {
+  const long long from = std::max<long long>(ceil_of(xa), l.x0);
+  const long long to = std::min<long long>(floor_of(xb), l.x1);
+  if (from <= to) points.add(y, from, to);
+}
+
+// The rows of l from the lowest to the highest corner's, set up in points.
+void set_up_rows(Fill_Points& points, const Lattice& l, int count, const HT_DCI_Point* p, long long& min_y,
+                 long long& max_y) {
+  min_y = p[0].y, max_y = p[0].y;
   for (int i = 1; i < count; ++i) {
     min_y = std::min<long long>(min_y, p[i].y);
     max_y = std::max<long long>(max_y, p[i].y);
   }
   min_y = std::max<long long>(min_y, l.y0);
   max_y = std::min<long long>(max_y, l.y1);
+  points.rows(min_y, max_y);
+}
+
+// Every lattice point of l inside the polygon (even-odd) or on its edges.
+void fill_polygon(Fill_Points& points, const Window& w, const Lattice& l, int count, const HT_DCI_Point* p) {
+  if (count < 1 || !p) return;
+  long long min_y, max_y;
+  set_up_rows(points, l, count, p, min_y, max_y);
   // The edges that are not level, from (previous corner) a to (corner) b, by the first row they
   // cross; an edge crosses the rows from its lower end up to, not including, its upper end.
   struct Edge {
@@ -316,59 +440,71 @@ void fill_polygon(Fill_Points& points, const Window& w, const Lattice& l, int co
   std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.low < f.low; });
   std::vector<const Edge*> active;
   std::vector<double> xs;
-  // A row's one span waits for the edges' points on its row, which mostly lie in it or next to
-  // it, and is added with them; a row of more spans adds them as they come.
-  using Row_Span = Fill_Points::Row_Span;
-  std::vector<Row_Span>& rows = points.row_spans();
-  rows.assign(size_t(std::max<long long>(max_y - min_y + 1, 0)), Row_Span{0, 0, 0});
   size_t next = 0;
   for (long long y = min_y; y <= max_y; ++y) {
     for (; next < edges.size() && edges[next].low <= y; ++next) active.push_back(&edges[next]);
     active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->high <= y; }),
                  active.end());
-    Row_Span& row = rows[size_t(y - min_y)];
-    auto crossing = [y](const Edge* e) {
-      const HT_DCI_Point &a = *e->a, &b = *e->b;
-      return a.x + double(y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
-    };
-    // The lattice points from crossing xa to crossing xb of the row, in l.
-    auto span = [&](double xa, double xb) {
-      long long from = std::max<long long>(ceil_of(xa), l.x0);
-      long long to = std::min<long long>(floor_of(xb), l.x1);
-      if (from > to) return;
-      if (row.spans == 0) {
-        row = {int32_t(from), int32_t(to), 1};
+    xs.clear();
+    for (const Edge* e : active) xs.push_back(crossing(*e->a, *e->b, y));
+    std::sort(xs.begin(), xs.end());
+    for (size_t k = 0; k + 1 < xs.size(); k += 2) add_span(points, l, y, xs[k], xs[k + 1]);
+  }
+  Edge_Runs point(points);
+  for (int i = 0, j = count - 1; i < count; j = i++) edge_points(point, w, l, p[j].x, p[j].y, p[i].x, p[i].y);
+  point.flush();
+}
+
+// Every lattice point of l inside a triangle of the strip (p[i], p[i + 1], p[i + 2]) or on its
+// edges, as fill_polygon finds them for each triangle: a triangle's rows between its lowest and
+// middle corners cross the two edges from its lowest corner, those from the middle corner up to
+// the highest the two edges to the highest (each edge from its triangle's previous corner, so
+// each crossing is the same double). The edge from a corner to the next, which two triangles of
+// the strip share, is walked once.
+void fill_strip(Fill_Points& points, const Window& w, const Lattice& l, int count, const HT_DCI_Point* p) {
+  if (count < 3 || !p) return;
+  long long min_y, max_y;
+  set_up_rows(points, l, count, p, min_y, max_y);
+  for (int i = 0; i + 2 < count; ++i) {
+    const HT_DCI_Point* t = p + i;
+    // The edges (previous corner, corner): t2-t0, t0-t1, t1-t2.
+    const HT_DCI_Point* from[3] = {&t[2], &t[0], &t[1]};
+    const HT_DCI_Point* to[3] = {&t[0], &t[1], &t[2]};
+    const long long y0 = std::min({t[0].y, t[1].y, t[2].y}), y2 = std::max({t[0].y, t[1].y, t[2].y});
+    const long long y1 = (long long)t[0].y + t[1].y + t[2].y - y0 - y2;
+    // The rows [lo, hi) of l that the edges holding all of them cross.
+    auto rows = [&](long long lo, long long hi) {
+      if (lo >= hi) return;
+      int e[2], n = 0;
+      for (int k = 0; k < 3 && n < 2; ++k)
+        if (std::min(from[k]->y, to[k]->y) <= lo && hi <= std::max(from[k]->y, to[k]->y)) e[n++] = k;
+      if (n < 2) return;
+      const HT_DCI_Point &a0 = *from[e[0]], &b0 = *to[e[0]], &a1 = *from[e[1]], &b1 = *to[e[1]];
+      const long long first = std::max(lo, min_y), last = std::min(hi - 1, max_y);
+      if (first > last) return;
+      Crossings ca, cb;
+      if (ca.start(a0, b0, first) && cb.start(a1, b1, first)) {
+        // ceil(min) and floor(max) of the two, as min of the ceilings and max of the floors.
+        for (long long y = first; y <= last; ++y, ca.next(), cb.next()) {
+          const long long from_x = std::max(std::min(ca.ceil(), cb.ceil()), l.x0);
+          const long long to_x = std::min(std::max(ca.floor(), cb.floor()), l.x1);
+          if (from_x <= to_x) points.add(y, from_x, to_x);
+        }
         return;
       }
-      if (row.spans == 1) points.add(y, row.from, row.to);
-      row.spans = 2;
-      points.add(y, from, to);
+      for (long long y = first; y <= last; ++y) {
+        double xa = crossing(a0, b0, y), xb = crossing(a1, b1, y);
+        if (xb < xa) std::swap(xa, xb);
+        add_span(points, l, y, xa, xb);
+      }
     };
-    if (active.size() == 2) {  // a triangle's row
-      double xa = crossing(active[0]), xb = crossing(active[1]);
-      if (xb < xa) std::swap(xa, xb);
-      span(xa, xb);
-      continue;
-    }
-    xs.clear();
-    for (const Edge* e : active) xs.push_back(crossing(e));
-    std::sort(xs.begin(), xs.end());
-    for (size_t k = 0; k + 1 < xs.size(); k += 2) span(xs[k], xs[k + 1]);
+    rows(y0, y1);
+    rows(y1, y2);
   }
-  auto point = [&](long long x, long long y) {
-    Row_Span* row = y >= min_y && y <= max_y ? &rows[size_t(y - min_y)] : nullptr;
-    if (row && row->spans == 0) {
-      *row = {int32_t(x), int32_t(x), 1};
-    } else if (row && row->spans == 1 && row->from - 1 <= x && x <= row->to + 1) {
-      row->from = int32_t(std::min<long long>(row->from, x));
-      row->to = int32_t(std::max<long long>(row->to, x));
-    } else {
-      points.add(y, x, x);
-    }
-  };
-  for (int i = 0, j = count - 1; i < count; j = i++) edge_points(point, w, l, p[j].x, p[j].y, p[i].x, p[i].y);
-  for (size_t k = 0; k < rows.size(); ++k)
-    if (rows[k].spans == 1) points.add(min_y + (long long)k, rows[k].from, rows[k].to);
+  Edge_Runs point(points);
+  for (int i = 0; i + 1 < count; ++i) edge_points(point, w, l, p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+  for (int i = 0; i + 2 < count; ++i) edge_points(point, w, l, p[i + 2].x, p[i + 2].y, p[i].x, p[i].y);
+  point.flush();
 }
 
 }  // namespace
@@ -380,7 +516,7 @@ void HD_Standard_Draw_DCI_Polytriangle(HT_Renderer_Data* renderer, const HT_Rend
   const Dots dot(renderer, rendition);
   const Lattice l = lattice_of(w, rendition);
   Fill_Points lattice(dot);
-  for (int i = 0; points && i + 2 < count; ++i) fill_polygon(lattice, w, l, 3, points + i);
+  fill_strip(lattice, w, l, count, points);
   lattice.dot_all();
 }
 
@@ -390,6 +526,8 @@ void HD_Fill_2DI_Polygon(HT_Renderer_Data* renderer, const HT_Rendition& renditi
   const Dots dot(renderer, rendition);
   const Window w = window_of(renderer);
   Fill_Points lattice(dot);
-  fill_polygon(lattice, w, lattice_of(w, rendition), count, points);
+  const Lattice l = lattice_of(w, rendition);
+  if (count == 3) fill_strip(lattice, w, l, count, points);
+  else fill_polygon(lattice, w, l, count, points);
   lattice.dot_all();
 }

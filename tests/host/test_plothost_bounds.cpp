@@ -59,8 +59,8 @@ std::string comb(int teeth) {
 TEST_F(Bounds, StatementsBeyondTheirBoundAreRefusedWithTheirLineBeforeAnythingIsDrawn) {
   std::ostringstream zigzag;  // 2000 segments across the sheet
   for (int i = 0; i < 2000; ++i) zigzag << ' ' << (i % 2 ? 400 : 10) << ' ' << 10 + i * 0.1;
-  std::string fills;  // 300 sheet-filling rects
-  for (int i = 0; i < 300; ++i) fills += "colour " + std::to_string(i % 256) + " 0 0\nrect 0 0 420 297\n";
+  std::string fills;  // 500 sheet-filling rects
+  for (int i = 0; i < 500; ++i) fills += "colour " + std::to_string(i % 256) + " 0 0\nrect 0 0 420 297\n";
   std::string texts;  // 300 texts of characters as high as the sheet, drawn with lines 100 mm wide
   for (int i = 0; i < 300; ++i) texts += "text 0 0 290 \"MM\"\n";
   // What follows "line N: " in the message.
@@ -76,7 +76,7 @@ TEST_F(Bounds, StatementsBeyondTheirBoundAreRefusedWithTheirLineBeforeAnythingIs
     std::string message;
   } cases[] = {
       {"sheet-filling rects", fills, 0, past_budget},
-      {"a wide whole-sheet hatch a pixel apart", "weight 10\nhatch 0.0847 0 0 0 420 0 420 297 0 297\n", 3, past_budget},
+      {"a wide whole-sheet hatch a pixel apart", "weight 20\nhatch 0.0847 0 0 0 420 0 420 297 0 297\n", 3, past_budget},
       {"a wide line of many segments", "weight 50\nline" + zigzag.str() + "\n", 3, past_budget},
       {"wide texts", "weight 100\n" + texts, 0, past_budget},
       // A visible region's table of rows must fit in memory.

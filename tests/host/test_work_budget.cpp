@@ -46,7 +46,8 @@ TEST_F(WorkBudget, HatchesOfRealPlansAreAdmittedAt600Dpi) {
       {"the floor on A1, 1.5 mm apart", kA1, testenv::floor_plan(594, 841, 1.5, 0.18)},
       {"a whole A0 sheet at 1.2 mm with a 0.32 mm pen", kA0, "weight 0.32\nhatch 1.2 45 0 0 835 0 835 1183 0 1183\n"},
       {"a whole A0 sheet at 2.0 mm with a 0.5 mm pen", kA0, "weight 0.5\nhatch 2.0 45 0 0 835 0 835 1183 0 1183\n"},
-      {"a whole A0 sheet at 1.0 mm with a 0.25 mm pen", kA0, "weight 0.25\nhatch 1 45 0 0 835 0 835 1183 0 1183\n"},
+      {"three whole A0 sheets at 1.0 mm with a 0.25 mm pen", kA0,
+       "weight 0.25\n" + repeated("hatch 1 45 0 0 835 0 835 1183 0 1183\n", 3)},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -62,8 +63,8 @@ TEST_F(WorkBudget, ADrawingPastTheBudgetIsRefusedAtTheStatementThatPassesIt) {
   std::string error;
   ASSERT_TRUE(plothost::save_png((folder.path() / "p.png").string(), small, error)) << error;
   std::string tiny_texts = "weight 0.5\n";  // lines of 15 000 characters 0.05 mm high
-  for (int i = 0; i < 80; ++i)
-    tiny_texts += "text 10 " + std::to_string(10 + i * 14) + " 0.05 \"" + std::string(15000, 'M') + "\"\n";
+  for (int i = 0; i < 100; ++i)
+    tiny_texts += "text 10 " + std::to_string(10 + i * 11) + " 0.05 \"" + std::string(15000, 'M') + "\"\n";
   std::string star;  // a concave polygon of 300 corners over the sheet: filled through its region
   for (int i = 0; i < 300; ++i) {
     const double angle = 2 * 3.14159265358979 * i / 300, r = i % 2 ? 400 : 380;
@@ -75,16 +76,16 @@ TEST_F(WorkBudget, ADrawingPastTheBudgetIsRefusedAtTheStatementThatPassesIt) {
     double dpi;
     std::string body;
   } cases[] = {
-      {"sheet-filling rects on A4", kA4, 300, repeated("colour 200 0 0\nrect 0 0 204 291\ncolour 0 0 200\n", 600)},
+      {"sheet-filling rects on A4", kA4, 300, repeated("colour 200 0 0\nrect 0 0 204 291\ncolour 0 0 200\n", 800)},
       {"sheet-filling rects on A0", kA0, 600, repeated("rect 0 0 835 1183\n", 20)},
-      {"many small rects on A0, each a fraction of the budget", kA0, 600, repeated("rect 100 100 40 40\n", 6000)},
+      {"many small rects on A0, each a fraction of the budget", kA0, 600, repeated("rect 100 100 40 40\n", 8000)},
       {"texts of many tiny characters", kA0, 600, tiny_texts},
       {"upright hairlines up an A0 sheet", kA0, 600, repeated("line 400 0 400 1183\n", 4000)},
       {"whole-sheet hatches", kA0, 600, "weight 0.32\n" + repeated("hatch 1.2 45 0 0 835 0 835 1183 0 1183\n", 5)},
       {"fills under a clip", kA0, 600, "clip 0 0 835 0 835 1183\n" + repeated("rect 0 0 835 1183\n", 10)},
       {"concave polygons of many corners", kA0, 600, repeated("polygon" + star + "\n", 20)},
-      {"pictures over the sheet, streamed", kA0, 600, repeated("image 0 0 835 1183 p.png streamed\n", 10)},
-      {"pictures through the image action", kA0, 600, repeated("image 0 0 340 340 p.png bitonal\n", 40)},
+      {"pictures over the sheet, streamed", kA0, 600, repeated("image 0 0 835 1183 p.png streamed\n", 20)},
+      {"pictures through the image action", kA0, 600, repeated("image 0 0 340 340 p.png bitonal\n", 80)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 // points leave when each is handed to the device's dot action on its own.
 #include "drawing_fixture.h"
 #include "driver/device/draw_actions.h"
+#include "fill_reference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,125 +15,9 @@
 
 namespace {
 
-using Point = std::pair<long long, long long>;
-
-// The lattice points of one triangle, found point by point as the host defines them: those of
-// the window inside it by the even-odd rule on their row (between the ceiling of an even
-// crossing and the floor of the next, the crossings taken from the edges whose half-open extent
-// [lower y, upper y) holds the row), and those its line walk along each edge finds within the
-// window once the edge is cut to the window widened by half a pixel.
-std::set<Point> triangle_points(const HT_DCI_Point* p, long long width, long long height) {
-  std::set<Point> points;
-  for (long long y = 0; y <= height; ++y) {
-    std::vector<double> xs;
-    for (int i = 0, j = 2; i < 3; j = i++) {
-      const HT_DCI_Point& a = p[j];
-      const HT_DCI_Point& b = p[i];
-      if (std::min(a.y, b.y) <= y && y < std::max(a.y, b.y))
-        xs.push_back(a.x + double(y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y));
-    }
-    std::sort(xs.begin(), xs.end());
-    for (long long x = 0; x <= width; ++x)
-      for (size_t k = 0; k + 1 < xs.size(); k += 2)
-        if (std::ceil(xs[k]) <= double(x) && double(x) <= std::floor(xs[k + 1])) points.insert({x, y});
-  }
-  for (int i = 0, j = 2; i < 3; j = i++) {
-    const double x0 = p[j].x, y0 = p[j].y, dx = double(p[i].x) - x0, dy = double(p[i].y) - y0;
-    // The part of the segment within -0.5..width + 0.5 and -0.5..height + 0.5.
-    double t0 = 0, t1 = 1;
-    bool meets = true;
-    auto cut = [&](double d, double room) {  // keeps where d * t <= room
-      if (d == 0) {
-        meets = meets && room >= 0;
-        return;
-      }
-      const double t = room / d;
-      if (d < 0) {
-        if (t > t1) meets = false;
-        t0 = std::max(t0, t);
-      } else {
-        if (t < t0) meets = false;
-        t1 = std::min(t1, t);
-      }
-    };
-    cut(-dx, x0 + 0.5);
-    if (meets) cut(dx, (width + 0.5) - x0);
-    if (meets) cut(-dy, y0 + 0.5);
-    if (meets) cut(dy, (height + 0.5) - y0);
-    if (!meets) continue;
-    long long ax = std::llround(x0 + t0 * dx), ay = std::llround(y0 + t0 * dy);
-    const long long bx = std::llround(x0 + t1 * dx), by = std::llround(y0 + t1 * dy);
-    const long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
-    const long long ex = std::llabs(bx - ax), ey = -std::llabs(by - ay);
-    for (long long err = ex + ey;;) {
-      if (ax >= 0 && ay >= 0 && ax <= width && ay <= height) points.insert({ax, ay});
-      if (ax == bx && ay == by) break;
-      const long long e2 = 2 * err;
-      if (e2 >= ey) err += ey, ax += sx;
-      if (e2 <= ex) err += ex, ay += sy;
-    }
-  }
-  return points;
-}
-
-// Shapes as the host's renderer sends them, placed so that some lie partly or wholly outside
-// the page: a line's quadrilateral, a convex polygon's zigzag strip, a rectangle, a lone
-// triangle (often degenerate: a repeated corner or three corners on a line) and a triangle
-// reaching far beyond the page.
-std::vector<HT_DCI_Point> random_strip(std::mt19937& random, int width, int height) {
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-  auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
-  auto at = [](double x, double y) { return HT_DCI_Point{int(std::lround(x)), int(std::lround(y)), 0}; };
-  const double cx = real(-15, width + 15), cy = real(-15, height + 15);
-  std::vector<HT_DCI_Point> s;
-  switch (pick(0, 4)) {
-    case 0: {  // a line of a few pixels' width at any slant, or one thinner than a pixel
-      const double angle = real(0, 6.3), length = real(0, 60), half = pick(0, 3) == 0 ? real(0, 0.7) : real(0, 4);
-      const double ux = std::cos(angle), uy = std::sin(angle);
-      const double x1 = cx + length * ux, y1 = cy + length * uy;
-      s = {at(cx - half * uy, cy + half * ux), at(cx + half * uy, cy - half * ux), at(x1 - half * uy, y1 + half * ux),
-           at(x1 + half * uy, y1 - half * ux)};
-      break;
-    }
-    case 1: {  // a convex polygon, its corners taken from both ends in turn
-      const int n = pick(3, 9);
-      const double rx = real(0.5, 30), ry = pick(0, 2) == 0 ? real(0.2, 3) : real(0.5, 30), turn = real(0, 6.3);
-      std::vector<double> angles(static_cast<size_t>(n));
-      for (double& a : angles) a = real(0, 6.3);
-      std::sort(angles.begin(), angles.end());
-      std::vector<HT_DCI_Point> corners;
-      for (double a : angles) {
-        const double x = rx * std::cos(a), y = ry * std::sin(a);
-        corners.push_back(
-            at(cx + x * std::cos(turn) - y * std::sin(turn), cy + x * std::sin(turn) + y * std::cos(turn)));
-      }
-      for (size_t lo = 0, hi = corners.size() - 1, k = 0; lo <= hi; ++k) s.push_back(corners[k % 2 == 0 ? lo++ : hi--]);
-      break;
-    }
-    case 2: {  // a rectangle
-      const int x0 = int(cx), y0 = int(cy), x1 = x0 + pick(0, 30), y1 = y0 + pick(0, 20);
-      s = {{x0, y0, 0}, {x0, y1, 0}, {x1, y0, 0}, {x1, y1, 0}};
-      break;
-    }
-    case 3: {  // a triangle, thin, level, with a repeated corner or on a line
-      const HT_DCI_Point a = at(cx, cy), b = at(cx + real(-30, 30), cy + real(-30, 30));
-      switch (pick(0, 3)) {
-        case 0: s = {a, b, at(cx + real(-30, 30), cy + real(-30, 30))}; break;
-        case 1: s = {a, b, a}; break;
-        case 2: s = {a, b, {2 * b.x - a.x, 2 * b.y - a.y, 0}}; break;
-        default: s = {a, b, {b.x + pick(-1, 1), b.y + pick(-1, 1), 0}}; break;
-      }
-      break;
-    }
-    default: {  // corners far beyond the page on some sides
-      auto far = [&] { return pick(0, 1) ? pick(-2000000000, 2000000000) : pick(-200000, 200000); };
-      s = {at(cx, cy), {far(), far(), 0}, {far(), far(), 0}};
-      if (pick(0, 1)) s.push_back({far(), far(), 0});
-      break;
-    }
-  }
-  return s;
-}
+using Point = testenv::LatticePoint;
+using testenv::random_strip;
+using testenv::triangle_points;
 
 std::string describe(const std::vector<HT_DCI_Point>& strip) {
   std::ostringstream text;
@@ -312,6 +197,71 @@ TEST_F(FillDots, FillsOfOneKindGatheredAcrossActionsLeaveTheRasterOfTheirDotsOne
       }
     }
   EXPECT_GT(fills, 0);
+  EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
+}
+
+// A hatch: many lines of one colour and one region, one polytriangle action each, more than a
+// batch keeps apart, at any slant and in either order across the page, with a lone dot of
+// another colour near the end: the raster of their lattice points dotted one by one.
+TEST_F(FillDots, AHatchOfManyLinesLeavesTheRasterOfItsDotsOneByOne) {
+  const HT_Contour_Set_Data::Point slant[] = {{-3, 2}, {48.5f, 9.5f}, {30, 34}, {12.5f, 20}, {4, 31.5f}};
+  for (int system : {0, 1, 2})
+    for (int dpi : {300, 600, 720}) {
+      page(system, 0xFFFFFFFFu, 40, 30);
+      d()->m_page.m_resolution = dpi;
+      d()->set_action(HT_ACTION_DRAW_DCI_DOT,
+                      dpi > 400 ? reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_over400dpi_dci_dot)
+                                : reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_dci_dot));
+      const long long width = d()->current_options().window_width(), height = d()->current_options().window_height();
+      const unsigned seed = unsigned(system * 1000 + dpi);
+      std::mt19937 random(seed);
+      auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+      // Lines across the page 0.02 to 0.3 pixels apart, thin and wide; each line's quadrilateral.
+      const double angle = real(0, 3.14), ux = std::cos(angle), uy = std::sin(angle), half = real(0, 1.5);
+      const bool backwards = random() % 2 == 1;
+      std::vector<std::vector<HT_DCI_Point>> lines;
+      for (double t = -28; t <= 28; t += real(0.02, 0.3)) {
+        const double cx = 20 - uy * t, cy = 15 + ux * t;
+        auto at = [](double x, double y) { return HT_DCI_Point{int(std::lround(x)), int(std::lround(y)), 0}; };
+        lines.push_back({at(cx - 60 * ux - half * uy, cy - 60 * uy + half * ux),
+                         at(cx - 60 * ux + half * uy, cy - 60 * uy - half * ux),
+                         at(cx + 60 * ux - half * uy, cy + 60 * uy + half * ux),
+                         at(cx + 60 * ux + half * uy, cy + 60 * uy - half * ux)});
+      }
+      if (backwards) std::reverse(lines.begin(), lines.end());
+      ASSERT_GT(lines.size(), 300u);
+      const uint32_t own = system == 0 ? 5u : 0xFF40A060u;
+      rendition.set_color_index(7);
+      rendition.set_color(system == 2 ? 0xFF000000u : 0xFF2080C0u);
+      for (bool with_region : {false, true}) {
+        HT_Contour_Set_Data* region = nullptr;
+        if (with_region) {
+          region = new HT_Contour_Set_Data();
+          region->add_contour(slant, 5);
+        }
+        rendition.set_visible_region(region);
+        raster_plotter_clear_drawing_buffer(d());
+        for (size_t k = 0; k < lines.size(); ++k) {
+          ASSERT_TRUE(ht_actions::draw_dci_polytriangle(d(), rendition, 4, lines[k].data()));
+          if (k + 2 == lines.size()) dot(int(k % 40), int(k % 30), &own);
+        }
+        const testenv::RasterPicture hatched = picture();
+        raster_plotter_clear_drawing_buffer(d());
+        for (size_t k = 0; k < lines.size(); ++k) {
+          std::set<Point> points;
+          for (size_t i = 0; i < 2; ++i) {
+            const std::set<Point> t = triangle_points(lines[k].data() + i, width, height);
+            points.insert(t.begin(), t.end());
+          }
+          for (const Point& q : points) dot(int(q.first), int(q.second));
+          if (k + 2 == lines.size()) dot(int(k % 40), int(k % 30), &own);
+        }
+        ASSERT_TRUE(testenv::same_picture(picture(), hatched))
+            << "seed " << seed << ": colour system " << system << ", " << dpi << " dpi, "
+            << (with_region ? "with a region" : "without a region") << (backwards ? ", lines backwards" : "");
+      }
+      rendition.set_visible_region(nullptr);
+    }
   EXPECT_EQ(hoststub::refused_pixel_writes(), 0);
 }
 

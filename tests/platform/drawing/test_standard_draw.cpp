@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "fill_reference.h"
 #include "heidi/ht_draw_routines.h"
 #include "testing/hoststub.h"
 
@@ -267,6 +270,100 @@ TEST_F(StandardDraw, FillsDotEachPointOfTheReferenceOnceRowByRow) {
     });
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     ASSERT_EQ(r.dots, expected) << "trial " << trial;
+  }
+}
+
+// A polytriangle dots every lattice point of each of its triangles, as each triangle on its own
+// defines them, once, rows bottom to top and each row left to right: lines thin and wide at any
+// slant, strips, rectangles, degenerate triangles and corners far outside the window, all cut to
+// the window; with a visible region only those near its corners' extent. HD_Fill_2DI_Polygon
+// dots a lone triangle's the same way.
+TEST_F(StandardDraw, PolytrianglesDotTheLatticePointsOfTheirTrianglesOnceRowByRow) {
+  const int width = 90, height = 70;
+  const HT_Contour_Set_Data::Point region_corners[] = {{30.5f, 20.25f}, {70.2f, 35}, {52, 60.75f}};
+  const long long near[4] = {30 - 8, 20 - 8, 71 + 8, 61 + 8};  // x0, y0, x1, y1 of the points dotted
+  auto by_row = [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    return a.second != b.second ? a.second < b.second : a.first < b.first;
+  };
+  int dotted = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::mt19937 random{unsigned(trial)};
+    const std::vector<HT_DCI_Point> strip = testenv::random_strip(random, width, height);
+    const bool clipped = trial % 3 == 2;
+    HT_Contour_Set_Data* region = nullptr;
+    if (clipped) {
+      region = new HT_Contour_Set_Data();
+      region->add_contour(region_corners, 3);
+    }
+    rendition.set_visible_region(region);
+    std::vector<std::pair<int, int>> expected;
+    for (size_t i = 0; i + 2 < strip.size(); ++i)
+      for (const testenv::LatticePoint& q : testenv::triangle_points(strip.data() + i, width, height))
+        if (!clipped || (q.first >= near[0] && q.second >= near[1] && q.first <= near[2] && q.second <= near[3]))
+          expected.push_back({int(q.first), int(q.second)});
+    std::sort(expected.begin(), expected.end(), by_row);
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    dotted += expected.empty() ? 0 : 1;
+
+    DotOrder r(width, height);
+    HD_Standard_Draw_DCI_Polytriangle(&r, rendition, int(strip.size()), strip.data());
+    ASSERT_EQ(r.dots, expected) << "trial " << trial << (clipped ? ", with a region" : "");
+    if (strip.size() == 3) {
+      DotOrder lone(width, height);
+      HD_Fill_2DI_Polygon(&lone, rendition, 3, strip.data(), 1, 1, false, false);
+      ASSERT_EQ(lone.dots, expected) << "trial " << trial << ", as a polygon";
+    }
+  }
+  EXPECT_GT(dotted, 1500);
+}
+
+// Triangles whose long edge crosses a row of the window a 1/|dy| or two off a whole number, with
+// the edge's numbers from well below to well above where the double crossing stops holding its
+// ceiling and floor exactly: each fill dots the reference's points, both where the rows step their
+// crossings in whole numbers and where they work them out as doubles.
+TEST_F(StandardDraw, CrossingsNextToWholeNumbersOfLongEdgesDotTheReferencesPoints) {
+  const int width = 90, height = 70;
+  std::mt19937_64 random(11);
+  auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  auto pick = [&](long long lo, long long hi) { return std::uniform_int_distribution<long long>(lo, hi)(random); };
+  for (int trial = 0; trial < 3000; ++trial) {
+    // The edge from a to a + (dx, dy), with (2 |dx| + |a.x|) |dy| about 2^48 .. 2^58. Row y crosses
+    // it at x + off / dy, off 1, 2, dy - 1 or dy - 2: t rows from a, t dx = off (mod dy), t any of
+    // its rows or its last but one (where the crossing lies farthest from a).
+    const long long dy = (long long)std::exp2(real(1, 30));
+    const long long off = std::vector<long long>{1, 2, dy - 1, dy - 2}[size_t(pick(0, 3))];
+    const long long m = (long long)(std::exp2(real(48, 58)) / (3.0 * double(dy) * double(dy))) * (pick(0, 1) ? 1 : -1);
+    long long dx = m * dy - off, t = dy - 1;
+    if (trial % 2 == 0) {  // t from the inverse of dx modulo dy
+      dx += pick(0, dy - 1);
+      while (std::gcd(dx, dy) != 1) ++dx;
+      long long inverse = 1;
+      for (long long r0 = dy, r1 = ((dx % dy) + dy) % dy, s0 = 0, s1 = 1; r1 != 0;) {
+        const long long q = r0 / r1;
+        std::tie(r0, r1) = std::make_pair(r1, r0 - q * r1);
+        std::tie(s0, s1) = std::make_pair(s1, s0 - q * s1);
+        inverse = ((s0 % dy) + dy) % dy;
+      }
+      t = off * inverse % dy;
+    }
+    if (t == 0 || dx == 0 || std::llabs(dx) > (1LL << 30)) continue;
+    const long long y = pick(0, height), x = pick(-1, width);
+    const bool up = pick(0, 1) == 1;  // a below b, or above it
+    const long long ax = x - (t * dx - off) / dy, ay = up ? y - t : y + t;
+    const HT_DCI_Point a{int(ax), int(ay), 0}, b{int(ax + dx), int(up ? ay + dy : ay - dy), 0};
+    const HT_DCI_Point c{int(ax + (pick(0, 1) ? 1 : -1) * pick(0, 1LL << 29)), int(ay + pick(-(1LL << 20), 1LL << 20)),
+                         0};
+    // Corners in each turn that keeps the edge from a to b.
+    const std::vector<HT_DCI_Point> turns[3] = {{a, b, c}, {b, c, a}, {c, a, b}};
+    const std::vector<HT_DCI_Point>& p = turns[trial % 3];
+    const std::set<testenv::LatticePoint> reference = testenv::triangle_points(p.data(), width, height);
+    const std::set<std::pair<int, int>> expected(reference.begin(), reference.end());
+    Recorder strip(width, height), polygon(width, height);
+    HD_Standard_Draw_DCI_Polytriangle(&strip, rendition, 3, p.data());
+    HD_Fill_2DI_Polygon(&polygon, rendition, 3, p.data(), 1, 1, false, false);
+    ASSERT_EQ(strip.dots, expected) << "trial " << trial << ": (" << a.x << ", " << a.y << ") (" << b.x << ", " << b.y
+                                    << ") (" << c.x << ", " << c.y << ")";
+    ASSERT_EQ(polygon.dots, expected) << "trial " << trial << ", as a polygon";
   }
 }
 
