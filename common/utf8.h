@@ -60,4 +60,24 @@ inline bool next(std::string_view bytes, size_t& i, uint32_t& c) {
   return true;
 }
 
+// Bytes of a file, a path or an argument as a message shows them: UTF-8 characters as they are,
+// control characters and bytes that are no UTF-8 as \xNN, so a message is never cut short,
+// garbled or broken into lines of its own.
+inline std::string printable(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t start = i;
+    uint32_t c = 0;
+    if (next(bytes, i, c) && c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
+      shown.append(bytes.substr(start, i - start));
+      continue;
+    }
+    i = start + 1;
+    const auto byte = static_cast<unsigned char>(bytes[start]);
+    shown += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 15]};
+  }
+  return shown;
+}
+
 }  // namespace orlw::utf8

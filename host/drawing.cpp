@@ -1,6 +1,7 @@
 #include "host/drawing.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,13 @@ bool number_of(const Token& t, double& value) {
   char* end = nullptr;
   errno = 0;
   value = std::strtod(begin, &end);
-  return errno == 0 && end == begin + t.text.size() && std::isfinite(value);
+  if (end != begin + t.text.size()) return false;
+  // A number too small for a double (5e-324, 1e-400) is as good as 0 at any scale a drawing has.
+  if (errno == ERANGE && std::fabs(value) < DBL_MIN) {
+    value = 0;
+    return true;
+  }
+  return errno == 0 && std::isfinite(value);
 }
 
 class Parser {
@@ -231,17 +238,23 @@ bool parse_drawing(std::string_view text, Drawing& drawing, std::string& error) 
   return parser.finish();
 }
 
+std::filesystem::path picture_file(const Drawing& drawing, const Statement& image) {
+  std::filesystem::path file(image.text);
+  return file.is_relative() ? drawing.folder / file : file;
+}
+
 bool load_drawing(const std::filesystem::path& file, Drawing& drawing, std::string& error) {
   std::string text;
   int read_error = 0;
+  const std::string name = printable(file.string());
   switch (read_text_file(file.string(), kMaxFileBytes, text, read_error)) {
     case FileRead::Read: break;
     case FileRead::CannotOpen:
-    case FileRead::ReadError: error = "cannot read " + file.string() + ": " + std::strerror(read_error); return false;
-    case FileRead::TooLarge: error = file.string() + ": larger than a drawing may be"; return false;
+    case FileRead::ReadError: error = "cannot read " + name + ": " + std::strerror(read_error); return false;
+    case FileRead::TooLarge: error = name + ": larger than a drawing may be"; return false;
   }
   if (!parse_drawing(text, drawing, error)) {
-    error = file.string() + ": " + error;
+    error = name + ": " + error;
     return false;
   }
   drawing.folder = file.parent_path();

@@ -26,6 +26,9 @@ struct Drawing {
   std::filesystem::path folder;  // image files are looked up relative to it
 };
 
+// The file of an `image` statement: its name, relative to the drawing's folder unless absolute.
+std::filesystem::path picture_file(const Drawing& drawing, const Statement& image);
+
 // Parses a drawing; on failure answers false with "line N: what is wrong" in `error`.
 bool parse_drawing(std::string_view text, Drawing& drawing, std::string& error);
 // Reads and parses a drawing file (at most 16 MiB); its folder becomes the drawing's folder.

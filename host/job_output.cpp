@@ -2,61 +2,22 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
+
+#include "common/ending_signals.h"
+#include "common/job_folder_names.h"
+#include "common/replacing_file.h"
+#include "host/progress.h"
 
 namespace plothost {
 namespace {
-
-// The temporary output the signal handler removes. Written only with the signals below held,
-// so the handler never sees it half set.
-struct Registered {
-  volatile sig_atomic_t armed = 0;
-  int folder_fd = -1;
-  char name[NAME_MAX + 1] = {};
-  dev_t device = 0;
-  ino_t inode = 0;
-};
-Registered g_registered;
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// Holds the signals that end plothost for the life of the object.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : kEndingSignals) sigaddset(&set, s);
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-// ---- What the signal handler calls: async-signal-safe, no allocation, fixed buffers ----
-
-bool same_file(int folder_fd, const char* name, dev_t device, ino_t inode) {
-  struct stat st;
-  return ::fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device && st.st_ino == inode;
-}
-
-void remove_registered_output() {
-  if (!g_registered.armed) return;
-  if (same_file(g_registered.folder_fd, g_registered.name, g_registered.device, g_registered.inode))
-    ::unlinkat(g_registered.folder_fd, g_registered.name, 0);
-}
 
 struct DirectoryEntry {
   ino_t inode;
@@ -124,11 +85,10 @@ bool holds_flock(int fd) {
   return std::strstr(text, " FLOCK ") != nullptr;
 }
 
-bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
-
-// A job folder of the driver, ".../orlw-<uid>/job-XXXXXX", that this process holds with an
-// flock is this process's job's: it is emptied and removed. A folder the driver opened only
-// to see whether its job is gone holds no lock and stays.
+// A job folder of the driver, "<private folder>/<job folder>" as common/job_folder_names.h
+// names them, that this process holds with an flock is this process's job's: it is emptied
+// and removed. A folder the driver opened only to see whether its job is gone holds no lock
+// and stays.
 void remove_job_folder_if_held(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || !holds_flock(fd)) return;
@@ -139,10 +99,11 @@ void remove_job_folder_if_held(int fd) {
   if (n <= 0) return;
   path[n] = '\0';
   char* base = std::strrchr(path, '/');
-  if (!base || base == path || !starts_with(base + 1, "job-")) return;
+  if (!base || base == path || !orlw::is_job_folder_name(base + 1, std::strlen(base + 1))) return;
   *base = '\0';
   const char* parent = std::strrchr(path, '/');
-  const bool in_private_folder = parent && starts_with(parent + 1, "orlw-");
+  const bool in_private_folder =
+      parent && orlw::is_private_folder_name(parent + 1, size_t(base - parent - 1), ::geteuid());
   *base = '/';
   if (!in_private_folder) return;
   const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -172,122 +133,65 @@ void remove_held_job_folders() {
   ::close(fds);
 }
 
-void remove_leftovers() {
-  remove_registered_output();
+// What a signal that ends a print tells: set before the print and read by the handler.
+enum PrintState : int { kNone, kToFile, kInPlace };
+volatile sig_atomic_t g_print_state = kNone;
+// "SIGINT", ... by number, written before the handler may need them.
+char g_signal_names[NSIG][24];
+
+void name_signals() {
+  for (int s = 1; s < NSIG; ++s) {
+    const char* abbreviation = sigabbrev_np(s);
+    if (abbreviation) std::snprintf(g_signal_names[s], sizeof g_signal_names[s], "SIG%s", abbreviation);
+    else std::snprintf(g_signal_names[s], sizeof g_signal_names[s], "signal %d", s);
+  }
+}
+
+void write_all(int fd, const char* text) {
+  for (size_t left = std::strlen(text); left > 0;) {
+    const ssize_t n = ::write(fd, text, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    left -= size_t(n);
+  }
+}
+
+// The handler's own part: the job folders removed, then the progress line ended and one line
+// told. Async-signal-safe.
+void on_ending_signal(int signal) {
   remove_held_job_folders();
-}
-
-extern "C" void end_on_signal(int signal) {
-  remove_leftovers();
-  ::_exit(128 + signal);
-}
-
-// ---- The temporary output ----
-
-// Six random letters and digits; false when the system gave no random bytes.
-bool random_suffix(char (&out)[7]) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char bytes[6];
-  if (::getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes)) return false;
-  for (int i = 0; i < 6; ++i) out[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
-  out[6] = '\0';
-  return true;
+  const int state = g_print_state;
+  if (state == kNone) return;
+  const int line = progress_line_descriptor();
+  if (line >= 0) write_all(line, "\n");
+  char message[160] = "plothost: ";
+  if (signal > 0 && signal < NSIG) std::strcat(message, g_signal_names[signal]);
+  std::strcat(message, state == kInPlace ? " interrupted the print; what reached the output is not a whole job\n"
+                                         : " interrupted the print; no job was written\n");
+  write_all(STDERR_FILENO, message);
 }
 
 }  // namespace
 
-int TemporaryOutput::create(const std::string& target) {
-  discard();
-  const std::filesystem::path path(target);
-  const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-  target_name_ = path.filename().string();
-  folder_fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd_ < 0) return errno;
-  int error = EEXIST;
-  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    char suffix[7];
-    if (!random_suffix(suffix)) {
-      error = errno;
-      break;
-    }
-    const std::string name = target_name_ + ".plothost-" + suffix;
-    if (name.size() > NAME_MAX) {
-      error = ENAMETOOLONG;
-      break;
-    }
-    SignalsHeld held;
-    const int fd = ::openat(folder_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      error = errno;
-      continue;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-      error = errno;
-      ::unlinkat(folder_fd_, name.c_str(), 0);
-      ::close(fd);
-      break;
-    }
-    fd_ = fd;
-    name_ = name;
-    device_ = st.st_dev;
-    inode_ = st.st_ino;
-    g_registered.armed = 0;
-    g_registered.folder_fd = folder_fd_;
-    std::memcpy(g_registered.name, name.c_str(), name.size() + 1);
-    g_registered.device = device_;
-    g_registered.inode = inode_;
-    g_registered.armed = 1;
-    return 0;
-  }
-  ::close(folder_fd_);
-  folder_fd_ = -1;
-  return error;
-}
-
-int TemporaryOutput::commit() {
-  if (fd_ < 0) return EBADF;
-  SignalsHeld held;
-  if (::renameat(folder_fd_, name_.c_str(), folder_fd_, target_name_.c_str()) != 0) {
-    const int error = errno;
-    discard();
-    return error;
-  }
-  // The file has the job file's name now: nothing of it is removed any more.
-  name_.clear();
-  discard();
-  return 0;
-}
-
-void TemporaryOutput::discard() {
-  if (fd_ < 0) return;
-  SignalsHeld held;
-  if (!name_.empty() && same_file(folder_fd_, name_.c_str(), device_, inode_)) ::unlinkat(folder_fd_, name_.c_str(), 0);
-  if (g_registered.armed && g_registered.device == device_ && g_registered.inode == inode_) g_registered.armed = 0;
-  ::close(fd_);
-  ::close(folder_fd_);
-  fd_ = folder_fd_ = -1;
-  name_.clear();
-}
-
 void handle_print_signals() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  struct sigaction action = {};
-  action.sa_handler = end_on_signal;
-  sigemptyset(&action.sa_mask);
-  for (int s : kEndingSignals) sigaddset(&action.sa_mask, s);
-  for (int s : kEndingSignals) {
-    // A signal the process was started ignoring (nohup, a background job) stays ignored.
-    struct sigaction old = {};
-    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    sigaction(s, &action, nullptr);
-  }
+  name_signals();
+  g_print_state = kToFile;
+  orlw::clean_up_on_ending_signals(on_ending_signal);
 }
 
+void print_writes_in_place() {
+  if (g_print_state != kNone) g_print_state = kInPlace;
+}
+
+void print_done() { g_print_state = kNone; }
+
 void remove_print_leftovers() {
-  SignalsHeld held;
-  remove_leftovers();
+  orlw::EndingSignalsHeld held;
+  orlw::remove_replacing_files();
+  remove_held_job_folders();
 }
 
 }  // namespace plothost

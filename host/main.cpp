@@ -3,6 +3,7 @@
 // also opens the plug-in's Custom Properties with a scripted user.
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/replacing_file.h"
+#include "common/standard_streams.h"
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
 #include "host/configuration.h"
@@ -20,6 +23,7 @@
 #include "host/plot_options.h"
 #include "host/plot_setup.h"
 #include "host/plugin.h"
+#include "host/print_inputs.h"
 #include "host/print_job.h"
 #include "host/progress.h"
 #include "host/scripted_user.h"
@@ -45,8 +49,9 @@ void usage(std::FILE* out) {
                "\n"
                "  print       load the plug-in, make its plotter definition and a plot configuration,\n"
                "              create its device and run one picture through it; the bytes the device\n"
-               "              sends to the plotter output go to the job file; a drawing file\n"
-               "              (host/DRAWING.md) is rendered into the picture\n"
+               "              sends to the plotter output go to the job file (without --out the job\n"
+               "              is made and not written, and a line on standard error says so); a\n"
+               "              drawing file (host/DRAWING.md) is rendered into the picture\n"
                "  properties  open the plug-in's Custom Properties on the plot configuration, play the\n"
                "              actions as the user (none: just OK) and print the custom settings the\n"
                "              configuration then holds, as a settings file for --settings; nothing is\n"
@@ -81,22 +86,40 @@ void usage(std::FILE* out) {
                "Message boxes of the plug-in are shown on standard error, and so is its Print\n"
                "Status window when standard error is a terminal. A plot during which the plug-in\n"
                "showed an error box fails and writes no job file, and so does one whose job could not\n"
-               "be written whole. A device or a FIFO named by --out is written as it is; a link is\n"
-               "followed to the file it names; a folder is refused. SOURCE_DATE_EPOCH (seconds since\n"
-               "1970) sets the host's clock, so job files come out the same in every run.\n"
+               "be written whole, or that a signal ends (which a line on standard error tells).\n"
+               "The job is written to a file of its own beside the job file, <job file>.plothost-XXXXXX,\n"
+               "which takes the job file's name when the job is complete: the new job file has the\n"
+               "permission bits of the one it replaces, a hard link to the old job file keeps the old\n"
+               "job, and a job file you may not write is refused. --out may not name a file the print\n"
+               "reads (the module, its resource library or property file, a settings file, the drawing\n"
+               "or a picture it names, a parameter database of the driver directory). A device or a\n"
+               "FIFO named by --out is written as it is, and so is a pipe or a socket that a link of\n"
+               "the system names (/dev/stdout, /proc/self/fd/N); any other link is followed to the\n"
+               "file it names; a folder is refused. SOURCE_DATE_EPOCH (seconds since 1970) sets the\n"
+               "host's clock, so job files come out the same in every run.\n"
                "\n"
                "exit status: 0 done; 2 a mistake on the command line (an unknown command or option, an\n"
                "option without its value or with a bad one: a --set key, media size, colour setting or\n"
-               "resolution the plug-in does not have, an unknown --do action), told before any plot or\n"
-               "dialog runs; 1 anything that fails later (a module, drawing or settings file that cannot\n"
-               "be read or holds a mistake, a plot the plug-in refuses, an action that could not be done\n"
-               "or was not played, Custom Properties that were cancelled)\n");
+               "resolution the plug-in does not have, an unknown --do action, an empty --out or one\n"
+               "that names a file the print reads), told before any plot or dialog runs; 1 anything\n"
+               "that fails later (a module, drawing or settings file that cannot be read or holds a\n"
+               "mistake, a job file that cannot be written, a plot the plug-in refuses, an action that\n"
+               "could not be done or was not played, Custom Properties that were cancelled, standard\n"
+               "output that could not be written); a signal that ends plothost ends it as the signal\n"
+               "would, after removing what the print made\n");
 }
 
 // A mistake on the command line: one line that names it, and where the usage is.
 int usage_error(const std::string& what) {
   std::fprintf(stderr, "plothost: %s\nsee plothost --help\n", what.c_str());
   return kUsageError;
+}
+
+// Standard output flushed and closed: what a full disk or a closed pipe lost fails a command that
+// did its work, after telling the system's error.
+int with_output_written(int status) {
+  if (!orlw::close_standard_output("plothost") && status == 0) return kFailed;
+  return status;
 }
 
 // The word of `known` a misspelt one is nearest to: two edits at most, one for short words;
@@ -169,39 +192,45 @@ void show_message_box(const hoststub::MessageBoxRecord& box) {
 
 // The plot set-up print and properties share: an A4 page unless told otherwise. 0, or the
 // status of the run after telling why the set-up was refused.
-int take_plot(std::vector<std::string>& args, plothost::PlotSetup& setup, std::vector<plothost::GivenSetting>& given) {
+int take_plot(std::vector<std::string>& args, plothost::PlotSetup& setup, std::vector<plothost::GivenSetting>& given,
+              std::vector<std::string>* settings_files) {
   setup.size_name = L"ISO_A4_(210.00_x_297.00_MM)";
   std::string error;
   bool in_settings_file = false;
-  if (plothost::take_plot_options(args, setup, given, error, &in_settings_file)) return 0;
+  if (plothost::take_plot_options(args, setup, given, error, &in_settings_file, settings_files)) return 0;
   if (!in_settings_file) return usage_error(error);
   std::fprintf(stderr, "plothost: %s\n", error.c_str());
   return kFailed;
 }
 
-// The module and the set-up of print and properties taken out of `args`; 0, or the status of the
-// run after telling what is wrong.
+// The module and the set-up of print and properties taken out of `args`, with the settings files
+// named; 0, or the status of the run after telling what is wrong.
 int take_setup(const std::string& command, std::vector<std::string>& args, plothost::PlotSetup& setup,
-               std::vector<plothost::GivenSetting>& given) {
+               std::vector<plothost::GivenSetting>& given, std::vector<std::string>* settings_files = nullptr) {
   int status = 0;
   if (!take_driver_directory(args)) return usage_error("--driver-dir needs a value");
   if (!take_module(command, args, status)) return status;
-  return take_plot(args, setup, given);
+  return take_plot(args, setup, given, settings_files);
 }
 
 int print(std::vector<std::string> args) {
   plothost::PlotSetup setup;
   std::vector<plothost::GivenSetting> given;
-  if (const int status = take_setup("print", args, setup, given)) return status;
+  std::vector<std::string> settings_files;
+  if (const int status = take_setup("print", args, setup, given, &settings_files)) return status;
   std::string module_path = args[0];
   std::string out_path, drawing_path;
+  bool out_given = false;
   static const std::vector<std::string> own = {"--out", "--drawing", "--fail-creator"};
   for (size_t i = 1; i < args.size(); ++i) {
     if (std::find(own.begin(), own.end(), args[i]) == own.end())
       return unexpected_argument(args[i], options_of({&own, &kPlotOptions, &kDriverDirectoryOptions}));
     if (i + 1 >= args.size()) return usage_error(args[i] + " needs a value");
-    if (args[i] == "--out") out_path = args[++i];
-    else if (args[i] == "--drawing") drawing_path = args[++i];
+    if (args[i] == "--out") {
+      out_path = args[++i];
+      out_given = true;
+      if (out_path.empty()) return usage_error("--out names no file: give the job file's name");
+    } else if (args[i] == "--drawing") drawing_path = args[++i];
     else hoststub::fail_creator(args[++i]);
   }
   plothost::handle_print_signals();
@@ -215,9 +244,19 @@ int print(std::vector<std::string> args) {
       return kFailed;
     }
   }
+  // A job renamed over a file the print reads would replace that file: refused before the print.
+  const std::vector<plothost::PrintInput> inputs =
+      plothost::print_inputs(module_path, settings_files, drawing_path, drawing);
+  if (const plothost::PrintInput* input = plothost::replaced_input(output, inputs)) {
+    output.temporary.reset();
+    return usage_error("--out " + plothost::printable(out_path) + " is the same file as " + input->what + " " +
+                       plothost::printable(input->path) + ": give the job file another name");
+  }
   // An option value the driver does not have is a usage error, told once the driver is loaded.
   const int status = plothost::print_drawing(module_path, setup, drawing, drawing_path, output, stderr, given);
   if (status == kUsageError) std::fprintf(stderr, "see plothost --help\n");
+  if (status == 0 && !out_given)
+    std::fprintf(stderr, "plothost: the job was made and not written: no --out names a job file\n");
   return status;
 }
 
@@ -241,8 +280,14 @@ int properties(std::vector<std::string> args) {
     }
   }
   if (!pictures.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(pictures, ec);
+    // A picture past the file-size limit fails (EFBIG) and is told; an ending signal removes the
+    // picture being written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    orlw::clean_up_on_ending_signals();
+    if (const std::string why = plothost::pictures_folder_problem(pictures); !why.empty()) {
+      std::fprintf(stderr, "plothost: %s\n", why.c_str());
+      return kFailed;
+    }
   }
   plothost::Plugin plugin(wintext::from_utf8(module_path));
   if (!plugin.module()) {
@@ -264,8 +309,13 @@ int properties(std::vector<std::string> args) {
     plothost::ScriptedUser user(actions, pictures);
     user.start();
     const bool accepted = definition->CustomConfigure(nullptr);
-    for (const std::string& picture : user.pictures()) std::fprintf(stderr, "picture: %s\n", picture.c_str());
+    for (const std::string& picture : user.pictures())
+      std::fprintf(stderr, "picture: %s\n", plothost::printable(picture).c_str());
     std::fprintf(stderr, "Custom Properties: %s\n", accepted ? "OK" : "cancelled");
+    if (!user.picture_error().empty()) {
+      std::fprintf(stderr, "plothost: %s; no settings printed\n", user.picture_error().c_str());
+      return kFailed;
+    }
     // The settings are printed only as the user asked for them: every action played and OK.
     if (!user.error().empty()) {
       std::fprintf(stderr, "plothost: the action \"%s\" could not be done; no settings printed\n",
@@ -340,19 +390,20 @@ void take_source_date() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  orlw::open_closed_standard_descriptors();
   hoststub::set_message_box_sink(show_message_box);
   take_source_date();
   if (argc < 2) return usage_error("no command: plothost print, properties or caps");
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
     usage(stdout);
-    return 0;
+    return with_output_written(0);
   }
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
   try {
     if (command == "print") return print(args);
-    if (command == "caps") return caps(args);
-    if (command == "properties") return properties(args);
+    if (command == "caps") return with_output_written(caps(args));
+    if (command == "properties") return with_output_written(properties(args));
   } catch (const std::bad_alloc&) {
     plothost::remove_print_leftovers();
     std::fprintf(stderr, "plothost: out of memory\n");

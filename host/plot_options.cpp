@@ -98,12 +98,13 @@ bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, 
   int read_error = 0;
   const FileRead read = read_text_file(path, kMaxSettingsFileBytes, text, read_error);
   if (read == FileRead::CannotOpen) {
-    error = "cannot read the settings file " + path + ": " + std::strerror(read_error);
+    error = "cannot read the settings file " + printable(path) + ": " + std::strerror(read_error);
     return false;
   }
   // A file that cannot be read whole is refused at the line the reading stopped in.
   const auto stopped_at = [&](size_t bytes) {
-    return path + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + long(bytes), '\n')) + ": ";
+    return printable(path) + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + long(bytes), '\n')) +
+           ": ";
   };
   if (read == FileRead::ReadError) {
     error = stopped_at(text.size()) + "cannot be read: " + std::strerror(read_error);
@@ -129,7 +130,7 @@ bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, 
       if (line.empty() || line[0] == '#') continue;
     }
     std::pair<std::wstring, long> setting;
-    const std::string where = path + ":" + std::to_string(number) + ": ";
+    const std::string where = printable(path) + ":" + std::to_string(number) + ": ";
     if (!why.empty() || !parse_setting(line, setting, why)) {
       error = where + why;
       return false;
@@ -141,7 +142,7 @@ bool read_settings(const std::string& path, std::vector<std::pair<std::wstring, 
 }
 
 bool take_plot_options(std::vector<std::string>& args, plothost::PlotSetup& setup, std::vector<GivenSetting>& given,
-                       std::string& error, bool* in_settings_file) {
+                       std::string& error, bool* in_settings_file, std::vector<std::string>* settings_files) {
   if (in_settings_file) *in_settings_file = false;
   std::vector<std::string> rest;
   std::vector<std::pair<std::wstring, long>> from_file, from_options;
@@ -170,6 +171,7 @@ bool take_plot_options(std::vector<std::string>& args, plothost::PlotSetup& setu
       if (!ok) error = "bad value for --copies: " + printable(value) + " (a whole number 1 to 1000)";
     } else if (option == "--source") setup.source_name = wintext::from_utf8(value);
     else if (option == "--settings") {
+      if (settings_files) settings_files->push_back(value);
       ok = read_settings(value, from_file, error, &given_in_file);
       if (!ok && in_settings_file) *in_settings_file = true;
     } else {

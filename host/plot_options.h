@@ -25,7 +25,8 @@ struct GivenSetting {
 
 // Takes the plot options out of `args` into `setup`, and the long settings, in order, into
 // `given`; false, with `error` set, for a bad one. `*in_settings_file` tells a settings file
-// that could not be read or holds a mistake from a mistake on the command line.
+// that could not be read or holds a mistake from a mistake on the command line;
+// `*settings_files` gets the settings files named, in order.
 //   --size <name>       media size
 //   --colour <n>        res-colour-memory entry of the capabilities (0: the first)
 //   --resolution <n>    resolution of that entry (0: the first)
@@ -34,7 +35,8 @@ struct GivenSetting {
 //   --set <key>=<n>     a long custom setting, its value as in a settings file
 //   --settings <file>   the long custom settings of a settings file (--set given later wins)
 bool take_plot_options(std::vector<std::string>& args, plothost::PlotSetup& setup, std::vector<GivenSetting>& given,
-                       std::string& error, bool* in_settings_file = nullptr);
+                       std::string& error, bool* in_settings_file = nullptr,
+                       std::vector<std::string>* settings_files = nullptr);
 
 // Reads a settings file: "Key=value" lines, each a setting with a 32-bit value (decimal or 0x
 // hexadecimal, with an optional sign) and nothing else; blank lines and lines starting with '#'

@@ -1,10 +1,12 @@
 #include "host/plot_setup.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <memory>
 
 #include "host/edit_distance.h"
+#include "host/text_file.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "win32/text.h"
 
@@ -47,7 +49,7 @@ std::vector<std::wstring> nearest_size_names(const HT_Media_Capabilities& media,
 }
 
 bool configure_plot(HT_Plotter_Definition& definition, const PlotSetup& setup, std::string* error,
-                    const std::string& sizes_listed_by) {
+                    const std::string& listed_by) {
   HT_Plotter_Capabilities* caps = definition.get_plotter_capabilities();
   HT_Plotter_Configuration* config = definition.get_plotter_configuration();
   if (!caps || !config) return fail(error, "the definition has no capabilities or no configuration");
@@ -65,7 +67,7 @@ bool configure_plot(HT_Plotter_Definition& definition, const PlotSetup& setup, s
     const std::vector<std::wstring> near =
         media_caps ? nearest_size_names(*media_caps, size_name) : std::vector<std::wstring>();
     if (!near.empty()) why += "; the nearest: " + joined(near);
-    if (!sizes_listed_by.empty()) why += "; " + sizes_listed_by + " lists them all";
+    if (!listed_by.empty()) why += "; " + listed_by + " lists them all";
     return fail(error, why);
   }
   std::wstring source = setup.source_name;
@@ -89,10 +91,29 @@ bool configure_plot(HT_Plotter_Definition& definition, const PlotSetup& setup, s
   // Res-colour-memory: the entry, its resolution and the settings they give.
   const HT_ResColorMem_Entry* entry = rcm_caps ? rcm_caps->get_entry(setup.rcm_index) : nullptr;
   const HT_Resolution* resolution = entry ? entry->get_resolution(setup.resolution_index) : nullptr;
-  if (setup.checked && !entry) return fail(error, "no res-colour-memory entry " + std::to_string(setup.rcm_index));
-  if (setup.checked && !resolution)
-    return fail(error, "entry " + std::to_string(setup.rcm_index) + " has no resolution " +
-                           std::to_string(setup.resolution_index));
+  // A colour setting or resolution the capabilities lack is told with those they have.
+  const std::string listed = listed_by.empty() ? "" : "; " + listed_by + " lists them";
+  if (setup.checked && !entry) {
+    std::string settings;
+    for (int i = 0; rcm_caps && i < rcm_caps->get_entry_count(); ++i)
+      settings +=
+          (i ? ", " : "") + std::to_string(i) + " " + printable(wintext::to_utf8(rcm_caps->get_entry(i)->get_name()));
+    return fail(error, "no colour setting " + std::to_string(setup.rcm_index) +
+                           "; the colour settings: " + (settings.empty() ? "none" : settings) + listed);
+  }
+  if (setup.checked && !resolution) {
+    std::string resolutions;
+    for (int r = 0; r < entry->get_resolution_count(); ++r) {
+      const float* xy = entry->get_resolution(r)->get_resolution_xy();
+      char text[64];
+      std::snprintf(text, sizeof text, "%s%d %gx%g dpi", r ? ", " : "", r, double(xy[0]), double(xy[1]));
+      resolutions += text;
+    }
+    return fail(error, "colour setting " + std::to_string(setup.rcm_index) + " (" +
+                           printable(wintext::to_utf8(entry->get_name())) + ") has no resolution " +
+                           std::to_string(setup.resolution_index) +
+                           "; its resolutions: " + (resolutions.empty() ? "none" : resolutions) + listed);
+  }
   HT_ResColorMem_Configuration rcm;
   rcm.select(setup.rcm_index, setup.resolution_index);
   rcm.set_settings(setup.color_depth ? *setup.color_depth

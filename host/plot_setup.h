@@ -36,11 +36,12 @@ struct PlotSetup {
 // Fills the configuration of `definition`, replacing its media, res-colour-memory and custom
 // parts. False, with the reason in `error`, when the definition has no capabilities or
 // configuration, or a checked setup names what the capabilities lack (a size, with the nearest
-// names and `sizes_listed_by` - how the user lists them all - when given; a source, with the
-// sources); the configuration is then unchanged. The host's HT_Exceptions of the setters pass
+// names; a source, with the sources; a colour setting, with the colour settings; a resolution,
+// with the colour setting's resolutions; each with `listed_by` - how the user lists them
+// all - when given); the configuration is then unchanged. The host's HT_Exceptions of the setters pass
 // through.
 bool configure_plot(HT_Plotter_Definition& definition, const PlotSetup& setup, std::string* error = nullptr,
-                    const std::string& sizes_listed_by = {});
+                    const std::string& listed_by = {});
 
 // The media sizes whose names come nearest to `name`, nearest first and at most `most`: names
 // that hold it or that it holds, and names a few edits away, letter case aside.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/text_file.h"
 #include "testing/hoststub.h"
 #include "win32/text.h"
 
@@ -37,7 +38,7 @@ Plugin::Plugin(const std::wstring& path) : m_path(path) {
     // gets the loader's reason.
     const bool start_up = GetLastError() == ERROR_DLL_INIT_FAILED;
     m_error = start_up ? "the plug-in's start-up failed" : "the plug-in cannot be loaded";
-    m_error += ": " + wintext::to_utf8(path);
+    m_error += ": " + printable(wintext::native_path(path));
     if (!start_up && !hoststub::library_load_error().empty()) m_error += ": " + hoststub::library_load_error();
   }
 }

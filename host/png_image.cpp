@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "host/text_file.h"
 #include "pngwrite/png_writer.h"
 
 namespace plothost {
@@ -13,7 +14,7 @@ bool load_png(const std::string& path, RgbaImage& image, std::string& error, lon
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    error = path + ": " + png.message;
+    error = printable(path) + ": " + png.message;
     return false;
   }
   png.format = PNG_FORMAT_RGBA;
@@ -21,7 +22,7 @@ bool load_png(const std::string& path, RgbaImage& image, std::string& error, lon
     png_image_free(&png);
     image.width = int(std::min<png_uint_32>(png.width, INT_MAX));
     image.height = int(std::min<png_uint_32>(png.height, INT_MAX));
-    error = path + ": the picture is " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+    error = printable(path) + ": the picture is " + std::to_string(png.width) + " x " + std::to_string(png.height) +
             " pixels, more than the " + std::to_string(max_pixels) + " a drawing may hold";
     return false;
   }
@@ -29,7 +30,7 @@ bool load_png(const std::string& path, RgbaImage& image, std::string& error, lon
   image.height = int(png.height);
   image.rgba.assign(PNG_IMAGE_SIZE(png), 0);
   if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
-    error = path + ": " + png.message;
+    error = printable(path) + ": " + png.message;
     png_image_free(&png);
     return false;
   }
@@ -38,13 +39,13 @@ bool load_png(const std::string& path, RgbaImage& image, std::string& error, lon
 
 bool save_png(const std::string& path, const RgbaImage& image, std::string& error) {
   if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
-    error = path + ": the picture's pixels do not match its size";
+    error = printable(path) + ": the picture's pixels do not match its size";
     return false;
   }
   std::string why;
   if (!pngwrite::write_file(path, uint32_t(image.width), uint32_t(image.height), pngwrite::Pixels::rgba8,
                             image.rgba.data(), why)) {
-    error = path + ": " + why;
+    error = printable(path) + ": " + why;
     return false;
   }
   return true;

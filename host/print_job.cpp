@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -10,8 +11,11 @@
 #include <string_view>
 
 #include "host/configuration.h"
+#include "host/job_output.h"
 #include "host/progress.h"
 #include "host/renderer.h"
+#include "host/scripted_user.h"
+#include "host/text_file.h"
 #include "plotcfg/ht_custom.h"
 #include "plotcfg/ht_plotter_configuration.h"
 #include "plotcfg/ht_plotter_io.h"
@@ -50,18 +54,42 @@ void tell_what_the_platform_saw(std::FILE* out) {
   if (hoststub::missing_driver_file(missing)) {
     std::wstring directory;
     hoststub::printer_driver_directory(directory);
-    const std::string folder = wintext::to_utf8(directory);
+    const std::string folder = printable(wintext::native_path(directory));
     std::fprintf(out,
                  "plothost: the plug-in found no parameter database %s in the printer-driver directory %s; "
-                 "\"qxfgen --driver-dir %s\" writes sample databases\n",
-                 wintext::to_utf8(missing).c_str(), folder.c_str(), folder.c_str());
+                 "point --driver-dir at a printer-driver directory that holds the databases, or write sample "
+                 "databases there with \"qxfgen --driver-dir %s\"\n",
+                 printable(wintext::native_path(missing)).c_str(), folder.c_str(), folder.c_str());
   }
   std::string folder, problem;
   if (hoststub::temp_folder_problem(folder, problem))
-    std::fprintf(out, "plothost: the temporary folder %s cannot be used: %s\n", folder.c_str(), problem.c_str());
+    std::fprintf(out, "plothost: the temporary folder %s cannot be used: %s\n", printable(folder).c_str(),
+                 printable(problem).c_str());
 }
 
 namespace {
+
+// After a refused plot with a medium set: a QuixID that none of the media of the plug-in's Custom
+// Properties selects is named, with the media they list and how to find a medium's QuixID.
+void tell_unlisted_medium(HT_Plotter_Definition& definition, long quix_id, const std::string& module_path,
+                          std::FILE* out) {
+  const std::vector<ListedMedium> media = listed_media(definition);
+  if (media.empty()) return;
+  // The driver takes a QuixID's low 16 bits for the medium, of a value within -0x8000..0xFFFF.
+  const bool fits = quix_id >= -0x8000 && quix_id <= 0xFFFF;
+  std::string listed;
+  for (const ListedMedium& medium : media) {
+    if (fits && (medium.quix_id & 0xFFFF) == (quix_id & 0xFFFF)) return;
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%04lX", medium.quix_id & 0xFFFF);
+    listed += (listed.empty() ? "" : ", ") + printable(wintext::to_utf8(medium.name)) + " (QuixID=" + id + ")";
+  }
+  std::fprintf(out,
+               "plothost: QuixID=%ld (0x%04lX) names no medium the database offers for this printer and media "
+               "source; the Custom Properties list %s; \"plothost properties %s --do 'select 1007 <medium>'\" "
+               "prints the QuixID of the medium chosen\n",
+               quix_id, (unsigned long)quix_id & 0xFFFFFFFFul, listed.c_str(), printable(module_path).c_str());
+}
 
 // The host's job monitor: no job is ever cancelled; a write the device reports failed is kept,
 // for the job is then cut off.
@@ -92,8 +120,8 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
       return nullptr;
     }
   }
-  if (!definition ||
-      !plothost::configure_plot(*definition, setup, &error, "plothost caps " + wintext::to_utf8(plugin.path()))) {
+  if (!definition || !plothost::configure_plot(*definition, setup, &error,
+                                               "plothost caps " + printable(wintext::native_path(plugin.path())))) {
     std::fprintf(out, "plothost: %s\n", error.c_str());
     // A definition with capabilities refuses a media size, colour setting or resolution of the
     // command line it does not have.
@@ -106,21 +134,19 @@ HT_Smart_Pointer<HT_Plotter_Definition> configured_definition(const Plugin& plug
 
 namespace {
 
-// The name `path` leads to through links (and links to links); `path` itself when it is no
-// link. Answers 0 or the system's error.
-int follow_links(std::string path, std::string& target) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      target = path;
-      return 0;
-    }
-    std::error_code ec;
-    const std::filesystem::path to = std::filesystem::read_symlink(path, ec);
-    if (ec) return ec.value();
-    path = to.is_absolute() ? to.string() : (std::filesystem::path(path).parent_path() / to).string();
+// Our own descriptor of the open file `st` (a socket reached through /proc/self/fd, say), or -1.
+int own_descriptor_of(const struct stat& st) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd = -1;
+    const std::string name = entry.path().filename().string();
+    if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc()) continue;
+    struct stat mine;
+    if (::fstat(fd, &mine) == 0 && mine.st_dev == st.st_dev && mine.st_ino == st.st_ino &&
+        (mine.st_mode & S_IFMT) == (st.st_mode & S_IFMT))
+      return fd;
   }
-  return ELOOP;
+  return -1;
 }
 
 }  // namespace
@@ -131,26 +157,39 @@ bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* 
   output.io.keep_bytes = false;
   if (job_path.empty()) return true;
   auto refuse = [&](int error) {
-    std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), std::strerror(error));
+    std::fprintf(messages, "plothost: %s: %s\n", printable(job_path).c_str(), std::strerror(error));
     return false;
   };
-  std::string target;
-  if (const int error = follow_links(job_path, target)) return refuse(error);
-  struct stat st;
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
+  orlw::OutputTarget target;
+  if (const int error = orlw::find_output_target(job_path, orlw::Links::kFollow, target)) return refuse(error);
+  const struct stat& st = target.status;
+  if (target.exists && S_ISDIR(st.st_mode)) return refuse(EISDIR);
   // A socket cannot be opened as a file.
-  if (exists && S_ISSOCK(st.st_mode)) return refuse(ENXIO);
-  if (!exists || S_ISREG(st.st_mode)) {
-    output.temporary = std::make_unique<TemporaryOutput>();
-    if (const int error = output.temporary->create(target)) {
+  if (target.exists && S_ISSOCK(st.st_mode)) return refuse(ENXIO);
+  // A link of the system's (/dev/stdout, /proc/self/fd/N) that names a pipe or a socket leads to
+  // no name: the pipe is opened through the link, the socket written through the descriptor
+  // the link stands for.
+  struct stat reached;
+  if (!target.exists && ::stat(job_path.c_str(), &reached) == 0 &&
+      (S_ISFIFO(reached.st_mode) || S_ISSOCK(reached.st_mode))) {
+    if (S_ISFIFO(reached.st_mode)) output.io.file_path = job_path;
+    else if ((output.io.file_fd = own_descriptor_of(reached)) < 0) return refuse(ENXIO);
+    output.io.in_place = true;
+    print_writes_in_place();
+    return true;
+  }
+  if (!target.exists || S_ISREG(st.st_mode)) {
+    output.temporary = std::make_unique<orlw::ReplacingFile>("plothost");
+    if (const int error = output.temporary->create(target, 0644)) {
       output.temporary.reset();
       return refuse(error);
     }
+    output.target = target;
     output.io.file_fd = output.temporary->fd();
   } else {
     output.io.file_path = job_path;
     output.io.in_place = true;
+    print_writes_in_place();
   }
   return true;
 }
@@ -216,11 +255,11 @@ int print_through_plugin(const std::string& module_path, const plothost::PlotSet
   Renderer renderer(device.get(), plot_resolution(*definition), plot_area(*definition));
   std::string drawing_error;
   if (!renderer.prepare(drawing, drawing_error)) {
-    std::fprintf(messages, "plothost: %s: %s\n", drawing_name.c_str(), drawing_error.c_str());
+    std::fprintf(messages, "plothost: %s: %s\n", printable(drawing_name).c_str(), drawing_error.c_str());
     return 1;
   }
   if (!renderer.warning().empty())
-    std::fprintf(messages, "plothost: warning: %s: %s\n", drawing_name.c_str(), renderer.warning().c_str());
+    std::fprintf(messages, "plothost: warning: %s: %s\n", printable(drawing_name).c_str(), renderer.warning().c_str());
   int status = 0;
   const size_t boxes_before = hoststub::message_boxes().size();
   try {
@@ -246,19 +285,22 @@ int print_through_plugin(const std::string& module_path, const plothost::PlotSet
     // then not what to mend first.
     std::wstring missing;
     std::string folder, problem;
-    if (configured_long(*definition, L"QuixID") == 0 && !hoststub::missing_driver_file(missing) &&
-        !hoststub::temp_folder_problem(folder, problem))
-      std::fprintf(messages,
-                   "plothost: no medium is chosen: give one with --set QuixID=<id>; \"plothost properties %s\" "
-                   "prints the QuixID of the medium chosen in its Custom Properties, \"plothost caps %s\" the "
-                   "settings\n",
-                   module_path.c_str(), module_path.c_str());
+    const long quix_id = configured_long(*definition, L"QuixID");
+    if (!hoststub::missing_driver_file(missing) && !hoststub::temp_folder_problem(folder, problem)) {
+      if (quix_id == 0)
+        std::fprintf(messages,
+                     "plothost: no medium is chosen: give one with --set QuixID=<id>; \"plothost properties %s\" "
+                     "prints the QuixID of the medium chosen in its Custom Properties, \"plothost caps %s\" the "
+                     "settings\n",
+                     printable(module_path).c_str(), printable(module_path).c_str());
+      else tell_unlisted_medium(*definition, quix_id, module_path, messages);
+    }
   }
   if (open_error) {
-    std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), std::strerror(open_error));
+    std::fprintf(messages, "plothost: %s: %s\n", printable(job_path).c_str(), std::strerror(open_error));
     status = 1;
   } else if (output_error || monitor.write_failed) {
-    std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(),
+    std::fprintf(messages, "plothost: %s: %s\n", printable(job_path).c_str(),
                  output_error ? std::strerror(output_error) : "the job could not be written whole");
     status = 1;
   }
@@ -266,11 +308,12 @@ int print_through_plugin(const std::string& module_path, const plothost::PlotSet
     if (status != 0) {
       output.temporary->discard();
     } else if (const int error = output.temporary->commit()) {
-      std::fprintf(messages, "plothost: %s: %s\n", job_path.c_str(), std::strerror(error));
+      std::fprintf(messages, "plothost: %s: %s\n", printable(job_path).c_str(), std::strerror(error));
       status = 1;
     }
     output.temporary.reset();
   }
+  print_done();
   return status;
 }
 

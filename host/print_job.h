@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "common/replacing_file.h"
 #include "heidi/ht_error_handler.h"
 #include "heidi/ht_exception.h"
 #include "host/drawing.h"
-#include "host/job_output.h"
 #include "host/plot_options.h"
 #include "host/plot_setup.h"
 #include "host/plugin.h"
@@ -56,17 +56,19 @@ void print_on_device(HT_Plotter_Device_Data& device, const HT_Smart_Pointer<HT_E
 // a temporary file of the job's own beside it that takes its name only when the plot
 // succeeded, so a failed plot leaves no cut-off job behind and jobs printed to one name at
 // once never mix; a link is followed to the file it names. A device or a FIFO is written as it
-// is, for a file renamed over it would replace the node. Move-only: the temporary file goes
+// is, for a file renamed over it would replace the node, and so is a pipe or a socket that a
+// link of the system names (/dev/stdout, /proc/self/fd/N). Move-only: the temporary file goes
 // with the object that made it.
 struct JobOutput {
-  std::string path;                            // the job file; empty: the job is not written anywhere
-  std::unique_ptr<TemporaryOutput> temporary;  // the file the job is written to first; null: none
+  std::string path;                                // the job file; empty: the job is not written anywhere
+  std::unique_ptr<orlw::ReplacingFile> temporary;  // the file the job is written to first; null: none
+  orlw::OutputTarget target;                       // what the temporary file replaces, when it is made
   hoststub::PlotterIoSetup io;
 };
 
 // Chooses how the job reaches `job_path`, as the name stands now, and makes the temporary
-// file. False for a folder, a socket or an output whose temporary file cannot be made, after
-// telling `messages` the path and the system's error.
+// file. False for a folder, a socket that no link of the system names, or an output whose
+// temporary file cannot be made, after telling `messages` the path and the system's error.
 bool plan_job_output(const std::string& job_path, JobOutput& output, std::FILE* messages);
 
 // Loads the plug-in module, configures its definition for the plot, creates its device and

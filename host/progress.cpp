@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct Terminal {
 };
 Terminal terminal;
 std::FILE* chosen_output = nullptr;
+// The descriptor of the line while it is shown and not ended, for a signal handler.
+volatile sig_atomic_t line_descriptor = -1;
 
 int permille(const Bar& b) {
   const long range = b.max - b.min;
@@ -49,6 +52,7 @@ void show(const char* stage, int value) {
                 "########################################", value / 10, stage);
   if (terminal.text == line) return;
   terminal.text = line;
+  line_descriptor = fileno(terminal.out);
   std::fputs(line, terminal.out);
   std::fflush(terminal.out);
 }
@@ -89,11 +93,15 @@ void show_drawing_progress(double done, double total) {
 
 void break_progress_line() {
   if (!terminal.out || terminal.text.empty()) return;
+  line_descriptor = -1;
   std::fputc('\n', terminal.out);
   terminal.text.clear();
 }
 
+int progress_line_descriptor() { return line_descriptor; }
+
 void end_progress_on_terminal() {
+  line_descriptor = -1;
   if (terminal.out) afx_stub::set_window_sink(nullptr);
   if (terminal.out && !terminal.text.empty()) std::fputc('\n', terminal.out);
   terminal = Terminal();

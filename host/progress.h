@@ -20,6 +20,9 @@ void show_drawing_progress(double done, double total);
 // Ends the line shown so far, so that a message written next starts a line of its own; the
 // status line is written again at its next change.
 void break_progress_line();
+// The descriptor the status line is written to while a line is shown and not ended, -1
+// otherwise: a signal handler ends the line there. Async-signal-safe.
+int progress_line_descriptor();
 // Ends the status line and stops following.
 void end_progress_on_terminal();
 

@@ -15,6 +15,7 @@
 #include "heidi/ht_exception.h"
 #include "host/png_source.h"
 #include "host/stroke_font.h"
+#include "host/text_file.h"
 #include "plotcfg/ht_plotter_definition.h"
 
 namespace plothost {
@@ -651,12 +652,12 @@ std::string Renderer::check_region(const Statement& s) const {
 // and sizes the picture for the device; `read` is the file's pixels when it was read here.
 bool Renderer::prepare_picture(const Drawing& drawing, const Statement& s, long long& picture_pixels, double& read,
                                std::string& error) {
-  std::filesystem::path file(s.text);
-  if (file.is_relative()) file = drawing.folder / file;
+  const std::filesystem::path file = picture_file(drawing, s);
+  const std::string name = printable(file.string());
   // One file under several names is read once.
   struct stat identity {};
   if (::stat(file.c_str(), &identity) != 0) {
-    error = file.string() + ": " + std::strerror(errno);
+    error = name + ": " + std::strerror(errno);
     return false;
   }
   auto known = m_files.find({identity.st_dev, identity.st_ino});
@@ -667,10 +668,10 @@ bool Renderer::prepare_picture(const Drawing& drawing, const Statement& s, long 
       const long long pixels = (long long)image.width * image.height;
       const std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);
       if (pixels > kMaxImagePixels)
-        error = file.string() + ": the picture is " + size + " pixels, more than the " +
-                std::to_string(kMaxImagePixels) + " (64 Mi) a picture may have; use a smaller picture";
+        error = name + ": the picture is " + size + " pixels, more than the " + std::to_string(kMaxImagePixels) +
+                " (64 Mi) a picture may have; use a smaller picture";
       else if (pixels > left)
-        error = file.string() + ": the picture is " + size + " pixels; with the pictures before it the drawing's " +
+        error = name + ": the picture is " + size + " pixels; with the pictures before it the drawing's " +
                 "pictures would hold " + std::to_string(picture_pixels + pixels) + " pixels, more than the " +
                 std::to_string(kMaxDrawingPicturePixels) + " (128 Mi) they may together; use fewer or smaller " +
                 "picture files";

@@ -1,12 +1,20 @@
 #include "host/scripted_user.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
+#include "common/replacing_file.h"
 #include "host/text_file.h"
+#include "plotcfg/ht_plotter_definition.h"
+#include "testing/hoststub.h"
 #include "win32/text.h"
 
 namespace plothost {
@@ -47,6 +55,21 @@ bool closes(const std::string& verb) {
   return verb == "ok" || verb == "cancel" || verb == "enter" || verb == "escape" || verb == "close";
 }
 
+// Writes `text` to `path` whole or not at all; 0 or the system's error.
+int write_whole(const std::string& path, const std::string& text) {
+  orlw::OutputTarget target;
+  if (const int error = orlw::find_output_target(path, orlw::Links::kFollow, target)) return error;
+  orlw::ReplacingFile file("plothost");
+  if (const int error = file.create(target, 0644)) return error;
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(file.fd(), text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += size_t(n);
+  }
+  return file.commit();
+}
+
 constexpr const char* kVerbs[] = {"select", "click", "focus",  "slide", "pick",   "page", "alt",
                                   "open",   "ok",    "cancel", "enter", "escape", "close"};
 
@@ -62,6 +85,33 @@ std::string refused_action(const std::string& action) {
   return "unknown action \"" + printable(verb) + "\" in --do \"" + printable(action) + "\"; the actions are " + verbs;
 }
 
+std::vector<ListedMedium> listed_media(HT_Plotter_Definition& definition) {
+  constexpr int kMediaList = 1007;
+  std::vector<ListedMedium> media;
+  if (!definition.Custom_Config_UI_Available()) return media;
+  afx_stub::script([&media](afx_stub::Dialog& d) {
+    const std::vector<std::wstring> names = d.entries(kMediaList);
+    for (size_t i = 0; i < names.size(); ++i) media.push_back({names[i], long(d.item_data(kMediaList, int(i)))});
+    if (!d.cancel()) d.close();
+  });
+  // Their own boxes (a database they cannot read, a model they do not know) are no part of what
+  // the caller tells: kept from the screen.
+  auto shown = hoststub::set_message_box_sink(nullptr);
+  definition.CustomConfigure(nullptr);
+  hoststub::set_message_box_sink(std::move(shown));
+  return media;
+}
+
+std::string pictures_folder_problem(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  int error = ec ? ec.value() : 0;
+  if (!error && !std::filesystem::is_directory(folder, ec)) error = ENOTDIR;
+  if (!error && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) error = errno;
+  if (!error) return {};
+  return "cannot write pictures into the folder " + printable(folder) + ": " + std::strerror(error);
+}
+
 ScriptedUser::ScriptedUser(std::vector<std::string> actions, std::string pictures)
     : m_actions(std::move(actions)), m_pictures(std::move(pictures)) {}
 
@@ -72,7 +122,7 @@ void ScriptedUser::start() {
 void ScriptedUser::act(afx_stub::Dialog& d) {
   m_opened = true;
   picture(d, "start");
-  while (m_next < m_actions.size() && m_error.empty() && !d.ended()) {
+  while (m_next < m_actions.size() && m_error.empty() && m_picture_error.empty() && !d.ended()) {
     const std::string action = m_actions[m_next++];
     if (!play(d, action)) {
       m_error = action;
@@ -82,8 +132,9 @@ void ScriptedUser::act(afx_stub::Dialog& d) {
     picture(d, split(action).verb);
   }
   if (d.ended()) return;
-  // Out of actions: the dialog is accepted; after a refused action it is left with Cancel.
-  if (!m_error.empty() || !d.ok()) {
+  // Out of actions: the dialog is accepted; after a refused action or a picture that could not be
+  // written it is left with Cancel.
+  if (!m_error.empty() || !m_picture_error.empty() || !d.ok()) {
     if (!d.cancel()) d.close();
   }
 }
@@ -117,12 +168,18 @@ bool ScriptedUser::play(afx_stub::Dialog& d, const std::string& action) {
 }
 
 void ScriptedUser::picture(afx_stub::Dialog& d, const std::string& moment) {
-  if (m_pictures.empty()) return;
+  if (m_pictures.empty() || !m_picture_error.empty()) return;
   const std::string dialog = d.template_id() ? "dialog" + std::to_string(d.template_id()) : "sheet";
   char name[96];
   std::snprintf(name, sizeof name, "%02zu-%s-%s.svg", m_written.size() + 1, dialog.c_str(), moment.c_str());
-  std::filesystem::path path = std::filesystem::path(m_pictures) / name;
-  if (d.write_svg(path.string())) m_written.push_back(path.string());
+  const std::string path = (std::filesystem::path(m_pictures) / name).string();
+  const std::string svg = d.svg();
+  if (svg.empty()) return;  // a dialog without a window has no picture
+  if (const int error = write_whole(path, svg)) {
+    m_picture_error = "cannot write the picture " + printable(path) + ": " + std::strerror(error);
+    return;
+  }
+  m_written.push_back(path);
 }
 
 }  // namespace plothost

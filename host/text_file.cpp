@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "common/utf8.h"
-
 namespace plothost {
 
 FileRead read_text_file(const std::string& path, size_t limit, std::string& text, int& error) {
@@ -24,23 +22,6 @@ FileRead read_text_file(const std::string& path, size_t limit, std::string& text
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   if (read_failed) return FileRead::ReadError;
   return text.size() > limit ? FileRead::TooLarge : FileRead::Read;
-}
-
-std::string printable(std::string_view bytes) {
-  std::string shown;
-  for (size_t i = 0; i < bytes.size();) {
-    const size_t start = i;
-    uint32_t c = 0;
-    if (orlw::utf8::next(bytes, i, c) && c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
-      shown.append(bytes.substr(start, i - start));
-      continue;
-    }
-    i = start + 1;
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(uint8_t(bytes[start])));
-    shown += escaped;
-  }
-  return shown;
 }
 
 }  // namespace plothost

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8.h"
+
 namespace plothost {
 
 enum class FileRead {
@@ -18,8 +20,7 @@ enum class FileRead {
 // A UTF-8 byte-order mark that starts the file is no part of its text: `text` starts after it.
 FileRead read_text_file(const std::string& path, size_t limit, std::string& text, int& error);
 
-// Bytes of a file or an argument as a message shows them: UTF-8 characters as they are, control
-// characters and bytes that are no UTF-8 as \xNN, so a message is never cut short or garbled.
-std::string printable(std::string_view bytes);
+// Bytes of a file, a path or an argument as a message shows them (common/utf8.h).
+using orlw::utf8::printable;
 
 }  // namespace plothost

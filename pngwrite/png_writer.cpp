@@ -1,6 +1,7 @@
 #include "pngwrite/png_writer.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -11,6 +12,8 @@ namespace {
 
 // Fast enough for the long roll pages of the previews, and still a good deal smaller than none.
 constexpr int kCompressionLevel = 3;
+// Bytes gathered before a write to a descriptor: libpng hands over a few bytes at a time.
+constexpr size_t kDescriptorBuffer = size_t(64) << 10;
 
 // libpng's errors end in a jump back into the call that failed, with the message kept.
 void keep_error(png_structp png, png_const_charp message) {
@@ -50,6 +53,8 @@ void Writer::abandon() {
   png_ = nullptr;
   info_ = nullptr;
   file_ = nullptr;
+  fd_ = -1;
+  pending_.clear();
 }
 
 bool Writer::open(const std::string& path, uint32_t width, uint32_t height, Pixels pixels) {
@@ -60,12 +65,26 @@ bool Writer::open(const std::string& path, uint32_t width, uint32_t height, Pixe
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) return fail(std::strerror(errno));
   }
+  return start(width, height, pixels);
+}
+
+bool Writer::open(int fd, uint32_t width, uint32_t height, Pixels pixels) {
+  abandon();
+  memory_.clear();
+  error_.clear();
+  if (fd < 0) return fail(std::strerror(EBADF));
+  fd_ = fd;
+  return start(width, height, pixels);
+}
+
+bool Writer::start(uint32_t width, uint32_t height, Pixels pixels) {
   png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error_, keep_error, nullptr);
   if (!png_) return fail("no memory for the PNG writer");
   info_ = png_create_info_struct(png_);
   if (!info_) return fail("no memory for the PNG writer");
   if (setjmp(png_jmpbuf(png_))) return fail("cannot write the PNG header");
   if (file_) png_init_io(png_, file_);
+  else if (fd_ >= 0) png_set_write_fn(png_, this, put, no_flush);
   else png_set_write_fn(png_, &memory_, append, no_flush);
   png_set_user_limits(png_, 0x7FFFFFFF, 0x7FFFFFFF);  // long roll pages exceed the default
   const int colour_type = pixels == Pixels::rgb8    ? PNG_COLOR_TYPE_RGB
@@ -75,6 +94,27 @@ bool Writer::open(const std::string& path, uint32_t width, uint32_t height, Pixe
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png_, kCompressionLevel);
   png_write_info(png_, info_);
+  return true;
+}
+
+void Writer::put(png_struct_def* png, unsigned char* data, size_t length) {
+  Writer& writer = *static_cast<Writer*>(png_get_io_ptr(png));
+  writer.pending_.append(reinterpret_cast<const char*>(data), length);
+  if (writer.pending_.size() >= kDescriptorBuffer && !writer.drain()) png_error(png, std::strerror(errno));
+}
+
+bool Writer::drain() {
+  size_t done = 0;
+  while (done < pending_.size()) {
+    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += size_t(n);
+  }
+  pending_.clear();
   return true;
 }
 
@@ -96,6 +136,10 @@ bool Writer::finish() {
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!closed) return fail(std::strerror(errno));
+  }
+  if (fd_ >= 0) {
+    if (!drain()) return fail(std::strerror(errno));
+    fd_ = -1;
   }
   return true;
 }

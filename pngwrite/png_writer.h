@@ -1,6 +1,6 @@
 // The one PNG writer of the build, on libpng: the pictures of windows, jobinspect's previews,
 // plothost's pictures and the sample photograph. Rows go in one at a time, top row first, into
-// a file or into memory.
+// a file, an open descriptor or memory.
 #pragma once
 
 #include <cstddef>
@@ -36,19 +36,29 @@ class Writer {
   // Starts a picture of width x height pixels in the file at `path`, or in memory (bytes())
   // when `path` is empty.
   bool open(const std::string& path, uint32_t width, uint32_t height, Pixels pixels);
+  // Starts a picture written to the open descriptor `fd`, which stays the caller's: finish()
+  // writes out what is buffered and leaves it open. A write that fails gives the system's
+  // error.
+  bool open(int fd, uint32_t width, uint32_t height, Pixels pixels);
   // The next row: row_bytes(pixels, width) bytes.
   bool row(const uint8_t* bytes);
-  // Ends the picture after its last row and closes the file.
+  // Ends the picture after its last row and closes the file (not a descriptor given to open).
   bool finish();
 
   const std::string& bytes() const { return memory_; }
   const std::string& error() const { return error_; }
 
  private:
+  bool start(uint32_t width, uint32_t height, Pixels pixels);
   bool fail(const std::string& why);
   void abandon();
+  // The descriptor's buffer: written out when full and at the end.
+  static void put(png_struct_def* png, unsigned char* data, size_t length);
+  bool drain();
 
   std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  std::string pending_;
   png_struct_def* png_ = nullptr;
   png_info_def* info_ = nullptr;
   std::string memory_;

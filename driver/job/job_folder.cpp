@@ -10,12 +10,13 @@
 #include <cstring>
 #include <vector>
 
+#include "common/ending_signals.h"
+#include "common/job_folder_names.h"
+#include "testing/failure_injection.h"
+
 namespace orlw {
 
 namespace {
-
-constexpr char kLockFile[] = "jobs.lock";
-constexpr char kFolderPrefix[] = "job-";
 
 int open_folder_at(int parent_fd, const char* name) {
   return ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -58,7 +59,7 @@ void empty_folder(int folder_fd) {
 // process that is gone. The caller holds the lock file, so no folder is being made meanwhile.
 void remove_stale_folders(int parent_fd) {
   for (const std::string& name : names_in(parent_fd)) {
-    if (name.compare(0, std::strlen(kFolderPrefix), kFolderPrefix) != 0) continue;
+    if (!is_job_folder_name(name.c_str(), name.size())) continue;
     const int fd = open_folder_at(parent_fd, name.c_str());
     if (fd < 0) continue;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -79,13 +80,17 @@ bool JobFolder::create(const std::string& parent) {
   if (parent_fd < 0) return false;
   struct stat parent_st;
   const int lock_fd = ::fstat(parent_fd, &parent_st) == 0
-                          ? ::openat(parent_fd, kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)
+                          ? ::openat(parent_fd, kJobsLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)
                           : -1;
   struct stat lock_st;
   if (lock_fd >= 0 && ::fstat(lock_fd, &lock_st) == 0 && S_ISREG(lock_st.st_mode) && lock(lock_fd, LOCK_EX)) {
     remove_stale_folders(parent_fd);
-    std::string made = folder + "/" + kFolderPrefix + "XXXXXX";
+    std::string made = folder + "/" + kJobFolderTemplate;
+    // A signal that ends the process finds the job folders it holds; one made and not yet
+    // held would be left behind, so the signals wait until the folder is held or removed.
+    EndingSignalsHeld held_signals;
     if (::mkdtemp(made.data())) {
+      hoststub::internal::job_folder_made();
       // Held from before the lock file is let go, and checked as the private folder is: a
       // folder of the same user, closed to everyone else.
       const int fd = open_folder_at(parent_fd, made.c_str() + folder.size() + 1);

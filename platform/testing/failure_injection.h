@@ -52,6 +52,9 @@ void plotter_io_setup(const char** file_path, int* file_fd, bool* in_place, bool
 void record_missing_file(const wchar_t* path);
 // A function the controls' reset runs, for what a stand-in keeps for the host to read back.
 void add_reset_hook(void (*hook)());
+// The driver made a job folder and holds it not yet: the one point outside the stand-ins, so
+// a test can signal the process in that window (hoststub::on_job_folder_made).
+void job_folder_made();
 
 // ---- Host settings --------------------------------------------------------------------------
 // Texts answered as pointers stay valid until the next call of the same function.

@@ -1,6 +1,7 @@
 #include "testing/hoststub.h"
 
 #include <set>
+#include <utility>
 
 #include "testing/hoststub_internal.h"
 
@@ -50,7 +51,9 @@ long allocation_count() { return state().allocations; }
 
 const std::vector<MessageBoxRecord>& message_boxes() { return state().boxes; }
 void clear_message_boxes() { state().boxes.clear(); }
-void set_message_box_sink(std::function<void(const MessageBoxRecord&)> sink) { state().box_sink = std::move(sink); }
+std::function<void(const MessageBoxRecord&)> set_message_box_sink(std::function<void(const MessageBoxRecord&)> sink) {
+  return std::exchange(state().box_sink, std::move(sink));
+}
 void set_message_box_answer(int answer) { state().box_answer = answer; }
 
 const std::vector<std::wstring>& library_requests() { return state().library_requests; }

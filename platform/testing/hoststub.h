@@ -31,8 +31,9 @@ struct MessageBoxRecord {
 };
 const std::vector<MessageBoxRecord>& message_boxes();
 void clear_message_boxes();
-// Called for every message box as it is shown (the host program prints them).
-void set_message_box_sink(std::function<void(const MessageBoxRecord&)> sink);
+// Called for every message box as it is shown (the host program prints them). Answers the sink
+// it replaces, so that a caller can keep boxes from the screen for a while and put it back.
+std::function<void(const MessageBoxRecord&)> set_message_box_sink(std::function<void(const MessageBoxRecord&)> sink);
 // The answer of the next message boxes (IDOK by default).
 void set_message_box_answer(int answer);
 
@@ -145,7 +146,7 @@ bool temp_folder_problem(std::string& folder, std::string& problem);
 
 }  // namespace hoststub
 
-// ---- Print job: the computer name and the clock ---------------------------------------------------------
+// ---- Print job: the computer name, the clock and the job folder -------------------------------------------
 namespace hoststub {
 
 // The name GetComputerNameW answers (before it cuts it to its length limit); unset, the
@@ -158,5 +159,9 @@ bool computer_name_override(std::wstring& name);
 void set_system_time(long long seconds);
 void unset_system_time();
 bool system_time_override(long long& seconds);
+
+// Called when the driver has made a job folder and holds it not yet (to signal the process
+// there); null: nothing.
+void on_job_folder_made(std::function<void()> call);
 
 }  // namespace hoststub

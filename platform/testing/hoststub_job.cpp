@@ -1,4 +1,6 @@
-// Print-job controls: the computer name and the time that job headers carry.
+// Print-job controls: the computer name and the time that job headers carry, and a call at
+// the moment a job folder is made.
+#include <functional>
 #include <optional>
 
 #include "testing/hoststub.h"
@@ -10,6 +12,7 @@ namespace {
 struct JobState {
   std::optional<std::wstring> computer_name;
   std::optional<long long> system_time;
+  std::function<void()> job_folder_made;
 };
 
 JobState& job() {
@@ -43,5 +46,15 @@ bool system_time_override(long long& seconds) {
   seconds = *job().system_time;
   return true;
 }
+
+void on_job_folder_made(std::function<void()> call) { job().job_folder_made = std::move(call); }
+
+namespace internal {
+
+void job_folder_made() {
+  if (job().job_folder_made) job().job_folder_made();
+}
+
+}  // namespace internal
 
 }  // namespace hoststub

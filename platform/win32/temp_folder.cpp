@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <string>
 
+#include "common/job_folder_names.h"
 #include "testing/failure_injection.h"
 #include "win32/text.h"
 #include "win32/windows.h"
@@ -58,7 +59,7 @@ std::string private_folder(std::string& folder) {
   long user = hoststub::internal::temp_user();
   uid_t uid = user >= 0 ? uid_t(user) : ::geteuid();
   const std::string root = temp_root();
-  folder = root + "/orlw-" + std::to_string(uid);
+  folder = root + "/" + orlw::private_folder_name(uid);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     return root + ": " + std::strerror(errno) + "; set TMPDIR to a folder you can write in";
   struct stat st;
@@ -87,10 +88,11 @@ bool temp_folder_problem(std::string& folder, std::string& problem) {
   problem = r.problem;
   if (problem.empty()) {
     // A job folder is made under the lock of jobs.lock, which must be a regular file.
-    const std::string lock = r.folder + "/jobs.lock";
+    const std::string lock = r.folder + "/" + orlw::kJobsLockFile;
     struct stat st;
     if (::lstat(lock.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-      problem = std::string("its jobs.lock is ") + kind_of(st.st_mode) + ", not a regular file; remove " + lock;
+      problem = std::string("its ") + orlw::kJobsLockFile + " is " + kind_of(st.st_mode) +
+                ", not a regular file; remove " + lock;
   }
   return !problem.empty();
 }

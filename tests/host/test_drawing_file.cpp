@@ -96,6 +96,13 @@ TEST(DrawingFile, NumbersAreDecimalOnly) {
     ASSERT_TRUE(plothost::parse_drawing(std::string("drawing 1\ndot 1 ") + t.text + "\n", d, error)) << error;
     EXPECT_EQ(d.statements[0].numbers[1], t.value) << t.text;
   }
+  // Below the smallest normal double (2.2250738585072014e-308), too small for a double: 0.
+  for (const char* text : {"5e-324", "1e-400", "-1e-400", "1e-310", "2.225073858507201e-308"}) {
+    Drawing d;
+    std::string error;
+    ASSERT_TRUE(plothost::parse_drawing(std::string("drawing 1\ndot 1 ") + text + "\n", d, error)) << error;
+    EXPECT_EQ(d.statements[0].numbers[1], 0) << text;
+  }
   for (const char* text : {"0x10", "0X1A", "-0x8", "0x1p3", "inf", "-infinity", "nan", "1e", "1e+", ".", "-", "+",
                            "1.2.3", "1e1.5", "12abc", "1_000", "--1", "1e5e5"}) {
     Drawing d;

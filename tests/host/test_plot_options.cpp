@@ -122,6 +122,8 @@ TEST(SettingsFile, EachRefusalNamesTheFileAndTheLine) {
       {"\n\nQuixID=256 # plain paper\n", "3: not a setting: QuixID=256 # plain paper (the value is no whole number)"},
       {"QuixID=256\0abc\n"s, "1: not a setting: QuixID=256\\x00abc (the value is no whole number)"},
       {"Paper_Kind=one\n", "1: not a setting: Paper_Kind=one (the value is no whole number)"},
+      // A number too small for a double is no whole number either (a drawing reads it as 0).
+      {"QuixID=5e-324\n", "1: not a setting: QuixID=5e-324 (the value is no whole number)"},
       {"Device_ID=4294967298\n", "1: not a setting: Device_ID=4294967298 (the value does not fit 32 bits)"},
       {"DryPage\n", "1: not a setting: DryPage"},
       {"DryPage=1\n" + std::string(300, '#') + "\n", "2: the line is longer than 256 bytes"},

@@ -26,12 +26,9 @@
 
 namespace {
 
-std::string plothost() { return (testenv::build_dir() / "host" / "plothost").string(); }
+using testenv::read_text;
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string plothost() { return (testenv::build_dir() / "host" / "plothost").string(); }
 
 TEST(Plothost, HostErrorIsShownWithItsTextsAndFailsTheRun) {
   auto r = testenv::run_program(

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,8 +63,9 @@ class PlothostMessages : public ::testing::Test {
 
   // Runs a program of the build with the placeholders of `args` filled in: MODULE (the English
   // plug-in), DRIVERS (--driver-dir and the test's driver directory) and DIR/ (the test's
-  // folder).
-  Outcome run(const std::string& program, const std::vector<std::string>& args) const {
+  // folder). `redirect` is added to the shell's command (" >/dev/full").
+  Outcome run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& redirect = {}) const {
     std::vector<std::string> filled;
     for (const std::string& a : args) {
       if (a == "MODULE") filled.push_back(testenv::module_path('e').string());
@@ -72,7 +75,7 @@ class PlothostMessages : public ::testing::Test {
     const fs::path err_file = dir.path() / "stderr.txt";
     std::string command = testenv::shell_quote(program);
     for (const std::string& a : filled) command += " " + testenv::shell_quote(a);
-    command += " 2>" + testenv::shell_quote(err_file.string());
+    command += " 2>" + testenv::shell_quote(err_file.string()) + redirect;
     Outcome r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -228,6 +231,25 @@ TEST_F(PlothostMessages, EachMistakeIsToldOnItsOwnLineWithItsStatus) {
       EXPECT_EQ(fs::exists(job()), c.status == 0);
       fs::remove(job());
     }
+  }
+}
+
+// What a command prints is lost to a full disk or a closed pipe: the command fails with the
+// system's error, so `properties ... > my.settings` is never an empty settings file taken for the
+// defaults without a word.
+TEST_F(PlothostMessages, StandardOutputThatCannotBeWrittenFailsTheCommand) {
+  const std::string plothost = (testenv::build_dir() / "host" / "plothost").string();
+  const std::string lost = std::string("plothost: standard output: ") + std::strerror(ENOSPC);
+  const std::vector<std::string> commands[] = {
+      {"caps", "MODULE", "DRIVERS"},
+      {"properties", "MODULE", "DRIVERS", "--do", "select 1007 Coated Paper"},
+      {"--help"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const Outcome r = run(plothost, args, " >/dev/full");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(first_message(r.err, "plothost"), lost) << r.err;
   }
 }
 

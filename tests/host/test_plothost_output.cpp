@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,42 +32,32 @@
 #include "run_program.h"
 #include "test_env.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORLW_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORLW_UNDER_ASAN 1
-#endif
-#endif
-
 namespace {
+
+using testenv::names_in;
+using testenv::read_text;
 
 namespace fs = std::filesystem;
 
 std::string plothost() { return (testenv::build_dir() / "host" / "plothost").string(); }
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The names in a folder but `except`, sorted, blank-separated.
-std::string names_in(const fs::path& folder, const std::string& except = {}) {
-  std::set<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    if (e.path().filename() != except) names.insert(e.path().filename().string());
-  std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "" : " ") + n;
-  return list;
-}
+// Signals that end a process by default, as a test sends them, and their names.
+const struct {
+  int number;
+  const char* name;
+} kEndingSignals[] = {{SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},  {SIGQUIT, "SIGQUIT"},
+                      {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}};
 
 // plothost run in a child of its own, so that a test can signal it and limit it. Its standard
-// output and error go to a file; signals the test process may ignore are reset, and `limit`
-// (a resource and its value) applies to the child alone.
+// output and error go to a file; signals the test process may ignore are reset, no core file
+// is written, and `limit` (a resource and its value) applies to the child alone. `prepare`
+// runs in the child just before plothost starts (its standard streams set, other descriptors
+// still open); it may make only system calls.
 class Child {
  public:
-  Child(const fs::path& log, std::vector<std::string> args, int resource = -1, rlim_t limit = 0) : log_(log) {
+  Child(const fs::path& log, std::vector<std::string> args, int resource = -1, rlim_t limit = 0,
+        const std::function<void()>& prepare = {})
+      : log_(log) {
     args.insert(args.begin(), plothost());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -72,9 +65,13 @@ class Child {
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     pid_ = ::fork();
     if (pid_ == 0) {
-      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(s, SIG_DFL);
+      for (const auto& s : kEndingSignals) ::signal(s.number, SIG_DFL);
+      for (int s : {SIGPIPE, SIGXFSZ}) ::signal(s, SIG_DFL);
+      const rlimit no_core = {0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
       ::dup2(out, 1);
       ::dup2(out, 2);
+      if (prepare) prepare();
       ::close_range(3, ~0u, 0);
       const rlimit r = {limit, limit};
       if (resource >= 0 && ::setrlimit(resource, &r) != 0) ::_exit(120);
@@ -90,13 +87,14 @@ class Child {
     }
   }
   pid_t pid() const { return pid_; }
-  // Waits for the child: its exit status, or -1 when it did not exit (killed by a signal).
+  // Waits for the child: its exit status, or kKilledBy + the signal that ended it.
+  static constexpr int kKilledBy = 1000;
   int finish() {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     waited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? kKilledBy + WTERMSIG(status) : -1;
   }
   std::string output() const { return read_text(log_); }
 
@@ -322,11 +320,13 @@ class LiveJob {
   bool held_ = false;
 };
 
-// SIGINT, SIGTERM and SIGHUP end plothost with status 128 + the signal, removing the job's
-// temporary output and its job folder, and nothing else: another job's folder and the user's
-// files stay. The signal comes while plothost reads its drawing (the temporary output made,
-// no job folder yet) or while it opens its output, a FIFO (the job folder full).
-TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndWith128PlusTheSignal) {
+// Every signal that ends a process by default (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, ...)
+// ends plothost as the signal would, removing the job's temporary output and its job folder,
+// and nothing else: another job's folder and the user's files stay. One line tells that the
+// print was interrupted. The signal comes while plothost reads its drawing (the temporary
+// output made, no job folder yet: no job written) or while it opens its output, a FIFO (the
+// job folder full: what reached the FIFO is no whole job).
+TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndPlothostAsTheSignalWould) {
   fs::create_directories(temp_folder());
   fs::permissions(temp_folder(), fs::perms::owner_all, fs::perm_options::replace);
   // The test process holds it, as another job's plothost would; its flock is not plothost's.
@@ -335,8 +335,8 @@ TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndWith128PlusTheSignal
   std::ofstream(out_folder() / "job.prn.plothost-user00") << "user's";
   const std::string before_out = names_in(out_folder());
 
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
+  for (const auto& [signal, name] : kEndingSignals) {
+    SCOPED_TRACE(name);
     {
       // Reading the drawing: the temporary output stands beside the job file.
       DrawingFifo fifo(dir.path() / "drawing.drw");
@@ -345,15 +345,16 @@ TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndWith128PlusTheSignal
       options.insert(options.end(), {"--drawing", fifo.path().string()});
       Child child(log("drawing"), args(job(), options));
       std::string during;
-      fifo.serve(kDrawing, [&] {
+      fifo.serve(kDrawing, [&, signal = signal] {
         during = names_in(out_folder());
         ::kill(child.pid(), signal);
       });
-      EXPECT_EQ(child.finish(), 128 + signal) << child.output();
+      EXPECT_EQ(child.finish(), Child::kKilledBy + signal) << child.output();
       fifo.finish();
       EXPECT_NE(during, before_out) << "the temporary output was made";
       EXPECT_EQ(names_in(out_folder()), before_out);
       EXPECT_EQ(left_in_temp_folder(), "job-other0");
+      EXPECT_EQ(child.output(), "plothost: " + std::string(name) + " interrupted the print; no job was written\n");
     }
     {
       // Opening the output: the job folder holds the job's files.
@@ -364,12 +365,14 @@ TEST_F(PlothostOutput, EndingSignalsRemoveTheJobsFilesAndEndWith128PlusTheSignal
       ASSERT_GE(reader, 0);
       const std::string during = names_in(temp_folder());
       ::kill(child.pid(), signal);
-      EXPECT_EQ(child.finish(), 128 + signal) << child.output();
+      EXPECT_EQ(child.finish(), Child::kKilledBy + signal) << child.output();
       ::close(reader);
       fs::remove(fifo);
       EXPECT_NE(during.find("job-", during.find("job-") + 1), std::string::npos) << "the job's folder: " << during;
       EXPECT_EQ(left_in_temp_folder(), "job-other0");
       EXPECT_TRUE(fs::exists(temp_folder() / "job-other0" / "Zemo.dat"));
+      EXPECT_EQ(child.output(), "plothost: " + std::string(name) +
+                                    " interrupted the print; what reached the output is not a whole job\n");
     }
   }
   EXPECT_EQ(read_text(out_folder() / "job.prn.plothost-user00"), "user's");
@@ -504,6 +507,268 @@ TEST_F(PlothostOutput, PlotWithoutMediumTellsHowToChooseOne) {
     EXPECT_NE(r.output.find("plothost properties", hint), std::string::npos);
     EXPECT_NE(r.output.find("plothost caps", hint), std::string::npos);
   }
+}
+
+// Everything readable from `fd` until its other end is closed.
+std::string read_to_end(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    bytes.append(buffer, size_t(n));
+  }
+  return bytes;
+}
+
+// --out naming a file the print reads, by its own name, a link or another hard link, is a
+// mistake on the command line: refused before the plug-in loads, naming both; every file
+// stays as it was and nothing is left beside it.
+TEST_F(PlothostOutput, OutputThatIsAFileThePrintReadsIsRefusedNamingBoth) {
+  // The print's inputs, copies of the test's own: the module with its companions, a settings
+  // file, a drawing with a picture, the databases of both database folders.
+  const fs::path modules = dir.path() / "module";
+  fs::create_directory(modules);
+  for (const char* file : {"orlw10e10_10.hdi", "orlw10e10_10Res.dll", "orlw10e10_10.DRC"})
+    fs::copy_file(testenv::build_dir() / "modules" / file, modules / file);
+  const fs::path module = modules / "orlw10e10_10.hdi", settings = dir.path() / "my.settings";
+  const fs::path drawing = dir.path() / "picture.drw", picture = dir.path() / "lake.png";
+  std::ofstream(settings) << "QuixID=256\n";
+  std::ofstream(drawing) << "drawing 1\nimage 10 10 50 50 lake.png\n";
+  fs::copy_file(testenv::source_dir() / "examples" / "lake.png", picture);
+  fs::create_directory(drivers() / "2");
+  fs::copy_file(drivers() / "3" / "ORLP300M.QXF", drivers() / "2" / "ORLP300M.QXF");
+  fs::create_symlink(drawing, out_folder() / "drawing-link.prn");
+  fs::create_hard_link(settings, out_folder() / "settings-link.prn");
+  const std::string database = "a parameter database of the printer-driver directory";
+
+  const struct {
+    fs::path out;
+    const char* what;
+    fs::path input;
+  } cases[] = {
+      {module, "the plug-in module", module},
+      {modules / "orlw10e10_10Res.dll", "the plug-in's resource library", modules / "orlw10e10_10Res.dll"},
+      {modules / "orlw10e10_10.DRC", "the plug-in's property file", modules / "orlw10e10_10.DRC"},
+      {settings, "the settings file", settings},
+      {out_folder() / "settings-link.prn", "the settings file", settings},
+      {drawing, "the drawing", drawing},
+      {out_folder() / "drawing-link.prn", "the drawing", drawing},
+      {picture, "a picture of the drawing", picture},
+      {drivers() / "3" / "ORLP200M.QXF", database.c_str(), drivers() / "3" / "ORLP200M.QXF"},
+      {drivers() / "2" / "ORLP300M.QXF", database.c_str(), drivers() / "2" / "ORLP300M.QXF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    const std::string before = read_text(c.input), names = names_in(c.out.parent_path());
+    auto r =
+        testenv::run_program(plothost(), {"print", module.string(), "--driver-dir", drivers().string(), "--settings",
+                                          settings.string(), "--drawing", drawing.string(), "--out", c.out.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "plothost: --out " + c.out.string() + " is the same file as " + c.what + " " +
+                            c.input.string() + ": give the job file another name\nsee plothost --help\n");
+    EXPECT_TRUE(read_text(c.input) == before) << "the input is as it was";
+    EXPECT_EQ(names_in(c.out.parent_path()), names);
+    EXPECT_EQ(left_in_temp_folder(), "");
+  }
+}
+
+// A job file the user may not write is refused as opening it for writing was, and stays as it
+// was: one of the user's of mode 0444, and another user's in a folder both may write. Run as
+// an ordinary user (the tests may run as root, who may write any file).
+TEST_F(PlothostOutput, JobFileTheUserMayNotWriteIsRefused) {
+  const bool root = ::geteuid() == 0;
+  const uid_t user = root ? 65534 : ::geteuid();
+  const gid_t group = root ? 65534 : ::getegid();
+  const fs::path shared = dir.path() / "shared", temporary = dir.path() / "temporary";
+  fs::create_directory(shared);
+  fs::create_directory(temporary);
+  fs::permissions(dir.path(), fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+  fs::permissions(shared, fs::perms::all);
+  // A temporary folder the user may use, so that the print, were it not refused, would succeed.
+  fs::permissions(temporary, fs::perms::all);
+  setenv("TMPDIR", temporary.c_str(), 1);
+  struct Case {
+    const char* what;
+    fs::path out;
+    uid_t owner;
+    mode_t mode;
+  };
+  std::vector<Case> cases = {{"the user's file of mode 0444", shared / "read-only.prn", user, 0444}};
+  if (root) cases.push_back({"another user's file", shared / "others.prn", 0, 0644});
+  for (const Case& c : cases) {
+    std::ofstream(c.out) << "old job";
+    ASSERT_EQ(::chown(c.out.c_str(), c.owner, c.owner == user ? group : 0), 0);
+    ASSERT_EQ(::chmod(c.out.c_str(), c.mode), 0);
+  }
+  const std::string names = names_in(shared);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Child child(log("refused"), args(c.out), -1, 0, [root, user, group] {
+      if (root && (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0)) ::_exit(122);
+    });
+    EXPECT_EQ(child.finish(), 1);
+    EXPECT_EQ(child.output(), "plothost: " + c.out.string() + ": " + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(read_text(c.out), "old job");
+    EXPECT_EQ(names_in(shared), names);
+  }
+}
+
+// A job file that is replaced keeps its permission bits; a hard link to it keeps the old job.
+TEST_F(PlothostOutput, ReplacedJobFileKeepsItsPermissionBitsAndAHardLinkTheOldJob) {
+  const std::string expected = alone();
+  ASSERT_FALSE(expected.empty());
+  for (const mode_t mode : {0600, 0640, 0664}) {
+    SCOPED_TRACE(mode);
+    std::ofstream(job()) << "old job";
+    ASSERT_EQ(::chmod(job().c_str(), mode), 0);
+    fs::create_hard_link(job(), out_folder() / "kept.prn");
+    auto r = print(job());
+    EXPECT_EQ(r.status, 0) << r.output;
+    struct stat st;
+    ASSERT_EQ(::stat(job().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_TRUE(read_text(job()) == expected);
+    EXPECT_EQ(read_text(out_folder() / "kept.prn"), "old job");
+    EXPECT_EQ(names_in(out_folder()), "job.prn kept.prn");
+    for (const auto& e : fs::directory_iterator(out_folder())) fs::remove(e.path());
+  }
+}
+
+// Started with standard output and error closed (and input too), plothost opens no file in
+// their place: the warning of a drawing larger than the sheet goes nowhere, not into the job.
+TEST_F(PlothostOutput, ClosedStandardStreamsTakeNeitherTheJobNorItsMessages) {
+  const fs::path large = dir.path() / "large.drw";
+  std::ofstream(large) << "drawing 1\nsize 297 420\nline 10 10 100 100\n";
+  std::vector<std::string> options = kPlot;
+  options.insert(options.end(), {"--drawing", large.string()});
+  const std::string expected = alone(options);
+  ASSERT_FALSE(expected.empty());
+  const struct {
+    const char* what;
+    std::vector<int> closed;
+  } cases[] = {{"output and error", {1, 2}}, {"input, output and error", {0, 1, 2}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int>& closed = c.closed;
+    Child child(log("closed"), args(job(), options), -1, 0, [&closed] {
+      for (int fd : closed) ::close(fd);
+    });
+    EXPECT_EQ(child.finish(), 0);
+    EXPECT_TRUE(read_text(job()) == expected)
+        << "a job of " << read_text(job()).size() << " bytes, not " << expected.size();
+    EXPECT_EQ(names_in(out_folder()), "job.prn");
+    fs::remove(job());
+  }
+}
+
+// Every name a file can have can be printed to: the temporary file's name is cut to fit. A
+// name one byte longer is refused as the system refuses it.
+TEST_F(PlothostOutput, EveryNameAFileCanHaveCanBePrintedTo) {
+  const std::string expected = alone();
+  ASSERT_FALSE(expected.empty());
+  for (const size_t length : {240, 249, 255}) {
+    const std::string name = std::string(length - 4, 'j') + ".prn";
+    auto r = print(out_folder() / name);
+    EXPECT_EQ(r.status, 0) << length << ": " << r.output;
+    EXPECT_TRUE(read_text(out_folder() / name) == expected) << length;
+    EXPECT_EQ(names_in(out_folder()), name);
+    fs::remove(out_folder() / name);
+  }
+  const fs::path too_long = out_folder() / (std::string(252, 'j') + ".prn");
+  auto r = print(too_long);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "plothost: " + too_long.string() + ": " + std::strerror(ENAMETOOLONG) + "\n");
+  EXPECT_EQ(names_in(out_folder()), "");
+}
+
+// An empty --out is a mistake on the command line; a print without --out makes the job and says
+// that it was not written.
+TEST_F(PlothostOutput, EmptyOutIsAMistakeAndNoOutSaysTheJobWasNotWritten) {
+  auto r = print("");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.output, "plothost: --out names no file: give the job file's name\nsee plothost --help\n");
+  EXPECT_EQ(left_in_temp_folder(), "");
+
+  r = testenv::run_program(plothost(), {"print", testenv::module_path('e').string(), "--driver-dir", drivers().string(),
+                                        "--set", "QuixID=0x0100"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "plothost: the job was made and not written: no --out names a job file\n");
+  EXPECT_EQ(left_in_temp_folder(), "");
+}
+
+// A link of the system that names a pipe or a socket (/dev/stdout, /proc/self/fd/N) is written
+// as it is: the reader gets the job.
+TEST_F(PlothostOutput, LinkToAPipeOrASocketIsWrittenAsItIs) {
+  const std::string expected = alone();
+  ASSERT_FALSE(expected.empty());
+  const struct {
+    const char* what;
+    const char* out;
+    bool socket;
+  } cases[] = {
+      {"/dev/stdout into a pipe", "/dev/stdout", false},
+      {"/proc/self/fd/1 into a pipe", "/proc/self/fd/1", false},
+      {"/dev/stdout into a socket", "/dev/stdout", true},
+      {"/proc/self/fd/1 into a socket", "/proc/self/fd/1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int ends[2];
+    ASSERT_EQ(c.socket ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) : ::pipe2(ends, O_CLOEXEC), 0);
+    const int reader = ends[0], writer = ends[1];
+    Child child(log("pipe"), args(c.out), -1, 0, [writer] { ::dup2(writer, 1); });
+    ::close(writer);
+    const std::string job = read_to_end(reader);
+    ::close(reader);
+    EXPECT_EQ(child.finish(), 0);
+    EXPECT_EQ(child.output(), "");
+    EXPECT_TRUE(job == expected) << "a job of " << job.size() << " bytes, not " << expected.size();
+  }
+}
+
+// On a terminal, a signal during the print ends the progress line, and the line that tells of
+// the signal starts a line of its own.
+TEST_F(PlothostOutput, SignalDuringThePrintEndsTheProgressLine) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  termios mode;
+  ASSERT_EQ(::tcgetattr(terminal, &mode), 0);
+  ::cfmakeraw(&mode);  // the bytes as plothost writes them
+  ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &mode), 0);
+  std::string screen;
+  std::thread reading([&] { screen = read_to_end(master); });
+
+  // The job's output is a FIFO: plothost opens it once the drawing is drawn, with the progress
+  // line shown.
+  const fs::path fifo = dir.path() / "fifo.prn", drawing = dir.path() / "drawing.drw";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(drawing) << kDrawing;
+  std::vector<std::string> options = kPlot;
+  options.insert(options.end(), {"--drawing", drawing.string()});
+  Child child(log("terminal"), args(fifo, options), -1, 0, [terminal] { ::dup2(terminal, 2); });
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ::kill(child.pid(), SIGINT);
+  EXPECT_EQ(child.finish(), Child::kKilledBy + SIGINT);
+  ::close(reader);
+  ::close(terminal);  // the reading thread sees the terminal's end
+  reading.join();
+  ::close(master);
+
+  const size_t progress = screen.rfind("\r[");
+  const size_t told = screen.find("plothost: SIGINT interrupted the print");
+  ASSERT_NE(progress, std::string::npos) << screen;
+  ASSERT_NE(told, std::string::npos) << screen;
+  ASSERT_LT(progress, told);
+  EXPECT_EQ(screen.substr(told - 1),
+            "\nplothost: SIGINT interrupted the print; what reached the output is not a "
+            "whole job\n");
+  EXPECT_EQ(screen.find('\n', progress), told - 1) << "the progress line ends once, right before the message";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "run_program.h"
@@ -13,10 +15,20 @@
 
 namespace {
 
+using testenv::names_in;
+
 namespace fs = std::filesystem;
 
 std::string plothost() { return (testenv::build_dir() / "host" / "plothost").string(); }
 bool has(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
+
+// The first line of plothost's own in `output`; "" when there is none.
+std::string first_plothost_line(const std::string& output) {
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("plothost: ")) return line;
+  return {};
+}
 
 class PlothostProperties : public ::testing::Test {
  protected:
@@ -131,6 +143,52 @@ TEST_F(PlothostProperties, PrintTakesTheSettingsPropertiesPrinted) {
       plothost(), {"print", testenv::module_path('e').string(), "--settings", (dir.path() / "bad.settings").string()});
   EXPECT_EQ(bad.status, 1);
   EXPECT_TRUE(has(bad.output, "bad.settings:1: not a setting: Paper_Kind=one")) << bad.output;
+}
+
+// Pictures that cannot be written fail the run with the folder or picture and the system's
+// error, and print no settings: a folder that cannot be made is told before the dialogs run, a
+// picture that fails later cancels them. No picture is left half written.
+TEST_F(PlothostProperties, PicturesThatCannotBeWrittenFailTheRun) {
+  const fs::path pictures = dir.path() / "pictures", file = dir.path() / "a-file";
+  std::ofstream(file) << "not a folder";
+  const std::string module = testenv::module_path('e').string();
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    std::string shell;  // run before plothost by the shell that starts it
+    fs::path folder;
+    std::string message;
+    bool dialogs_ran;
+    std::string left;  // in the pictures' folder
+  } cases[] = {
+      {"the folder lies in a file", [] {}, "", file / "pictures",
+       "plothost: cannot write pictures into the folder " + (file / "pictures").string() + ": Not a directory", false,
+       ""},
+      {"the folder is a file", [] {}, "", file,
+       "plothost: cannot write pictures into the folder " + file.string() + ": Not a directory", false, ""},
+      {"a folder stands in the way of the first picture",
+       [&] { fs::create_directories(pictures / "01-sheet-start.svg"); }, "", pictures,
+       "plothost: cannot write the picture " + (pictures / "01-sheet-start.svg").string() +
+           ": Is a directory; no settings printed",
+       true, "01-sheet-start.svg"},
+      {"the file-size limit cuts the first picture", [] {}, "ulimit -f 8;", pictures,
+       "plothost: cannot write the picture " + (pictures / "01-sheet-start.svg").string() +
+           ": File too large; no settings printed",
+       true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(pictures);
+    c.arrange();
+    const auto r = testenv::run_program(
+        "/bin/sh", {"-c", c.shell + " exec \"$0\" \"$@\"", plothost(), "properties", module, "--driver-dir",
+                    drivers().string(), "--pictures", c.folder.string(), "--do", "select 1007 Coated Paper"});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(first_plothost_line(r.output), c.message) << r.output;
+    EXPECT_EQ(has(r.output, "Custom Properties: cancelled\n"), c.dialogs_ran) << r.output;
+    EXPECT_FALSE(has(r.output, "QuixID=")) << r.output;
+    EXPECT_EQ(names_in(pictures), c.left);
+  }
 }
 
 }  // namespace

@@ -126,21 +126,29 @@ TEST_F(PlothostSetupMessages, FailuresNameTheFileOrValueAtFaultAfterThePluginsBo
        "plothost: the temporary folder " + temp +
            " cannot be used: its jobs.lock is a folder, not a regular file; remove " + temp + "/jobs.lock"},
       // A job refused for its own settings says nothing of the folders, which are fine.
-      {"a media the database does not know", [] {}, with({"--set", "QuixID=0x7777"}), 1, ""},
+      {"a media the database does not know", [] {}, with({"--set", "QuixID=0x7777"}), 1,
+       "plothost: QuixID=30583 (0x7777) names no medium the database offers for this printer and media source; the "
+       "Custom Properties list Plain Paper (QuixID=0x0100), Coated Paper (QuixID=0x0400), Glossy Photo Paper "
+       "(QuixID=0x0300), Special Paper (QuixID=0x8101), Cotton Canvas (QuixID=0x0D00); \"plothost properties " +
+           module + " --do 'select 1007 <medium>'\" prints the QuixID of the medium chosen"},
       {"caps with a driver directory without databases",
        [] {},
        {"caps", module, "--driver-dir", empty_drivers.string()},
        1,
        "plothost: the plug-in found no parameter database " + empty_drivers.string() +
-           "/3/ORLP300M.QXF in the printer-driver directory " + empty_drivers.string() + "; \"qxfgen --driver-dir " +
-           empty_drivers.string() + "\" writes sample databases"},
+           "/3/ORLP300M.QXF in the printer-driver directory " + empty_drivers.string() +
+           "; point --driver-dir at a printer-driver directory that holds the databases, or write sample databases "
+           "there with \"qxfgen --driver-dir " +
+           empty_drivers.string() + "\""},
       {"print with a driver directory without databases",
        [] {},
        {"print", module, "--driver-dir", empty_drivers.string(), "--out", job().string()},
        1,
        "plothost: the plug-in found no parameter database " + empty_drivers.string() +
-           "/3/ORLP300M.QXF in the printer-driver directory " + empty_drivers.string() + "; \"qxfgen --driver-dir " +
-           empty_drivers.string() + "\" writes sample databases"},
+           "/3/ORLP300M.QXF in the printer-driver directory " + empty_drivers.string() +
+           "; point --driver-dir at a printer-driver directory that holds the databases, or write sample databases "
+           "there with \"qxfgen --driver-dir " +
+           empty_drivers.string() + "\""},
       {"a media source the plug-in does not offer", [] {}, with({"--source", "P9"}), 2,
        "plothost: no media source \"P9\"; the sources: P0, P1, P2, P3"},
       {"a misspelt media size", [] {}, with({"--size", "ISO_A3_(420.00_x_297.00_mn)"}), 2,
@@ -154,6 +162,14 @@ TEST_F(PlothostSetupMessages, FailuresNameTheFileOrValueAtFaultAfterThePluginsBo
            module + " lists them all"},
       {"a media size like none", [] {}, with({"--size", "Tabloid-Extra-Wide-Roll"}), 2,
        "plothost: no media size \"Tabloid-Extra-Wide-Roll\"; plothost caps " + module + " lists them all"},
+      {"a colour setting the plug-in does not offer", [] {}, with({"--colour", "7"}), 2,
+       "plothost: no colour setting 7; the colour settings: 0 Color (32 bit), 1 256 Colors, 2 Grayscale (32 bit), 3 "
+       "256 Shades of Gray, 4 Monochrome; plothost caps " +
+           module + " lists them"},
+      {"a resolution the colour setting does not offer", [] {}, with({"--colour", "4", "--resolution", "2"}), 2,
+       "plothost: colour setting 4 (Monochrome) has no resolution 2; its resolutions: 0 300x300 dpi, 1 600x600 dpi; "
+       "plothost caps " +
+           module + " lists them"},
       {"a module file that is no shared object",
        [] {},
        {"print", not_a_module.string(), "--driver-dir", drivers().string(), "--out", job().string()},
@@ -178,6 +194,57 @@ TEST_F(PlothostSetupMessages, FailuresNameTheFileOrValueAtFaultAfterThePluginsBo
     EXPECT_LE(count(r.output, "plothost: "), 1u) << "one line of plothost's: " << r.output;
     EXPECT_FALSE(fs::exists(job())) << r.output;
     EXPECT_FALSE(fs::exists(job().string() + ".partial")) << r.output;
+  }
+}
+
+// A plot refused with a medium set: the box of the driver, then one line naming the QuixID given
+// when none of the media the Custom Properties list is its medium, and nothing more when it is
+// (the refusal had another cause) or the dialogs list none. The dialogs asked show no box.
+TEST_F(PlothostSetupMessages, AMediumTheDatabaseDoesNotOfferIsNamedAfterTheBox) {
+  const std::string module = testenv::module_path('e').string();
+  const std::string listed =
+      "the Custom Properties list Plain Paper (QuixID=0x0100), Coated Paper (QuixID=0x0400), Glossy Photo Paper "
+      "(QuixID=0x0300), Special Paper (QuixID=0x8101), Cotton Canvas (QuixID=0x0D00); \"plothost properties " +
+      module + " --do 'select 1007 <medium>'\" prints the QuixID of the medium chosen";
+  const struct {
+    std::vector<std::string> settings;
+    int status;
+    std::string box;   // the one box ("": none)
+    std::string line;  // the first plothost line after it ("": none)
+  } cases[] = {
+      {{"QuixID=0x0101"},
+       1,
+       "[Illegal print setting] Media Type is not specified.",
+       "plothost: QuixID=257 (0x0101) names no medium the database offers for this printer and media source; " +
+           listed},
+      // The driver takes the low 16 bits of a value within -0x8000..0xFFFF, as the dialogs store them.
+      {{"QuixID=0x10100"},
+       1,
+       "[Illegal print setting] Media Type is not specified.",
+       "plothost: QuixID=65792 (0x10100) names no medium the database offers for this printer and media source; " +
+           listed},
+      {{"QuixID=-32511"}, 0, "", ""},
+      {{"QuixID=0x0100", "SelectedColor=0", "ColorMatch=7"},
+       1,
+       "[Illegal print setting] The print setting ColorMatch holds a value that is none of its choices.",
+       ""},
+      // A model the dialogs do not know lists no media.
+      {{"QuixID=0x0101", "Device_ID=3"},
+       1,
+       "[Illegal print setting] The print setting Device_ID holds a value that is none of its choices.",
+       ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"print", module, "--driver-dir", drivers().string(), "--out", job().string()};
+    for (const std::string& setting : c.settings) args.insert(args.end(), {"--set", setting});
+    SCOPED_TRACE(c.settings.front());
+    const auto r = testenv::run_program(plothost(), args);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_EQ(count(r.output, "["), c.box.empty() ? 0u : 1u) << r.output;
+    EXPECT_TRUE(r.output.starts_with(c.box)) << r.output;
+    EXPECT_EQ(first_plothost_line_after_the_boxes(r.output), c.line) << r.output;
+    EXPECT_EQ(fs::exists(job()), c.status == 0);
+    fs::remove(job());
   }
 }
 

@@ -1,7 +1,13 @@
 // The PNG writer: every pixel layout comes back exactly through a PNG reader, in a file, in
-// memory and row by row alike, and what cannot be written is refused with its reason.
+// memory, through a descriptor and row by row alike, and what cannot be written is refused with
+// its reason.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdint>
 #include <fstream>
@@ -124,6 +130,58 @@ TEST(PngWriter, RefusesWhatCannotBeWrittenWithTheReason) {
   pngwrite::Writer unopened;
   EXPECT_FALSE(unopened.row(rows.data()));
   EXPECT_EQ(unopened.error(), "the PNG is not open");
+}
+
+// Rows of noise, so that the compressed picture is about as large as its pixels.
+std::vector<uint8_t> noise(size_t n) {
+  std::vector<uint8_t> bytes(n);
+  uint32_t x = 12345;
+  for (uint8_t& b : bytes) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    b = uint8_t(x);
+  }
+  return bytes;
+}
+
+// Written to a descriptor: the bytes of the picture in memory, a small one and one of many
+// buffers; the descriptor stays open and its file offset ends after the picture. A descriptor
+// that cannot take the bytes fails the picture with the system's error, at the end for a small
+// picture and within its rows for a large one.
+TEST(PngWriter, DescriptorGetsThePictureAndTheSystemsError) {
+  testenv::TempDir dir;
+  const struct { uint32_t width, height; } sizes[] = {{5, 3}, {512, 256}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    const size_t stride = pngwrite::row_bytes(Pixels::rgb8, size.width);
+    const std::vector<uint8_t> rows = noise(stride * size.height);
+    const std::string png = pngwrite::encode(size.width, size.height, Pixels::rgb8, rows.data());
+
+    const std::string path = (dir.path() / "descriptor.png").string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "head", 4), 4);  // written from where the descriptor stands
+    pngwrite::Writer writer;
+    ASSERT_TRUE(writer.open(fd, size.width, size.height, Pixels::rgb8)) << writer.error();
+    for (uint32_t y = 0; y < size.height; ++y) ASSERT_TRUE(writer.row(rows.data() + y * stride)) << writer.error();
+    ASSERT_TRUE(writer.finish()) << writer.error();
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), off_t(4 + png.size()));
+    EXPECT_EQ(::close(fd), 0) << "the descriptor stays open";
+    EXPECT_EQ(read_file(path), "head" + png);
+
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    pngwrite::Writer failing;
+    bool ok = failing.open(full, size.width, size.height, Pixels::rgb8);
+    uint32_t rows_taken = 0;
+    for (uint32_t y = 0; ok && y < size.height; ++y, ++rows_taken) ok = failing.row(rows.data() + y * stride);
+    if (ok) ok = failing.finish();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(failing.error(), std::strerror(ENOSPC));
+    if (size.width > 100) {
+      EXPECT_LT(rows_taken, size.height) << "a large picture fails within its rows";
+    }
+    EXPECT_EQ(::close(full), 0);
+  }
 }
 
 }  // namespace

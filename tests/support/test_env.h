@@ -2,6 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 namespace testenv {
@@ -37,4 +40,31 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A file's bytes; empty when it cannot be read.
+inline std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in a folder but `except`, sorted, blank-separated; empty for a folder that cannot
+// be read.
+inline std::string names_in(const std::filesystem::path& folder, const std::string& except = {}) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (e.path().filename() != except) names.insert(e.path().filename().string());
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : " ") + n;
+  return list;
+}
+
 }  // namespace testenv
+
+// Defined in a build under AddressSanitizer, which cannot run under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORLW_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORLW_UNDER_ASAN 1
+#endif
+#endif

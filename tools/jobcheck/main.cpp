@@ -1,27 +1,37 @@
 // jobinspect: checks a wrapped job file packet by packet and command by command, prints its
 // attributes and a summary, and writes PNG previews of the printed planes.
+#include "common/replacing_file.h"
+#include "common/standard_streams.h"
 #include "tools/jobcheck/job_check.h"
+#include "tools/jobcheck/job_input.h"
 #include "tools/jobcheck/preview_png.h"
 #include "tools/jobcheck/report.h"
 
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr int kDeviations = 1;
+constexpr int kFileError = 2;  // and a mistake on the command line
 
 const char kUsage[] =
     "usage: jobinspect [--json] [--png PREFIX] [--scale HxV] JOBFILE\n"
     "  --json        print the findings, attributes and summary as JSON\n"
     "  --png PREFIX  write PREFIX.png (composite) and PREFIX-planeN.png (each plane)\n"
     "  --scale HxV   bitonal pages: check that pixels are H bits and rows repeat V times\n"
-    "exit status: 0 job as expected, 1 deviations found, 2 usage or file error, or no preview\n"
-    "written (a job with no rows has none)\n";
+    "                (each 1 to 64)\n"
+    "The pictures are written whole or not at all: each under a temporary name beside it, and\n"
+    "renamed together once all are complete and the report is out; a run that fails or is\n"
+    "interrupted leaves none of them. A job file over 4 GiB is refused (one copy of the largest\n"
+    "page the driver prints stays under it), and so is the preview of a page that decodes to\n"
+    "over 3 GiB (bytes a row x rows x planes; the largest page has 2^30 pixels in three planes).\n"
+    "exit status: 0 job as expected, 1 deviations found, 2 a mistake on the command line, a file\n"
+    "that cannot be read or is no job file, output that cannot be written, out of memory, or no\n"
+    "preview written (a job with no rows has none)\n";
 
 bool parse_scale(const std::string& s, unsigned& h, unsigned& v) {
   unsigned a = 0, b = 0;
@@ -33,54 +43,88 @@ bool parse_scale(const std::string& s, unsigned& h, unsigned& v) {
   return true;
 }
 
-}  // namespace
+// A mistake on the command line: one line that names it, and where the usage is.
+int usage_error(const std::string& what) {
+  std::fprintf(stderr, "jobinspect: %s\nsee jobinspect --help\n", what.c_str());
+  return kFileError;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   bool json = false;
   std::string png_prefix, path;
   jobinspect::ZemoOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--json") json = true;
-    else if (a == "--png" && i + 1 < argc) png_prefix = argv[++i];
-    else if (a == "--scale" && i + 1 < argc && parse_scale(argv[i + 1], options.scale_h, options.scale_v)) ++i;
-    else if (a == "-h" || a == "--help") {
+    const bool has_value = i + 1 < argc;
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--png") {
+      if (!has_value || !*argv[i + 1]) return usage_error("--png needs a value");
+      png_prefix = argv[++i];
+    } else if (a == "--scale") {
+      if (!has_value) return usage_error("--scale needs a value");
+      if (!parse_scale(argv[++i], options.scale_h, options.scale_v))
+        return usage_error("bad value for --scale: \"" + jobinspect::printable(argv[i]) +
+                           "\" (HxV, each a whole number 1 to 64)");
+    } else if (a == "-h" || a == "--help") {
       std::fputs(kUsage, stdout);
-      return 0;
-    } else if (!a.empty() && a[0] != '-' && path.empty()) path = a;
-    else {
-      std::fputs(kUsage, stderr);
-      return 2;
+      return orlw::close_standard_output("jobinspect") ? 0 : kFileError;
+    } else if (a.empty()) {
+      return usage_error("empty job file name");
+    } else if (a[0] == '-') {
+      return usage_error("unknown option " + jobinspect::printable(a));
+    } else if (!path.empty()) {
+      return usage_error("unexpected argument \"" + jobinspect::printable(a) + "\" (one job file at a time)");
+    } else {
+      path = a;
     }
   }
-  if (path.empty()) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  if (path.empty()) return usage_error("no job file given");
 
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "jobinspect: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-    return 2;
+  jobinspect::JobInput input = jobinspect::read_job_input(path);
+  if (input.outcome != jobinspect::JobInput::Outcome::read) {
+    std::fprintf(stderr, "jobinspect: %s\n", input.message.c_str());
+    return kFileError;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    std::fprintf(stderr, "jobinspect: cannot read %s\n", path.c_str());
-    return 2;
-  }
+  const jobinspect::Inspection inspection = jobinspect::inspect_job(input.bytes.data(), input.bytes.size(), options);
+  std::vector<uint8_t>().swap(input.bytes);  // the inspection keeps the job stream
 
-  const jobinspect::Inspection inspection = jobinspect::inspect_job(bytes.data(), bytes.size(), options);
-  std::vector<std::string> previews;
-  int status = inspection.ok() ? 0 : 1;
+  int status = inspection.ok() ? 0 : kDeviations;
+  // Written under temporary names now, renamed once the report is out.
+  jobinspect::Previews previews;
   if (!png_prefix.empty() && inspection.stream && inspection.stream->complete) {
     std::string error;
-    if (!jobinspect::write_previews(inspection, png_prefix, previews, error)) {
+    if (!previews.write(inspection, png_prefix, error)) {
       std::fprintf(stderr, "jobinspect: %s\n", error.c_str());
-      status = 2;
+      status = kFileError;
     }
   }
-  const std::string report =
-      json ? jobinspect::json_report(inspection, previews) : jobinspect::text_report(inspection, previews);
+  const std::string report = json ? jobinspect::json_report(inspection, previews.paths())
+                                  : jobinspect::text_report(inspection, previews.paths());
   std::fwrite(report.data(), 1, report.size(), stdout);
+  if (!orlw::close_standard_output("jobinspect")) return kFileError;
+  std::string error;
+  if (!previews.commit(error)) {
+    std::fprintf(stderr, "jobinspect: %s\n", error.c_str());
+    return kFileError;
+  }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First: no file opened later takes the place of a closed standard stream.
+  orlw::open_closed_standard_descriptors();
+  // A picture over the file-size limit is a write that fails with its reason, not a signal.
+  std::signal(SIGXFSZ, SIG_IGN);
+  orlw::clean_up_on_ending_signals();
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The previews' temporary files went with the stack.
+    orlw::remove_replacing_files();
+    std::fprintf(stderr, "jobinspect: out of memory\n");
+    return kFileError;
+  }
 }

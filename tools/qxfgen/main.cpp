@@ -1,9 +1,13 @@
 // qxfgen: writes the parameter database files of the largoPRINT models.
 #include "tools/qxfgen/qxfgen.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "common/replacing_file.h"
+#include "common/standard_streams.h"
 
 namespace {
 
@@ -26,6 +30,12 @@ void usage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // No database may become standard output or error.
+  orlw::open_closed_standard_descriptors();
+  // A write past the file-size limit fails (EFBIG) and is told; every signal that ends qxfgen
+  // removes the temporary files of the databases first.
+  std::signal(SIGXFSZ, SIG_IGN);
+  orlw::clean_up_on_ending_signals();
   std::string driver_dir, out, corrupt;
   int model = -1;
   qxfgen::Variants variants;
@@ -40,13 +50,13 @@ int main(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       usage(stdout);
-      return 0;
+      return orlw::close_standard_output("qxfgen") ? 0 : 1;
     } else if (arg == "--list") {
       std::puts("variants:");
       for (const auto& v : qxfgen::variant_names()) std::printf("  %s\n", v.c_str());
       std::puts("corruptions:");
       for (const auto& c : qxfgen::corruptions()) std::printf("  %-28s %s\n", c.name.c_str(), c.what.c_str());
-      return 0;
+      return orlw::close_standard_output("qxfgen") ? 0 : 1;
     } else if (arg == "--driver-dir") {
       driver_dir = value("--driver-dir");
     } else if (arg == "--out") {
@@ -73,9 +83,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::string error;
   if (!driver_dir.empty()) {
-    if (!qxfgen::write_driver_dir(driver_dir)) {
-      std::fprintf(stderr, "qxfgen: cannot write the databases into %s\n", driver_dir.c_str());
+    if (!qxfgen::write_driver_dir(driver_dir, &error)) {
+      std::fprintf(stderr, "qxfgen: %s\n", error.c_str());
       return 1;
     }
     return 0;
@@ -94,8 +105,8 @@ int main(int argc, char** argv) {
   } else {
     bytes = qxfgen::build_file(qxfgen::describe(model, variants));
   }
-  if (!qxfgen::write_file(out, bytes)) {
-    std::fprintf(stderr, "qxfgen: cannot write %s\n", out.c_str());
+  if (!qxfgen::write_file(out, bytes, &error)) {
+    std::fprintf(stderr, "qxfgen: %s\n", error.c_str());
     return 1;
   }
   return 0;

@@ -222,8 +222,15 @@ Bytes build_corrupt(std::string_view name, uint16_t* target = nullptr, const Var
 
 // ---- Output --------------------------------------------------------------------------------
 
-bool write_file(const std::string& path, const Bytes& bytes);
-// <dir>/3/ORLP200M.QXF, <dir>/3/ORLP300M.QXF and <dir>/3/ORLP400M.QXF.
-bool write_driver_dir(const std::string& dir);
+// Writes `bytes` to `path` whole or not at all: a regular file (or a name not taken yet) gets a
+// temporary file beside it ("<name>.qxfgen-XXXXXX", orlw::ReplacingFile) that takes its name
+// when written; a link is followed to the file it names; a device or a FIFO is written as it is.
+// False with "<path>: <the system's error>" in `error`, leaving what stood there as it was.
+bool write_file(const std::string& path, const Bytes& bytes, std::string* error = nullptr);
+// <dir>/3/ORLP200M.QXF, <dir>/3/ORLP300M.QXF and <dir>/3/ORLP400M.QXF, the folder made when
+// missing. All three are written before any takes its name, so a write that fails (a full
+// disk, the file-size limit) leaves the databases there were as they were; a link in place of
+// the folder or of a database is refused. False with "<path>: <why>" in `error`.
+bool write_driver_dir(const std::string& dir, std::string* error = nullptr);
 
 }  // namespace qxfgen

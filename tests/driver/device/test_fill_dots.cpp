@@ -25,7 +25,18 @@ std::string describe(const std::vector<HT_DCI_Point>& strip) {
   return text.str();
 }
 
-using FillDots = DrawingTest;
+class FillDots : public DrawingTest {
+ protected:
+  // A white page of 40 x 30 in the colour system at dpi, with the dot action the page's set-up
+  // installs for that resolution.
+  void white_page_at(int system, int dpi) {
+    page(system, 0xFFFFFFFFu, 40, 30);
+    d()->m_page.m_resolution = dpi;
+    d()->set_action(HT_ACTION_DRAW_DCI_DOT,
+                    dpi > 400 ? reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_over400dpi_dci_dot)
+                              : reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_dci_dot));
+  }
+};
 
 TEST_F(FillDots, PolytriangleLeavesTheRasterOfItsLatticePointsDottedOneByOne) {
   const HT_Contour_Set_Data::Point slant[] = {{-3, 2}, {48.5f, 9.5f}, {30, 34}, {12.5f, 20}, {4, 31.5f}};
@@ -36,11 +47,7 @@ TEST_F(FillDots, PolytriangleLeavesTheRasterOfItsLatticePointsDottedOneByOne) {
   for (int system : {0, 1, 2})
     for (int dpi : {300, 600, 720})
       for (Way way : {kPlain, kClipped, kPattern, kPatternClipped}) {
-        page(system, 0xFFFFFFFFu, 40, 30);
-        d()->m_page.m_resolution = dpi;  // and the dot action the page's set-up installs for it
-        d()->set_action(HT_ACTION_DRAW_DCI_DOT,
-                        dpi > 400 ? reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_over400dpi_dci_dot)
-                                  : reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_dci_dot));
+        white_page_at(system, dpi);
         const long long width = d()->current_options().window_width(), height = d()->current_options().window_height();
         rendition.set_color_index(7);
         rendition.set_color(system == 2 ? 0xFF000000u : 0xFF2080C0u);
@@ -100,11 +107,7 @@ TEST_F(FillDots, FillsOfOneKindGatheredAcrossActionsLeaveTheRasterOfTheirDotsOne
   int fills = 0;
   for (int system : {0, 1, 2})
     for (int dpi : {300, 600, 720}) {
-      page(system, 0xFFFFFFFFu, 40, 30);
-      d()->m_page.m_resolution = dpi;
-      d()->set_action(HT_ACTION_DRAW_DCI_DOT,
-                      dpi > 400 ? reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_over400dpi_dci_dot)
-                                : reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_dci_dot));
+      white_page_at(system, dpi);
       const long long width = d()->current_options().window_width(), height = d()->current_options().window_height();
       HT_Smart_Pointer<HT_Contour_Set_Data> kept(new HT_Contour_Set_Data());
       kept->add_contour(slant, 5);
@@ -207,11 +210,7 @@ TEST_F(FillDots, AHatchOfManyLinesLeavesTheRasterOfItsDotsOneByOne) {
   const HT_Contour_Set_Data::Point slant[] = {{-3, 2}, {48.5f, 9.5f}, {30, 34}, {12.5f, 20}, {4, 31.5f}};
   for (int system : {0, 1, 2})
     for (int dpi : {300, 600, 720}) {
-      page(system, 0xFFFFFFFFu, 40, 30);
-      d()->m_page.m_resolution = dpi;
-      d()->set_action(HT_ACTION_DRAW_DCI_DOT,
-                      dpi > 400 ? reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_over400dpi_dci_dot)
-                                : reinterpret_cast<HT_Action_Function>(&raster_plotter_draw_dci_dot));
+      white_page_at(system, dpi);
       const long long width = d()->current_options().window_width(), height = d()->current_options().window_height();
       const unsigned seed = unsigned(system * 1000 + dpi);
       std::mt19937 random(seed);
