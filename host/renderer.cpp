@@ -706,6 +706,7 @@ bool Renderer::prepare_picture(const Drawing& drawing, const Statement& s, long 
 
 bool Renderer::prepare(const Drawing& drawing, std::string& error) {
   m_pictures.clear();
+  m_work.clear();
   m_files.clear();
   m_warning.clear();
   long long picture_pixels = 0;  // of the files read
@@ -743,6 +744,7 @@ bool Renderer::prepare(const Drawing& drawing, std::string& error) {
       return false;
     }
     work += statement;
+    m_work.push_back(work);
   }
   // A drawing larger than the printable area is cut at its edge.
   int window_width, window_height;
@@ -771,7 +773,6 @@ void Renderer::render(const Drawing& drawing, const Progress& progress) {
   set_colour(0, 0, 0);
   size_t picture = 0;
   size_t drawn = 0;
-  const std::vector<double> work = progress ? work_of(drawing) : std::vector<double>();
   for (const Statement& s : drawing.statements) {
     switch (s.kind) {
       case Statement::kSize: break;
@@ -807,24 +808,8 @@ void Renderer::render(const Drawing& drawing, const Progress& progress) {
         break;
       case Statement::kClear: ht_actions::clear_drawing_buffer(m_device); break;
     }
-    if (progress) progress(work[drawn++], work.back());
+    if (progress && drawn < m_work.size()) progress(m_work[drawn++], m_work.back());
   }
-}
-
-// The work of the statements so far after each one, in the units of the work budget.
-std::vector<double> Renderer::work_of(const Drawing& drawing) const {
-  std::vector<double> work;
-  work.reserve(drawing.statements.size());
-  WorkState state;
-  double sum = 0;
-  size_t picture = 0;
-  for (const Statement& s : drawing.statements) {
-    const ScaledPicture* shown = nullptr;
-    if (s.kind == Statement::kImage && picture < m_pictures.size()) shown = &m_pictures[picture++];
-    sum += statement_work(s, state, shown, INFINITY);
-    work.push_back(sum);
-  }
-  return work;
 }
 
 }  // namespace plothost

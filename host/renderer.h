@@ -144,7 +144,6 @@ class Renderer {
   void text(const Statement& s);
   void picture(const Statement& s, const ScaledPicture& image);
   HT_Contour_Set_Data* region_of(const std::vector<Point>& points) const;
-  std::vector<double> work_of(const Drawing& drawing) const;
 
   HT_Renderer_Data* m_device;
   double m_scale;  // pixels per millimetre
@@ -156,7 +155,8 @@ class Renderer {
   std::string m_warning;
   std::map<std::pair<dev_t, ino_t>, RgbaImage> m_files;  // each picture file of the drawing, read once
   std::vector<ScaledPicture> m_pictures;                 // one per image statement, at device size
-  std::vector<uint8_t> m_image_pixels;                   // the pixels handed to the device, kept for the next
+  std::vector<double> m_work;           // the drawing's work after each statement, as prepare counted it
+  std::vector<uint8_t> m_image_pixels;  // the pixels handed to the device, kept for the next
 };
 
 }  // namespace plothost

@@ -43,9 +43,9 @@ struct Dot_Run final : Raster_Buffer::Pending {
   struct Block {
     int32_t top, x0, x1;
   };
-  // Columns x0..x1 of pixel row y.
+  // Columns x0..x1 of the pixel row being written.
   struct Span {
-    int32_t y, x0, x1;
+    int32_t x0, x1;
   };
   static constexpr size_t kBatchBlocks = size_t(1) << 19;
   // The host dots a fill's rows bottom to top, so the blocks of a fill come with their rows

@@ -243,7 +243,7 @@ void orlw::draw::end_dot_run(RASTER_Driver& d) {
     }
     b.strands = 0;
   }
-  if (b.count == 0 || block.top > b.blocks[b.count - 1].top) b.strand_start[b.strands++] = uint32_t(b.count);
+  if (strand || b.count == 0) b.strand_start[b.strands++] = uint32_t(b.count);  // b.count 0: the batch was written
   b.blocks[b.count++] = block;
 }
 
@@ -302,7 +302,7 @@ void orlw::draw::write_dot_batch(RASTER_Driver& d) {
         if (n > first && k.x0 <= row[n - 1].x1 + 1 && k.x1 + 1 >= row[n - 1].x0) {
           row[n - 1].x0 = std::min(row[n - 1].x0, k.x0), row[n - 1].x1 = std::max(row[n - 1].x1, k.x1);
         } else {
-          row[n++] = {y, k.x0, k.x1};
+          row[n++] = {k.x0, k.x1};
         }
       }
       if (c.at == c.end) continue;

@@ -174,7 +174,6 @@ class Fill_Points {
 
   // Rows first..last (of the window) take points from now on, none held yet.
   void rows(long long first, long long last) {
-    if (m_s.held) dot_nothing();
     m_first = first;
     m_rows = size_t(std::max<long long>(last - first + 1, 0));
     if (m_s.rows.size() < m_rows) m_s.rows.resize(m_rows);  // the rows kept are empty
@@ -256,12 +255,6 @@ class Fill_Points {
   struct Run {
     int32_t y, from, to;
   };
-  // Forgets the points held (none are held when a fill begins but after an exception).
-  void dot_nothing() {
-    std::fill(m_s.rows.begin(), m_s.rows.end(), Row{});
-    m_s.more.clear();
-    m_s.held = false;
-  }
   // The buffers of the fills, kept from fill to fill (a fill within a fill has its own); every
   // row empty while no points are held.
   struct Scratch {
