@@ -15,12 +15,4 @@ std::wstring module_file_name(HMODULE module) {
   }
 }
 
-std::wstring with_suffix(const std::wstring& path, const wchar_t* suffix) {
-  size_t name_start = path.find_last_of(L"\\/");
-  name_start = name_start == std::wstring::npos ? 0 : name_start + 1;
-  size_t dot = path.rfind(L'.');
-  std::wstring stem = (dot != std::wstring::npos && dot >= name_start) ? path.substr(0, dot) : path;
-  return stem + suffix;
-}
-
 }  // namespace orlw

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/companion_files.h"  // with_suffix
 #include "win32/windows.h"
 
 namespace orlw {
@@ -13,9 +14,5 @@ inline constexpr wchar_t kPathSeparator = L'/';
 
 // The module's full file name, however long.
 std::wstring module_file_name(HMODULE module);
-
-// The path with the extension of its file name replaced by `suffix` ("Res.dll", ".DRC");
-// a file name without an extension gets the suffix appended. Dots in folder names do not count.
-std::wstring with_suffix(const std::wstring& path, const wchar_t* suffix);
 
 }  // namespace orlw

@@ -220,7 +220,6 @@ int print(std::vector<std::string> args) {
   if (const int status = take_setup("print", args, setup, given, &settings_files)) return status;
   std::string module_path = args[0];
   std::string out_path, drawing_path;
-  bool out_given = false;
   static const std::vector<std::string> own = {"--out", "--drawing", "--fail-creator"};
   for (size_t i = 1; i < args.size(); ++i) {
     if (std::find(own.begin(), own.end(), args[i]) == own.end())
@@ -228,7 +227,6 @@ int print(std::vector<std::string> args) {
     if (i + 1 >= args.size()) return usage_error(args[i] + " needs a value");
     if (args[i] == "--out") {
       out_path = args[++i];
-      out_given = true;
       if (out_path.empty()) return usage_error("--out names no file: give the job file's name");
     } else if (args[i] == "--drawing") drawing_path = args[++i];
     else hoststub::fail_creator(args[++i]);
@@ -255,7 +253,7 @@ int print(std::vector<std::string> args) {
   // An option value the driver does not have is a usage error, told once the driver is loaded.
   const int status = plothost::print_drawing(module_path, setup, drawing, drawing_path, output, stderr, given);
   if (status == kUsageError) std::fprintf(stderr, "see plothost --help\n");
-  if (status == 0 && !out_given)
+  if (status == 0 && out_path.empty())
     std::fprintf(stderr, "plothost: the job was made and not written: no --out names a job file\n");
   return status;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "common/companion_files.h"
 #include "common/driver_tables.h"
 #include "testing/hoststub.h"
 #include "win32/text.h"
@@ -9,13 +10,9 @@
 namespace plothost {
 namespace {
 
-// The module's path with its file name's extension replaced by `suffix`, as the plug-in names
-// its companions: a dot in a folder's name does not count, a name without one gets the suffix.
-std::string companion(const std::string& module_path, const char* suffix) {
-  const size_t slash = module_path.rfind('/');
-  const size_t name = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = module_path.rfind('.');
-  return (dot != std::string::npos && dot >= name ? module_path.substr(0, dot) : module_path) + suffix;
+// A companion file of the module, named as the plug-in names it.
+std::string companion(const std::string& module_path, const wchar_t* suffix) {
+  return wintext::native_path(orlw::with_suffix(wintext::wide_path(module_path), suffix));
 }
 
 }  // namespace
@@ -23,8 +20,8 @@ std::string companion(const std::string& module_path, const char* suffix) {
 std::vector<PrintInput> print_inputs(const std::string& module_path, const std::vector<std::string>& settings_files,
                                      const std::string& drawing_path, const Drawing& drawing) {
   std::vector<PrintInput> inputs = {{"the plug-in module", module_path},
-                                    {"the plug-in's resource library", companion(module_path, "Res.dll")},
-                                    {"the plug-in's property file", companion(module_path, ".DRC")}};
+                                    {"the plug-in's resource library", companion(module_path, L"Res.dll")},
+                                    {"the plug-in's property file", companion(module_path, L".DRC")}};
   for (const std::string& file : settings_files) inputs.push_back({"the settings file", file});
   if (!drawing_path.empty()) inputs.push_back({"the drawing", drawing_path});
   for (const Statement& s : drawing.statements)

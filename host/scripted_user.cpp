@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "common/replacing_file.h"
+#include "heidi/ht_exception.h"
 #include "host/text_file.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "testing/hoststub.h"
@@ -95,10 +96,16 @@ std::vector<ListedMedium> listed_media(HT_Plotter_Definition& definition) {
     if (!d.cancel()) d.close();
   });
   // Their own boxes (a database they cannot read, a model they do not know) are no part of what
-  // the caller tells: kept from the screen.
-  auto shown = hoststub::set_message_box_sink(nullptr);
-  definition.CustomConfigure(nullptr);
-  hoststub::set_message_box_sink(std::move(shown));
+  // the caller tells: kept from the screen, and the screen given back however the dialogs end.
+  struct Boxes {
+    std::function<void(const hoststub::MessageBoxRecord&)> shown = hoststub::set_message_box_sink(nullptr);
+    ~Boxes() { hoststub::set_message_box_sink(std::move(shown)); }
+  } boxes;
+  try {
+    definition.CustomConfigure(nullptr);
+  } catch (const HT_Exception&) {
+    media.clear();  // dialogs that could not be shown list nothing
+  }
   return media;
 }
 

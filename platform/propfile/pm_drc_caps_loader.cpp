@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "common/companion_files.h"
 #include "heidi/ht_exception.h"
 #include "plotcfg/ht_plotter_definition.h"
 #include "propfile/pm_object.h"
@@ -222,12 +223,7 @@ bool PM_DRC_Caps_Loader::Load(HT_Smart_Pointer<HT_Plotter_Definition> definition
     return refuse(L"PM_DRC_Caps_Loader::Load: no driver path or capabilities");
 
   // The driver path with the extension of its file name replaced.
-  std::wstring path = meta->get_driver_path();
-  size_t name_start = path.find_last_of(L"\\/");
-  name_start = name_start == std::wstring::npos ? 0 : name_start + 1;
-  size_t dot = path.rfind(L'.');
-  if (dot != std::wstring::npos && dot >= name_start) path.resize(dot);
-  path += L".DRC";
+  const std::wstring path = orlw::with_suffix(meta->get_driver_path(), L".DRC");
 
   PM_Object file(m_error_handler.get());
   try {
