@@ -204,6 +204,18 @@ void ReplacingFile::discard() {
   name_.clear();
 }
 
+int write_all(int fd, const void* data, size_t size) {
+  const char* at = static_cast<const char*>(data);
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, at + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += size_t(n);
+  }
+  return 0;
+}
+
 void clean_up_on_ending_signals(void (*also)(int)) {
   g_also = also;
   struct sigaction action = {};

@@ -66,6 +66,9 @@ class ReplacingFile {
   ino_t inode_ = 0;
 };
 
+// Writes all `size` bytes at `data` to `fd`; 0 or the system's error (EIO for a write of none).
+int write_all(int fd, const void* data, size_t size);
+
 // For the rest of the process: each signal that ends a process by default and can be caught
 // (see ending_signals.h; the faults too) removes the temporary files of the ReplacingFiles that
 // live, calls `also` (when given; it must be async-signal-safe) with the signal's number, and

@@ -62,12 +62,7 @@ int write_whole(const std::string& path, const std::string& text) {
   if (const int error = orlw::find_output_target(path, orlw::Links::kFollow, target)) return error;
   orlw::ReplacingFile file("plothost");
   if (const int error = file.create(target, 0644)) return error;
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(file.fd(), text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    done += size_t(n);
-  }
+  if (const int error = orlw::write_all(file.fd(), text.data(), text.size())) return error;
   return file.commit();
 }
 

@@ -31,24 +31,11 @@ bool fail(std::string* error, const std::string& path, int system_error) {
 constexpr const char* kLinkRefused =
     "a link, which qxfgen does not write through in a printer-driver directory; remove it and run qxfgen again";
 
-// Writes all of `bytes`; 0 or the system's error.
-int write_all(int fd, const Bytes& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    done += size_t(n);
-  }
-  return 0;
-}
-
 // A device or a FIFO, written as it is: a file renamed over it would replace the node.
 bool write_in_place(const std::string& path, const Bytes& bytes, std::string* error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return fail(error, path, errno);
-  const int written = write_all(fd, bytes);
+  const int written = orlw::write_all(fd, bytes.data(), bytes.size());
   const int closed = ::close(fd) == 0 ? 0 : errno;
   if (written || closed) return fail(error, path, written ? written : closed);
   return true;
@@ -61,7 +48,7 @@ bool write_temporary(const std::string& path, orlw::Links links, const Bytes& by
   if (const int e = orlw::find_output_target(path, links, target))
     return links == orlw::Links::kRefuse && e == ELOOP ? fail(error, path, kLinkRefused) : fail(error, path, e);
   if (const int e = file.create(target)) return fail(error, path, e);
-  if (const int e = write_all(file.fd(), bytes)) return fail(error, path, e);
+  if (const int e = orlw::write_all(file.fd(), bytes.data(), bytes.size())) return fail(error, path, e);
   return true;
 }
 
