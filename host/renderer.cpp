@@ -493,7 +493,7 @@ Renderer::Box Renderer::region_box(const std::vector<Point>& region) const {
     const double x = double(float(p.x)), y = double(float(p.y));
     x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
   }
-  constexpr double kDotReach = 8;
+  constexpr double kDotReach = double(HD_Standard_Fill_Reach);  // the standard fills' own
   box.x0 = std::max(box.x0, std::floor(x0) - kDotReach), box.x1 = std::min(box.x1, std::ceil(x1) + kDotReach);
   box.y0 = std::max(box.y0, std::floor(y0) - kDotReach), box.y1 = std::min(box.y1, std::ceil(y1) + kDotReach);
   return box;

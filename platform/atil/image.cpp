@@ -203,18 +203,12 @@ bool ImageImpl::writePixels(int y, int to, const uint8_t* src, int from, int cou
 }
 
 bool ImageImpl::fillPixels(int y, int x, int count, uint32_t value) {
-  const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
   while (count > 0) {
     int first, n;
     uint8_t* piece = writablePiece(y, x, first, n);
     if (!piece) return false;
     n = std::min(n, count);
-    if (m_bits == 8) {
-      std::memset(piece + (x - first), bytes[0], size_t(n));
-    } else {
-      uint8_t* to = piece + size_t(x - first) * 4;
-      for (int i = 0; i < n; ++i) std::memcpy(to + size_t(i) * 4, bytes, 4);
-    }
+    storeRun(piece, x - first, n, value);
     x += n, count -= n;
   }
   return true;

@@ -104,13 +104,7 @@ class ImageImpl {
       if (!piece) break;
       const int first = int(k << m_piece_shift);
       const int n = m_row_pieces == 1 ? count - done : std::min(count - done, first + (1 << m_piece_shift) - at);
-      if (m_bits == 8) {
-        std::memset(piece + (at - first), int(value & 0xFFu), size_t(n));
-      } else {
-        const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-        uint8_t* to = piece + size_t(at - first) * 4;
-        for (int i = 0; i < n; ++i) std::memcpy(to + size_t(i) * 4, bytes, 4);
-      }
+      storeRun(piece, at - first, n, value);
       done += n;
     }
     return done;
@@ -133,6 +127,16 @@ class ImageImpl {
   }
 
  private:
+  // Stores n pixels of one value (8 or 32 bits, as the image has) into a piece from its pixel at on.
+  void storeRun(uint8_t* piece, int at, int n, uint32_t value) const {
+    if (m_bits == 8) {
+      std::memset(piece + at, int(value & 0xFFu), size_t(n));
+    } else {
+      const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+      uint8_t* to = piece + size_t(at) * 4;
+      for (int i = 0; i < n; ++i) std::memcpy(to + size_t(i) * 4, bytes, 4);
+    }
+  }
   void fillBytes(uint8_t* bytes, size_t n) const;
   uint8_t* takePiece(uint8_t*& slot);
   uint8_t** makeBand(int y);

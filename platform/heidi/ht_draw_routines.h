@@ -55,7 +55,10 @@ bool clear_drawing_buffer(HT_Renderer_Data* renderer);
 // The standard routines fill through the renderer's dot action, one call per covered pixel
 // of the renderer's window; the image routines convert an image to the image action of the
 // renderer's colour system (another it has enabled when that one is off). Every call is
-// recorded (testing/hoststub.h).
+// recorded (testing/hoststub.h). With a visible region they dot only the points within
+// HD_Standard_Fill_Reach pixels of the extent of the region's corners (taken in single precision),
+// as far as a dot reaches.
+inline constexpr long long HD_Standard_Fill_Reach = 8;
 void HD_Standard_Draw_DCI_Polytriangle(HT_Renderer_Data* renderer, const HT_Rendition& rendition, int count,
                                        const HT_DCI_Point* points);
 // The start point is the image's top-left pixel.

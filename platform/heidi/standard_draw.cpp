@@ -115,8 +115,6 @@ struct Lattice {
   long long x0, y0, x1, y1;
 };
 
-constexpr long long kDotReach = 8;
-
 Lattice lattice_of(const Window& w, const HT_Rendition& rendition) {
   Lattice l{0, 0, w.width, w.height};
   const HT_Contour_Set_Data* region = rendition.visible_region();
@@ -127,8 +125,8 @@ Lattice lattice_of(const Window& w, const HT_Rendition& rendition) {
     if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return l;  // asked edge by edge, unbounded
     x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x), y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
   }
-  auto below = [](float v) { return (long long)std::floor(double(v)) - kDotReach; };
-  auto above = [](float v) { return (long long)std::ceil(double(v)) + kDotReach; };
+  auto below = [](float v) { return (long long)std::floor(double(v)) - HD_Standard_Fill_Reach; };
+  auto above = [](float v) { return (long long)std::ceil(double(v)) + HD_Standard_Fill_Reach; };
   l.x0 = std::max(l.x0, below(x0)), l.x1 = std::min(l.x1, above(x1));
   l.y0 = std::max(l.y0, below(y0)), l.y1 = std::min(l.y1, above(y1));
   return l;
