@@ -67,6 +67,9 @@ TEST(QxfgenTool, WritesVariantsAndCorruptFiles) {
       {{"--bogus"}, 2},
   };
   for (const Case& c : cases) EXPECT_EQ(testenv::run_program(tool(), c.args).status, c.status) << c.args[0];
+  // An argument is echoed with its control characters as codes: no line of its own.
+  const auto odd = testenv::run_program(tool(), {"--bogus\nline"});
+  EXPECT_EQ(odd.output.substr(0, odd.output.find('\n')), "qxfgen: unknown argument '--bogus\\x0Aline'");
 }
 
 namespace {

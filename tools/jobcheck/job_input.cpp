@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/utf8.h"
+
 namespace jobinspect {
 namespace {
 
@@ -47,7 +49,8 @@ JobInput read_job_input(const std::string& path, uint64_t limit) {
   JobInput in;
   auto refuse = [&](JobInput::Outcome outcome, const std::string& why) {
     in.outcome = outcome;
-    in.message = (outcome == JobInput::Outcome::cannot_read ? "cannot read " : "") + path + ": " + why;
+    in.message =
+        (outcome == JobInput::Outcome::cannot_read ? "cannot read " : "") + orlw::utf8::printable(path) + ": " + why;
     return std::move(in);
   };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -58,6 +61,7 @@ JobInput read_job_input(const std::string& path, uint64_t limit) {
   } closer{fd};
   struct stat st;
   if (::fstat(fd, &st) != 0) return refuse(JobInput::Outcome::cannot_read, std::strerror(errno));
+  in.device = st.st_dev, in.inode = st.st_ino;
   const bool regular = S_ISREG(st.st_mode);
   const std::string over = "over " + size_text(limit) + ", the most a job file holds";
   if (regular && uint64_t(st.st_size) > limit)
@@ -71,10 +75,10 @@ JobInput read_job_input(const std::string& path, uint64_t limit) {
   bool looked = false;
   while (true) {
     if (have == bytes.size()) {
-      if (have > limit) return refuse(JobInput::Outcome::too_large, over);
-      // Until the first bytes are looked at, no more than one read's worth.
-      const size_t wanted = looked ? std::max(room, have * 2) : std::min(room, kReadStep);
-      bytes.resize(size_t(std::min<uint64_t>(wanted, limit + 1)));
+      // Room for more whenever it is full (a file's size can be less than it holds, or grow), and
+      // for what a refusal quotes; until the first bytes are looked at, no more than a read's worth.
+      const size_t wanted = std::max({room, have * 2, kQuoted + 1});
+      bytes.resize(size_t(std::min<uint64_t>(looked ? wanted : std::min(wanted, kReadStep), limit + 1)));
     }
     const size_t want = std::min(bytes.size() - have, kReadStep);
     const ssize_t n = ::read(fd, bytes.data() + have, want);

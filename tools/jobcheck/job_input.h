@@ -2,6 +2,8 @@
 // soon as its first bytes show it is no job file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +27,9 @@ struct JobInput {
   Outcome outcome = Outcome::cannot_read;
   std::vector<uint8_t> bytes;
   std::string message;  // why the file was refused, naming it
+  // The file read, known by device and inode, so that no picture is written over it.
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
 // Reads the file at `path` (a regular file, a pipe or a device), at most `limit` bytes: a

@@ -26,9 +26,10 @@ const char kUsage[] =
     "                (each 1 to 64)\n"
     "The pictures are written whole or not at all: each under a temporary name beside it, and\n"
     "renamed together once all are complete and the report is out; a run that fails or is\n"
-    "interrupted leaves none of them. A job file over 4 GiB is refused (one copy of the largest\n"
-    "page the driver prints stays under it), and so is the preview of a page that decodes to\n"
-    "over 3 GiB (bytes a row x rows x planes; the largest page has 2^30 pixels in three planes).\n"
+    "interrupted leaves none of them, and a picture named as the job file is refused. A job\n"
+    "file over 4 GiB is refused (one copy of the largest page the driver prints stays under it),\n"
+    "and so is the preview of a page that decodes to over 3 GiB (bytes a row x rows x planes;\n"
+    "the largest page has 2^30 pixels in three planes).\n"
     "exit status: 0 job as expected, 1 deviations found, 2 a mistake on the command line, a file\n"
     "that cannot be read or is no job file, output that cannot be written, out of memory, or no\n"
     "preview written (a job with no rows has none)\n";
@@ -94,7 +95,7 @@ int run(int argc, char** argv) {
   jobinspect::Previews previews;
   if (!png_prefix.empty() && inspection.stream && inspection.stream->complete) {
     std::string error;
-    if (!previews.write(inspection, png_prefix, error)) {
+    if (!previews.write(inspection, input, png_prefix, error)) {
       std::fprintf(stderr, "jobinspect: %s\n", error.c_str());
       status = kFileError;
     }

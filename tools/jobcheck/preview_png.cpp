@@ -8,6 +8,7 @@
 
 #include "common/ending_signals.h"
 #include "common/replacing_file.h"
+#include "common/utf8.h"
 #include "pngwrite/png_writer.h"
 #include "tools/jobcheck/job_input.h"
 
@@ -15,7 +16,7 @@ namespace jobinspect {
 namespace {
 
 std::string cannot_write(const std::string& path, const std::string& why) {
-  return "cannot write " + path + ": " + why;
+  return "cannot write " + orlw::utf8::printable(path) + ": " + why;
 }
 
 std::string system_error(int error) {
@@ -36,7 +37,7 @@ void Previews::discard() {
   targets_.clear();
 }
 
-bool Previews::write(const Inspection& in, const std::string& prefix, std::string& error) {
+bool Previews::write(const Inspection& in, const JobInput& input, const std::string& prefix, std::string& error) {
   discard();
   if (!in.stream || !in.stream->complete) {
     error = "the job stream did not pass its check; no preview";
@@ -64,6 +65,11 @@ bool Previews::write(const Inspection& in, const std::string& prefix, std::strin
   for (size_t i = 0; i < paths.size(); ++i) {
     orlw::OutputTarget target;
     int e = orlw::find_output_target(paths[i], orlw::Links::kFollow, target);
+    if (e == 0 && target.exists && target.status.st_dev == input.device && target.status.st_ino == input.inode) {
+      error = cannot_write(paths[i], "it is the job file being checked; give --png another prefix");
+      discard();
+      return false;
+    }
     if (e == 0) {
       files_.push_back(std::make_unique<orlw::ReplacingFile>("jobinspect"));
       targets_.push_back(target.path);
@@ -105,7 +111,7 @@ bool Previews::write(const Inspection& in, const std::string& prefix, std::strin
   for (size_t i = 0; decoded && failed == writers.size() && i < writers.size(); ++i)
     if (!writers[i]->finish()) failed = i;
   if (!decoded) {
-    error = "cannot write the preview " + prefix + ".png: a row of the page does not decode";
+    error = "cannot write the preview " + orlw::utf8::printable(prefix) + ".png: a row of the page does not decode";
     discard();
     return false;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/jobcheck/job_check.h"
+#include "tools/jobcheck/job_input.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,9 +37,10 @@ class Previews {
   Previews& operator=(const Previews&) = delete;
 
   // Writes every picture whole under its temporary name. Refused before any file is made when
-  // the page has no rows or decodes to more than kMaxPreviewBytes. False with a message naming
-  // the bound or the file and the system's error, nothing left.
-  bool write(const Inspection& inspection, const std::string& prefix, std::string& error);
+  // the page has no rows or decodes to more than kMaxPreviewBytes, and a picture whose name is
+  // the job file `input` read. False with a message naming the bound or the file and the
+  // system's error, nothing left.
+  bool write(const Inspection& inspection, const JobInput& input, const std::string& prefix, std::string& error);
   // The pictures' names once written; none before, or after write failed.
   const std::vector<std::string>& paths() const { return paths_; }
   // Gives every picture its name. False with a message naming the file and the system's error

@@ -8,6 +8,7 @@
 
 #include "common/replacing_file.h"
 #include "common/standard_streams.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -71,13 +72,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--variant") {
       const std::string v = value("--variant");
       if (!qxfgen::set_variant(variants, v)) {
-        std::fprintf(stderr, "qxfgen: unknown variant '%s'\n", v.c_str());
+        std::fprintf(stderr, "qxfgen: unknown variant '%s'\n", orlw::utf8::printable(v).c_str());
         return 2;
       }
     } else if (arg == "--corrupt") {
       corrupt = value("--corrupt");
     } else {
-      std::fprintf(stderr, "qxfgen: unknown argument '%s'\n", arg.c_str());
+      std::fprintf(stderr, "qxfgen: unknown argument '%s'\n", orlw::utf8::printable(arg).c_str());
       usage(stderr);
       return 2;
     }
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
   if (!corrupt.empty()) {
     bytes = qxfgen::build_corrupt(corrupt, nullptr, variants);
     if (bytes.empty()) {
-      std::fprintf(stderr, "qxfgen: unknown corruption '%s'\n", corrupt.c_str());
+      std::fprintf(stderr, "qxfgen: unknown corruption '%s'\n", orlw::utf8::printable(corrupt).c_str());
       return 2;
     }
   } else {

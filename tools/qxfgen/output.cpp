@@ -41,12 +41,16 @@ bool write_in_place(const std::string& path, const Bytes& bytes, std::string* er
   return true;
 }
 
-// The temporary file of `path` with `bytes` in it, not yet named `path`.
-bool write_temporary(const std::string& path, orlw::Links links, const Bytes& bytes, orlw::ReplacingFile& file,
-                     std::string* error) {
-  orlw::OutputTarget target;
+// What stands at `path`, links followed or refused as `links` says.
+bool find_target(const std::string& path, orlw::Links links, orlw::OutputTarget& target, std::string* error) {
   if (const int e = orlw::find_output_target(path, links, target))
     return links == orlw::Links::kRefuse && e == ELOOP ? fail(error, path, kLinkRefused) : fail(error, path, e);
+  return true;
+}
+
+// The temporary file of `target` (named `path`) with `bytes` in it, not yet given its name.
+bool write_temporary(const std::string& path, const orlw::OutputTarget& target, const Bytes& bytes,
+                     orlw::ReplacingFile& file, std::string* error) {
   if (const int e = file.create(target)) return fail(error, path, e);
   if (const int e = orlw::write_all(file.fd(), bytes.data(), bytes.size())) return fail(error, path, e);
   return true;
@@ -55,13 +59,15 @@ bool write_temporary(const std::string& path, orlw::Links links, const Bytes& by
 }  // namespace
 
 bool write_file(const std::string& path, const Bytes& bytes, std::string* error) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    if (S_ISSOCK(st.st_mode)) return fail(error, path, ENXIO);
+  orlw::OutputTarget target;
+  if (!find_target(path, orlw::Links::kFollow, target, error)) return false;
+  const mode_t mode = target.status.st_mode;
+  if (target.exists && !S_ISREG(mode) && !S_ISDIR(mode)) {
+    if (S_ISSOCK(mode)) return fail(error, path, ENXIO);
     return write_in_place(path, bytes, error);
   }
   orlw::ReplacingFile file("qxfgen");
-  if (!write_temporary(path, orlw::Links::kFollow, bytes, file, error)) return false;
+  if (!write_temporary(path, target, bytes, file, error)) return false;
   if (const int e = file.commit()) return fail(error, path, e);
   return true;
 }
@@ -88,7 +94,9 @@ bool write_driver_dir(const std::string& dir, std::string* error) {
   for (int model = 0; model < kModels; ++model) {
     paths[model] = (std::filesystem::path(sub) / file_name(model)).string();
     files[model] = std::make_unique<orlw::ReplacingFile>("qxfgen");
-    if (!write_temporary(paths[model], orlw::Links::kRefuse, build_file(describe(model)), *files[model], error))
+    orlw::OutputTarget target;
+    if (!find_target(paths[model], orlw::Links::kRefuse, target, error) ||
+        !write_temporary(paths[model], target, build_file(describe(model)), *files[model], error))
       return false;
   }
   for (int model = 0; model < kModels; ++model)

@@ -199,6 +199,14 @@ TEST_F(JobinspectFiles, EachCommandsStatusMessageAndWhatItLeaves) {
       {"jobs", "", "", 2, false, "jobinspect: cannot read jobs: Is a directory", "", ""},
       {"jobs/huge.prn", "", "", 2, false,
        "jobinspect: jobs/huge.prn: 4294967297 bytes, over 4 GiB (4294967296 bytes), the most a job file holds", "", ""},
+      // A file whose size says less than it holds (the kernel's files say 0): read as far as it goes.
+      {"/proc/self/status", "", "", 2, false,
+       "jobinspect: /proc/self/status: " + kNoJob +
+           "\"Name:\\x09jobinspect\"..., where a job file starts with the packet signature CD CA 10",
+       "", ""},
+      // A path is shown with its control characters as codes: no line of its own.
+      {"\"jobs/$(printf 'a\\nb')\"", "", "", 2, false,
+       "jobinspect: cannot read jobs/a\\x0Ab: No such file or directory", "", ""},
       // Previews refused before any file is made.
       {"--png out/p jobs/tall.prn", "", "", 2, false,
        "jobinspect: the page decodes to 1048576131072 bytes (65536 a row x 16000002 rows x 1 planes), " + kPreviewBound,
@@ -216,6 +224,21 @@ TEST_F(JobinspectFiles, EachCommandsStatusMessageAndWhatItLeaves) {
          fs::create_directory(out() / "p-plane2.png");
        },
        [&] { EXPECT_EQ(read_text(out() / "p.png"), "old"); }},
+      {"--png \"out/$(printf 'a\\nb')/p\" jobs/good.prn", "", "", 2, false,
+       "jobinspect: cannot write out/a\\x0Ab/p.png: No such file or directory", "job OK: ", ""},
+      // A picture named as the job file checked, also through a link: refused, the job kept.
+      {"--png out/j out/j.png", "", "", 2, false,
+       "jobinspect: cannot write out/j.png: it is the job file being checked; give --png another prefix",
+       "job OK: ", "j.png", [&] { fs::copy_file(jobs() / "good.prn", out() / "j.png"); },
+       [&] { EXPECT_EQ(read_text(out() / "j.png"), read_text(jobs() / "good.prn")); }},
+      {"--png out/q out/j.prn", "", "", 2, false,
+       "jobinspect: cannot write out/q.png: it is the job file being checked; give --png another prefix",
+       "job OK: ", "j.prn q.png",
+       [&] {
+         fs::copy_file(jobs() / "good.prn", out() / "j.prn");
+         fs::create_symlink("j.prn", out() / "q.png");
+       },
+       [&] { EXPECT_EQ(read_text(out() / "j.prn"), read_text(jobs() / "good.prn")); }},
       {"--png out/p jobs/noise.prn", "", "ulimit -f 256;", 2, false,
        "jobinspect: cannot write out/p.png: File too large", "job OK: ", ""},
       // Standard output that cannot be written: the report is lost, so the run failed.
